@@ -1,0 +1,69 @@
+#pragma once
+// Input as the logic reads it during a frame. Events given between frames (by the
+// window or the runner) take effect at the start of the next frame.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace engine {
+
+enum class TouchPhase { began, moved, stationary, ended, canceled };
+
+struct Touch {
+  int id = 0;
+  Vec2 position;
+  Vec2 delta;
+  TouchPhase phase = TouchPhase::began;
+};
+
+class Input {
+ public:
+  // Read side, valid during a frame.
+  float axis(const std::string& name) const;
+  bool key(const std::string& name) const { return held_.count(name) != 0; }
+  bool key_down(const std::string& name) const { return down_.count(name) != 0; }
+  bool key_up(const std::string& name) const { return up_.count(name) != 0; }
+  Vec2 pointer() const { return pointer_; }
+  bool button(int b) const { return b >= 0 && b < 3 && buttons_[b]; }
+  bool button_down(int b) const { return b >= 0 && b < 3 && buttons_down_[b]; }
+  bool button_up(int b) const { return b >= 0 && b < 3 && buttons_up_[b]; }
+  const std::vector<Touch>& touches() const { return touches_; }
+  Vec3 acceleration() const { return acceleration_; }
+
+  // Write side, for the next frame.
+  void set_axis(const std::string& name, float value) { axes_[name] = value; }
+  void press_key(const std::string& name) { queued_.push_back({Kind::key_down, name, {}, 0}); }
+  void release_key(const std::string& name) { queued_.push_back({Kind::key_up, name, {}, 0}); }
+  void pointer_down(Vec2 at, int b = 0) { queued_.push_back({Kind::ptr_down, {}, at, b}); }
+  void pointer_move(Vec2 at) { queued_.push_back({Kind::ptr_move, {}, at, 0}); }
+  void pointer_up(Vec2 at, int b = 0) { queued_.push_back({Kind::ptr_up, {}, at, b}); }
+  void set_touches(std::vector<Touch> touches) { next_touches_ = std::move(touches); touches_given_ = true; }
+  void set_acceleration(Vec3 a) { acceleration_ = a; }
+
+  // Called by the world at frame boundaries.
+  void begin_frame();
+
+ private:
+  enum class Kind { key_down, key_up, ptr_down, ptr_move, ptr_up };
+  struct Event {
+    Kind kind;
+    std::string key;
+    Vec2 at;
+    int button;
+  };
+  std::map<std::string, float> axes_;
+  std::set<std::string> held_, down_, up_;
+  Vec2 pointer_;
+  bool buttons_[3] = {false, false, false};
+  bool buttons_down_[3] = {false, false, false};
+  bool buttons_up_[3] = {false, false, false};
+  std::vector<Touch> touches_, next_touches_;
+  bool touches_given_ = false;
+  Vec3 acceleration_;
+  std::vector<Event> queued_;
+};
+
+}  // namespace engine

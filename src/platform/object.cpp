@@ -1,0 +1,135 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "platform/world.h"
+
+namespace engine {
+
+Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+Object::~Object() = default;
+
+void Object::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+void Object::set_active(bool active) {
+  if (destroyed_ || active_self_ == active) return;
+  active_self_ = active;
+  world_->object_activity_changed(*this);
+}
+
+void Object::set_parent(Object* parent, bool keep_world_pose) {
+  if (destroyed_ || parent == parent_ || parent == this) return;
+  for (Object* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  if (parent && parent->destroyed_) return;
+  const Vec3 wp = position();
+  const Quat wr = rotation();
+  if (parent_)
+    std::erase(parent_->children_, this);
+  else
+    world_->remove_root(*this);
+  parent_ = parent;
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    world_->add_root(*this);
+  if (keep_world_pose) {
+    set_position(wp);
+    set_rotation(wr);
+  }
+  moved();
+  world_->hierarchy_changed();
+  world_->object_activity_changed(*this);
+}
+
+Object* Object::find(std::string_view path) const {
+  const Object* at = this;
+  while (!path.empty() && at) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (Object* c : at->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(at == this ? nullptr : at);
+}
+
+size_t Object::sibling_index() const {
+  const auto& list = parent_ ? parent_->children_ : world_->roots();
+  return static_cast<size_t>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Object::set_sibling_index(size_t index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  std::erase(list, this);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), this);
+  world_->hierarchy_changed();
+}
+
+Object* Object::root() {
+  Object* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+std::string Object::path() const {
+  std::string p = name_;
+  for (const Object* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  return p;
+}
+
+Vec3 Object::position() const {
+  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
+
+Quat Object::rotation() const {
+  return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
+}
+
+Vec3 Object::lossy_scale() const {
+  return parent_ ? engine::scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+}
+
+void Object::set_position(Vec3 p) {
+  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  moved();
+}
+
+void Object::set_rotation(Quat q) {
+  local_rotation_ = parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized();
+  moved();
+}
+
+Vec3 Object::transform_point(Vec3 local) const {
+  const Vec3 p = rotation() * engine::scale(local, lossy_scale()) + Vec3{};
+  return p + position();
+}
+
+Vec3 Object::inverse_transform_point(Vec3 world) const {
+  const Vec3 d = rotation().conjugate() * (world - position());
+  const Vec3 s = lossy_scale();
+  auto safe = [](float v, float by) { return std::fabs(by) < 1e-12f ? 0.f : v / by; };
+  return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
+}
+
+unsigned Object::transform_version() const {
+  unsigned v = 0;
+  for (const Object* o = this; o; o = o->parent_) v += o->local_version_;
+  return v;
+}
+
+void Object::attach(std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  c->object_ = this;
+  components_.push_back(std::move(c));
+  world_->object_attached(*this, ref);
+}
+
+}  // namespace engine

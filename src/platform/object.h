@@ -1,0 +1,152 @@
+#pragma once
+// Scene objects: name, tag, layer, active flag, ordered children, a transform and
+// components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/entity.h"
+#include "platform/math.h"
+
+namespace engine {
+
+class World;
+
+class Object : public Entity {
+ public:
+  Object(World& world, std::string name);
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object() override;
+
+  World& world() const { return *world_; }
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void set_layer(int layer);
+  bool destroyed() const { return destroyed_; }
+
+  // Activation: own flag, and active in the hierarchy when every ancestor is too.
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void set_active(bool active);
+
+  // Hierarchy.
+  Object* parent() const { return parent_; }
+  void set_parent(Object* parent, bool keep_world_pose = true);
+  const std::vector<Object*>& children() const { return children_; }
+  Object* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  size_t child_count() const { return children_.size(); }
+  // Child by name, or a path of names "a/b/c" below this object (inactive ones too).
+  Object* find(std::string_view path) const;
+  size_t sibling_index() const;
+  void set_sibling_index(size_t index);
+  Object* root();
+  // "Parent/Child" names from the scene root down to this object.
+  std::string path() const;
+
+  // Transform. Local values are relative to the parent; world values are derived.
+  Vec3 local_position() const { return local_position_; }
+  Quat local_rotation() const { return local_rotation_; }
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_position(Vec3 p) { local_position_ = p; moved(); }
+  void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); moved(); }
+  void set_local_scale(Vec3 s) { local_scale_ = s; moved(); }
+  Vec3 local_euler() const { return local_rotation_.to_euler(); }
+  void set_local_euler(Vec3 deg) { set_local_rotation(Quat::euler(deg)); }
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossy_scale() const;
+  void set_position(Vec3 p);
+  void set_rotation(Quat q);
+  Vec3 euler() const { return rotation().to_euler(); }
+  void set_euler(Vec3 deg) { set_rotation(Quat::euler(deg)); }
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+  Vec3 transform_point(Vec3 local) const;
+  Vec3 inverse_transform_point(Vec3 world) const;
+  Vec3 transform_direction(Vec3 local) const { return rotation() * local; }
+  Vec3 inverse_transform_direction(Vec3 world) const { return rotation().conjugate() * world; }
+  void translate(Vec3 delta_world) { set_position(position() + delta_world); }
+  void rotate(Vec3 euler_deg_local) { set_local_rotation(local_rotation_ * Quat::euler(euler_deg_local)); }
+  void look_at(Vec3 target, Vec3 up = Vec3::up()) { set_rotation(Quat::look_rotation(target - position(), up)); }
+  // Bumped whenever this object's or an ancestor's transform was set by hand.
+  unsigned transform_version() const;
+
+  // Components, in the order they were added.
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+  template <class T>
+  T* get() const {
+    for (const auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* get_in_children(bool include_inactive = false) const;
+  template <class T>
+  void get_all_in_children(std::vector<T*>& out, bool include_inactive = false) const;
+  template <class T>
+  T* get_in_parent() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (auto* t = o->get<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Component;
+  void attach(std::unique_ptr<Component> c);
+  void moved() { ++local_version_; }
+  void refresh_hierarchy_activity();
+
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;  // set when it joins the scene
+  bool destroyed_ = false;
+  bool keep_alive_ = false;
+  bool in_scene_ = false;  // set-up moments only run once an object is part of the scene
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 local_position_{};
+  Quat local_rotation_{};
+  Vec3 local_scale_ = Vec3::one();
+  unsigned local_version_ = 0;
+};
+
+template <class T>
+T* Object::get_in_children(bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_) return nullptr;
+  if (auto* t = get<T>()) return t;
+  for (Object* c : children_)
+    if (auto* t = c->get_in_children<T>(include_inactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+void Object::get_all_in_children(std::vector<T*>& out, bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_) return;
+  for (const auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (Object* c : children_) c->get_all_in_children<T>(out, include_inactive);
+}
+
+}  // namespace engine
