@@ -1,0 +1,94 @@
+#include "platform/render.h"
+
+#include "platform/world.h"
+
+namespace engine {
+
+// Advances the particle effects that are running, on game time.
+class EffectSystem : public System {
+ public:
+  using System::System;
+  void add(ParticleSystem& p) { effects_.add(p); }
+  void remove(const ParticleSystem& p) { effects_.remove(p); }
+  void frame_step(double dt) override {
+    const uint64_t frame = world_.frame_count();
+    effects_.for_each([&](ParticleSystem& p) { p.advance(dt, frame); });
+  }
+
+ private:
+  detail::Roster<ParticleSystem> effects_;
+};
+
+// ---------------------------------------------------------------------------
+// Renderer
+
+void Renderer::set_material(std::shared_ptr<Material> m) {
+  if (materials.empty())
+    materials.push_back(std::move(m));
+  else
+    materials.front() = std::move(m);
+  *owns_first_ = false;
+}
+
+Material& Renderer::own_material() {
+  if (materials.empty() || !materials.front()) {
+    set_material(std::make_shared<Material>());
+  } else if (!*owns_first_) {
+    auto copy = std::make_shared<Material>(*materials.front());
+    copy->name += " (Instance)";
+    materials.front() = std::move(copy);
+  }
+  *owns_first_ = true;
+  return *materials.front();
+}
+
+// ---------------------------------------------------------------------------
+// Camera
+
+Camera* Camera::main(const World& world) {
+  Camera* first = nullptr;
+  for (Camera* c : world.find_all<Camera>()) {
+    if (!c->running()) continue;
+    if (c->object().compare_tag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+// ---------------------------------------------------------------------------
+// ParticleSystem
+
+bool ParticleSystem::play() {
+  if (destroyed() || !enabled() || !object().active_in_hierarchy()) return false;
+  world().system<EffectSystem>().add(*this);
+  if (!run_->playing()) run_->start(world().frame_count());
+  return true;
+}
+
+void ParticleSystem::stop() { run_->stop(); }
+
+void ParticleSystem::on_enable() {
+  world().system<EffectSystem>().add(*this);
+  if (play_on_awake) play();
+}
+
+void ParticleSystem::on_disable() {
+  stop();
+  if (auto* s = world().find_system<EffectSystem>()) s->remove(*this);
+}
+
+void ParticleSystem::on_destroy() {
+  if (auto* s = world().find_system<EffectSystem>()) s->remove(*this);
+}
+
+void ParticleSystem::advance(double dt, uint64_t frame) {
+  if (!running()) {
+    // Played before its enable moment, then switched off before that moment came.
+    stop();
+    world().system<EffectSystem>().remove(*this);
+    return;
+  }
+  run_->advance(detail::to_ticks(dt), duration, loop, frame);
+}
+
+}  // namespace engine
