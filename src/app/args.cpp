@@ -1,0 +1,187 @@
+#include "app/args.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+namespace app {
+
+namespace {
+
+std::string_view without_plus(std::string_view s) {
+  // from_chars takes no '+'; a second sign after it is not a number.
+  if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<double> parse_real(std::string_view word) {
+  const std::string_view s = without_plus(word);
+  if (s.empty()) return std::nullopt;
+  double v = 0;
+  const char* const last = s.data() + s.size();
+  const auto res = std::from_chars(s.data(), last, v, std::chars_format::general);
+  // Out of range (1e999) and "nan"/"inf" are not numbers a script means.
+  if (res.ec != std::errc() || res.ptr != last || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> parse_whole(std::string_view word) {
+  const std::string_view s = without_plus(word);
+  if (s.empty()) return std::nullopt;
+  std::int64_t v = 0;
+  const char* const last = s.data() + s.size();
+  const auto res = std::from_chars(s.data(), last, v, 10);
+  if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
+  return v;
+}
+
+std::optional<PrefValue> parse_pref_value(std::string_view word) {
+  PrefValue p;
+  if (word.find_first_of(".eE") != std::string_view::npos) {
+    const auto d = parse_real(word);
+    if (!d || std::fabs(*d) > std::numeric_limits<float>::max()) return std::nullopt;
+    p.is_float = true;
+    p.float_value = static_cast<float>(*d);
+    return p;
+  }
+  const auto w = parse_whole(word);
+  if (!w || *w < std::numeric_limits<int>::min() || *w > std::numeric_limits<int>::max()) return std::nullopt;
+  p.int_value = static_cast<int>(*w);
+  return p;
+}
+
+std::string printable(std::string_view word, std::size_t max_length) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  const std::size_t n = word.size() > max_length ? max_length : word.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (n < word.size()) out += "...";
+  return out;
+}
+
+void print_help(std::ostream& out) {
+  out << R"(usage: tankgame --headless [--profile FILE] [--fps N] [--seconds S] [--script FILE]
+       tankgame prefs [--profile FILE] get KEY | set KEY VALUE | delete KEY | dump [--json]
+       tankgame --help
+
+  --headless      play the start-up scene without a window, at a fixed frame rate and as
+                  fast as the machine allows, then print a summary of what happened
+  --profile FILE  the profile to play with (default $XDG_DATA_HOME/tankgame/profile.db,
+                  else ~/.local/share/tankgame/profile.db)
+  --fps N         frames per second, 1 to 1000 (default 60)
+  --seconds S     how long to run, 0 to 3600 (default: until the game quits, at most 30 s);
+                  not with --script, where the script decides
+  --script FILE   follow a script of player actions and checks instead; no scene is loaded
+                  until its first `load`. stdout then carries only what `dump` prints (one
+                  JSON object a line) and the summary goes to stderr
+
+Script: one step a line; blank lines and comments (a word starting with #) are ignored;
+a word with spaces goes in double quotes. Waits run frames in unscaled time, so they also
+pass while the game is paused. press, slider, pointer and key are the input of the next
+frame and run that frame; expect checks at once, between frames.
+  prefs set KEY VALUE          store an integer, or a float when VALUE has a decimal point
+  load SCENE                   by name or index; takes effect at the end of the next frame
+  wait SECONDS                 run ceil(SECONDS * fps) frames
+  frames N                     run N frames
+  press HANDLER [ARG]          click the first active, interactable button bound to them
+  slider PATH VALUE            drag the slider at the object path PATH to VALUE
+  pointer down|move|up X Y     pointer input
+  key down|up NAME             key input
+  axis NAME VALUE              set an input axis from the next frame on (runs no frame)
+  ads ready|never              make the advertising service always or never ready
+  network on|off               make the network reachable or not
+  expect pref KEY VALUE        numbers compare by value; a missing key reads 0
+  expect scene NAME
+  expect active PATH true|false
+  expect text PATH STRING      STRING is the rest of the line after one space, exactly
+  dump                         print the state of the game as one JSON object
+
+Exit status: 0 done, 1 an expect failed (or the game quit before the script ended),
+2 a usage or script error, reported as FILE:LINE: what is wrong.
+)";
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  CommandLine cl;
+  auto fail = [&](std::string why) {
+    cl.action = CommandLine::Action::error;
+    cl.error = std::move(why);
+    return cl;
+  };
+  if (!args.empty() && args[0] == "prefs") {
+    cl.action = CommandLine::Action::prefs_tool;
+    cl.prefs_args.assign(args.begin() + 1, args.end());
+    return cl;
+  }
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") {
+      cl.action = CommandLine::Action::help;
+      return cl;
+    }
+
+  bool headless = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view word = args[i];
+    std::optional<std::string> inline_value;
+    if (const auto eq = word.find('='); word.starts_with("--") && eq != std::string_view::npos) {
+      inline_value = std::string(word.substr(eq + 1));
+      word = word.substr(0, eq);
+    }
+    const std::string name(word);
+    if (name == "--headless") {
+      if (inline_value) return fail("--headless takes no value");
+      headless = true;
+      continue;
+    }
+    if (name != "--profile" && name != "--fps" && name != "--seconds" && name != "--script")
+      return fail("unknown option '" + printable(args[i]) + "'");
+    std::string value;
+    if (inline_value) {
+      value = *inline_value;
+    } else {
+      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return fail(name + " needs a value");
+      value = args[++i];
+    }
+    if (name == "--profile") {
+      if (value.empty()) return fail("--profile needs a file");
+      cl.options.profile = value;
+      cl.profile_given = true;
+    } else if (name == "--script") {
+      if (value.empty()) return fail("--script needs a file");
+      cl.options.script = value;
+    } else if (name == "--fps") {
+      const auto n = parse_whole(value);
+      if (!n || *n < 1 || *n > kMaxFps)
+        return fail("--fps takes a whole number from 1 to " + std::to_string(kMaxFps) + ", not '" +
+                    printable(value) + "'");
+      cl.options.fps = static_cast<int>(*n);
+    } else {
+      const auto s = parse_real(value);
+      if (!s || *s < 0 || *s > kMaxRunSeconds)
+        return fail("--seconds takes a number of seconds from 0 to 3600, not '" + printable(value) + "'");
+      cl.options.seconds = *s;
+    }
+  }
+  if (!headless) {
+    if (args.empty()) return fail("there is no window yet: run with --headless");
+    return fail("these options need --headless (there is no window yet)");
+  }
+  if (cl.options.seconds && !cl.options.script.empty())
+    return fail("--seconds does not go with --script: the script decides how long the run lasts");
+  cl.action = CommandLine::Action::headless;
+  return cl;
+}
+
+}  // namespace app

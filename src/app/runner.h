@@ -1,0 +1,43 @@
+#pragma once
+// The headless runner: plays the start-up scene without a window at a fixed frame rate,
+// or follows a script of player actions and checks, then prints what happened.
+//
+// Exit status: 0 done, 1 an `expect` failed (or the game quit before the script ended),
+// 2 a usage or script error (unknown step, bad number, missing file, nothing to press).
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// A run without --seconds lasts until the game quits, but no longer than this.
+inline constexpr double kDefaultRunCapSeconds = 30.0;
+// No single run, wait or frames step covers more than this much unscaled time.
+inline constexpr double kMaxRunSeconds = 3600.0;
+inline constexpr int kMaxFps = 1000;
+inline constexpr int kDefaultFps = 60;
+// Larger scripts are refused rather than read into memory.
+inline constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+
+struct RunOptions {
+  // Profile file; empty keeps the profile in memory (tests).
+  std::filesystem::path profile;
+  int fps = kDefaultFps;
+  // Unscaled seconds to run; none runs until the game quits, capped at kDefaultRunCapSeconds.
+  // Not used with a script: the script decides how long the run lasts.
+  std::optional<double> seconds;
+  // Script of steps; empty plays the start-up scene.
+  std::filesystem::path script;
+};
+
+// The headless run. A summary goes to `out` after a plain run; after a script run it goes
+// to `err`, so that `out` carries only what `dump` prints (one JSON object per line).
+int run_headless(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// The whole executable: `args` are the words after the program name.
+int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,278 @@
+// The headless runner: scripts against the demo scene, their errors, the command line
+// and the real executable.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("tankgame-runner-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+  Result run_script(const std::string& text, int fps = 60, fs::path profile = {}) {
+    app::RunOptions o;
+    o.script = write("script.txt", text);
+    o.fps = fps;
+    o.profile = std::move(profile);
+    std::ostringstream out, err;
+    const int status = app::run_headless(o, out, err);
+    return {status, out.str(), err.str()};
+  }
+  std::string script_path() const { return (dir_ / "script.txt").string(); }
+
+  fs::path dir_;
+};
+
+// The dump's entry for `path` in one of its lists of {path, ...} objects.
+nlohmann::json entry(const nlohmann::json& list, const std::string& path) {
+  for (const auto& e : list)
+    if (e["path"] == path) return e;
+  return nullptr;
+}
+
+TEST_F(RunnerTest, DemoScriptPassesAndDumpShowsTheGame) {
+  const auto r = run_script(R"(# a player's visit to the demo
+prefs set demoClicks 2
+load Demo
+expect scene Demo
+expect text Canvas/Clicks Clicks: 2
+press DemoButtons count      # the click lands in the next frame
+expect pref demoClicks 3
+expect pref demoClicks 3.0
+expect text Canvas/Clicks Clicks: 3
+slider Canvas/Volume 0.25
+expect pref demoVolume 0.25
+expect text Canvas/VolumeLabel Volume: 25%
+
+# paused, frames still run but game time stands still: the banner waits
+press DemoButtons pause
+expect text Canvas/PauseButton/Label Resume
+wait 2
+expect active Canvas/Banner false
+press DemoButtons pause
+wait 1
+expect active Canvas/Banner true
+expect pref missingKey 0
+ads never
+network off
+axis Horizontal 1
+key down Space
+pointer down 10 20
+dump
+)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto dump = nlohmann::json::parse(r.out);  // one object, nothing else on stdout
+  for (const char* field : {"scene", "time", "prefs", "objects", "texts", "fills", "sounds", "ads",
+                            "achievements", "log"})
+    EXPECT_TRUE(dump.contains(field)) << field;
+  EXPECT_EQ(dump["scene"], "Demo");
+  EXPECT_EQ(dump["prefs"]["demoClicks"], 3);
+  EXPECT_EQ(dump["prefs"]["demoVolume"], 0.25);
+  // 3 frames before the pause, 2 s paused, 1 s after it, then key and pointer frames.
+  EXPECT_NEAR(dump["time"].get<double>(), 5.0 / 60 + 1.0, 1e-6);
+  EXPECT_NEAR(dump["unscaled_time"].get<double>(), 6.0 / 60 + 3.0, 1e-6);
+  EXPECT_EQ(entry(dump["objects"], "Canvas/Banner")["active"], true);
+  EXPECT_EQ(entry(dump["texts"], "Canvas/Clicks")["text"], "Clicks: 3");
+  EXPECT_EQ(entry(dump["fills"], "Canvas/Progress")["fill"], 1.0);
+  std::vector<std::string> clips;
+  for (const auto& s : dump["sounds"]) clips.push_back(s["clip"]);
+  EXPECT_EQ(clips, (std::vector<std::string>{"buttonclick", "ready"}));
+  EXPECT_NE(r.err.find("end of the script"), std::string::npos) << "summary on stderr";
+}
+
+TEST_F(RunnerTest, LoadAgainTakesEffectAtTheEndOfItsFrame) {
+  // Written on another system: CRLF line ends.
+  const auto r = run_script(
+      "load Demo\r\npress DemoButtons count\r\nwait 1.5\r\nexpect active Canvas/Banner true\r\n"
+      "load 0\r\nexpect active Canvas/Banner false\r\nexpect text Canvas/Clicks Clicks: 1\r\n"
+      "wait 1.5\r\nexpect active Canvas/Banner true\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(RunnerTest, WaitRunsWholeFramesAtTheRate) {
+  // 0.1 s at 30 fps and 0.05 s at 60 fps are 3 frames, not 4 from float noise.
+  for (const auto& [fps, wait] : {std::pair{30, "0.1"}, std::pair{60, "0.05"}, std::pair{60, "0.051"}}) {
+    const auto r = run_script(std::string("load Demo\nwait ") + wait + "\ndump\n", fps);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int expected = std::string(wait) == "0.051" ? 4 : 3;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["frame"], expected) << fps << " fps, wait " << wait;
+  }
+}
+
+TEST_F(RunnerTest, ScriptErrorsNameTheFileAndLine) {
+  struct Case {
+    std::string script;
+    int status;
+    std::string where;  // "LINE: message" the error starts with
+  };
+  const std::vector<Case> cases = {
+      {"load Demo\nfly 3\n", 2, "2: unknown step 'fly'"},
+      {"wait soon\n", 2, "1: wait: bad number 'soon'"},
+      {"wait nan\n", 2, "1: wait: bad number 'nan'"},
+      {"wait -1\n", 2, "1: wait takes 0 to 3600 seconds"},
+      {"frames 1e12\n", 2, "1: frames takes a whole number from 0 to 216000"},
+      {"frames 99999999999999999999999\n", 2, "1: frames takes a whole number"},
+      {"prefs set k 1e99\n", 2, "1: bad number '1e99'"},
+      {"prefs set k 3000000000\n", 2, "1: bad number '3000000000'"},
+      {"# comment\n\nload Demo\npress DemoButtons launch\n", 2,
+       "4: no active, interactable button bound to 'DemoButtons' with argument 'launch'"},
+      {"load Demo\npress DemoButtons\n", 2, "2: no active, interactable button bound to 'DemoButtons'"},
+      {"load Demo\nslider Canvas/Title 0.5\n", 2, "2: no slider at 'Canvas/Title'"},
+      {"load Demo\nslider Canvas/Nothing 0.5\n", 2, "2: no slider at 'Canvas/Nothing'"},
+      {"load Demo\nexpect active Canvas/Nothing true\n", 2, "2: no object at 'Canvas/Nothing'"},
+      {"load Demo\nexpect text Canvas/Volume x\n", 2, "2: no text at 'Canvas/Volume'"},
+      {"load Nowhere\n", 2, "1: no scene 'Nowhere'"},
+      {"press \"DemoButtons\n", 2, "1: a quote is not closed"},
+      {std::string("\x01\xff\xfe\0zz\n", 7), 2, "1: unknown step '\\x01\xff\xfe\\x00zz'"},
+      {std::string(1 << 20, 'x'), 2, "1: unknown step 'xxxxxxxxxx"},
+      {"load Demo\nexpect text Canvas/Clicks Clicks: 9\n", 1,
+       "2: expected text of Canvas/Clicks \"Clicks: 9\", got \"Clicks: 0\""},
+      {"prefs set a 2\nexpect pref a 2.5\n", 1, "2: expected pref a = 2.5, got 2"},
+      {"prefs set a 0.5\nexpect pref a 1\n", 1, "2: expected pref a = 1, got 0.5"},
+      {"expect pref gone 1\n", 1, "1: expected pref gone = 1, got 0 (no such key)"},
+      {"load Demo\nexpect scene Levels\n", 1, "2: expected scene 'Levels', got 'Demo'"},
+      {"load Demo\nexpect active Canvas/Banner true\n", 1, "2: expected Canvas/Banner active true, got false"},
+      {"load Demo\npress DemoButtons quit\nexpect scene Demo\nwait 1\n", 1,
+       "4: expected a running game, got one that quit"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_script(c.script);
+    const std::string want = script_path() + ":" + c.where;
+    EXPECT_EQ(r.status, c.status) << want << "\n" << r.err;
+    EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 400u) << "messages stay short, whatever the input";
+  }
+}
+
+TEST_F(RunnerTest, ScriptIsCheckedBeforeTheGameTouchesTheProfile) {
+  const fs::path profile = dir_ / "profile.db";
+  const auto r = run_script("prefs set touched 1\nload Demo\nwait 1\nbogus\n", 60, profile);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(fs::exists(profile)) << "a broken script plays nothing";
+}
+
+TEST_F(RunnerTest, MissingScriptFile) {
+  app::RunOptions o;
+  o.script = dir_ / "nowhere.txt";
+  std::ostringstream out, err;
+  EXPECT_EQ(app::run_headless(o, out, err), 2);
+  EXPECT_EQ(err.str().rfind(o.script.string() + ": cannot open the script", 0), 0u) << err.str();
+  o.script = dir_;
+  err.str("");
+  EXPECT_EQ(app::run_headless(o, out, err), 2);
+  EXPECT_NE(err.str().find("is a directory"), std::string::npos) << err.str();
+}
+
+TEST_F(RunnerTest, CommandLineErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, ""},
+      {{}, 2, "run with --headless"},
+      {{"--headless", "--frobnicate"}, 2, "unknown option '--frobnicate'"},
+      {{"--headless", "--fps"}, 2, "--fps needs a value"},
+      {{"--headless", "--fps", "--seconds", "1"}, 2, "--fps needs a value"},
+      {{"--headless", "--fps", "sixty"}, 2, "--fps takes a whole number from 1 to 1000"},
+      {{"--headless", "--fps=0"}, 2, "--fps takes a whole number from 1 to 1000"},
+      {{"--headless", "--seconds", "-1"}, 2, "--seconds takes a number of seconds from 0 to 3600"},
+      {{"--headless", "--seconds", "1e400"}, 2, "--seconds takes a number of seconds"},
+      {{"--headless", "--seconds", "1", "--script", "s.txt"}, 2, "--seconds does not go with --script"},
+      {{"--profile", "p.db"}, 2, "need --headless"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(app::run_main(c.args, out, err), c.status) << c.message;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    if (c.status == 0) {
+      EXPECT_NE(out.str().find("usage: tankgame --headless"), std::string::npos);
+    }
+  }
+}
+
+struct Shell {
+  int status;
+  std::string output;
+};
+Shell shell(const std::string& command) {
+  Shell r{-1, {}};
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (const size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+TEST_F(RunnerTest, ExecutableRunsTheGameAndTheProfileTool) {
+  const std::string exe = TANKGAME_EXE;
+  const std::string profile = (dir_ / "profile.db").string();
+
+  auto r = shell(exe + " prefs --profile " + profile + " set demoClicks 4");
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  r = shell(exe + " --headless --seconds 1 --profile " + profile);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\"Demo\" (index 0)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("frames:              60 at 60 fps"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("sounds played:       1"), std::string::npos) << r.output;
+
+  const fs::path script = write("click.txt", "load 0\nexpect text Canvas/Clicks Clicks: 4\npress DemoButtons count\n");
+  r = shell(exe + " --headless --fps 30 --profile " + profile + " --script " + script.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("1 key changed: demoClicks"), std::string::npos) << r.output;
+
+  r = shell(exe + " prefs --profile " + profile + " get demoClicks");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "5\n");
+
+  // Without --profile the default profile under XDG_DATA_HOME is used.
+  r = shell("XDG_DATA_HOME=" + dir_.string() + " " + exe + " --headless --seconds 0.1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "tankgame" / "profile.db"));
+
+  // A damaged profile is reported and the game still runs.
+  const fs::path junk = write("junk.db", std::string(4096, '\x7f'));
+  r = shell(exe + " --headless --seconds 0.1 --profile " + junk.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("tankgame: "), std::string::npos) << r.output;
+
+  r = shell(exe + " --headless --script " + (dir_ / "missing.txt").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("missing.txt: cannot open the script"), std::string::npos) << r.output;
+}
+
+}  // namespace
