@@ -1,0 +1,330 @@
+#include "content/MissionScene.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/BGMusicScript.h"
+#include "audio/SoundMenager.h"
+#include "mission/Complete.h"
+#include "mission/GameManager.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+#include "tank/HVY_TankController.h"
+#include "tank/HVY_TankGunController.h"
+#include "tank/HighlightEnemy.h"
+
+namespace {
+
+using engine::Object;
+using engine::Ref;
+using engine::World;
+
+constexpr int kMissions = 15;
+
+// Targets per mission's enemy group, and the totals the objective counter shows
+// (position M - 2 belongs to mission M; mission 8 shows position 1).
+constexpr std::array<int, kMissions> kTargetsPerMission = {2, 3, 5, 6, 7, 4, 9, 5, 10, 6, 8, 10, 9, 10, 12};
+const std::vector<int> kTargetTotals = {3, 5, 6, 7, 4, 9, 8, 10, 6, 8, 9, 9, 10, 12};
+
+// The in-mission controls; pause and victory hide them all.
+constexpr std::array<const char*, 22> kControlNames = {
+    "HealthBar",        "GunHealthBar",       "ReloadIndicator", "Joystick",
+    "AirstrikeControl", "ZoomButton",         "GunResetButton",  "PauseButton",
+    "SpeedGauge",       "Crosshair",          "GunCrosshair",    "Compass",
+    "FireButton",       "GunReloadIndicator", "TurretControl",   "EngineButton",
+    "CameraButton",     "MissionControls",    "Radar",           "HintArrow",
+    "CounterFrame",     "RepairControl"};
+
+// Tank numbers whose looks own a mesh pair, in list order (tank 2 keeps the authored one).
+constexpr std::array<int, 7> kMeshPairTanks = {1, 3, 4, 5, 6, 7, 8};
+
+// The effects of the scene, by the manager's source they fill.
+struct SoundEntry {
+  SoundMenager::Source SoundMenager::*member;
+  const char* name;
+  double seconds;
+};
+const std::array<SoundEntry, 18> kSounds = {{
+    {&SoundMenager::main1, "main1", 2.0},
+    {&SoundMenager::buttonclick, "buttonclick", 0.2},
+    {&SoundMenager::tankupgrade, "tankupgrade", 1.0},
+    {&SoundMenager::getPos, "getPos", 2.5},
+    {&SoundMenager::v_planes, "v_planes", 4.0},
+    {&SoundMenager::v_pannels, "v_pannels", 1.5},
+    {&SoundMenager::coin, "coin", 0.5},
+    {&SoundMenager::fail, "fail", 2.0},
+    {&SoundMenager::zoom, "zoom", 0.3},
+    {&SoundMenager::resetturret, "resetturret", 0.8},
+    {&SoundMenager::missileattack, "missileattack", 2.5},
+    {&SoundMenager::targethit, "targethit", 0.8},
+    {&SoundMenager::enemytankfire, "enemytankfire", 1.0},
+    {&SoundMenager::orderrecieved, "orderrecieved", 2.0},
+    {&SoundMenager::inforcementarrived, "inforcementarrived", 2.5},
+    {&SoundMenager::gogogo, "gogogo", 1.2},
+    {&SoundMenager::visualontarget, "visualontarget", 1.5},
+    {&SoundMenager::demoaircraft, "demoaircraft", 3.0},
+}};
+
+Object& Make(World& world, std::string name, Object* parent, bool active = true) {
+  Object& o = world.create(std::move(name), parent);
+  o.set_active(active);
+  return o;
+}
+
+engine::Text& MakeText(World& world, std::string name, Object& parent, std::string text, bool enabled) {
+  auto& t = Make(world, std::move(name), &parent).add<engine::Text>();
+  t.text = std::move(text);
+  t.set_enabled(enabled);
+  return t;
+}
+
+engine::Renderer& MakeRenderer(Object& o, std::shared_ptr<engine::Material> material) {
+  auto& r = o.add<engine::Renderer>();
+  r.set_material(std::move(material));
+  return r;
+}
+
+std::shared_ptr<engine::Mesh> MakeMesh(std::string name) {
+  auto m = std::make_shared<engine::Mesh>();
+  m->name = std::move(name);
+  return m;
+}
+
+void BuildAudio(World& world) {
+  Object& music = Make(world, "BackgroundMusic", nullptr);
+  music.set_tag("music");
+  // First, so that a copy brought by a reload is removed before its source can play.
+  music.add<BGMusicScript>();
+  auto& source = music.add<engine::AudioSource>();
+  source.clip = engine::make_clip("bg_music", 120.0);
+  source.loop = true;
+  source.set_volume(0.5f);
+
+  Object& sounds = Make(world, "Sounds", nullptr);
+  auto& manager = sounds.add<SoundMenager>();
+  for (const SoundEntry& s : kSounds) {
+    auto& src = Make(world, s.name, &sounds).add<engine::AudioSource>();
+    src.clip = engine::make_clip(s.name, s.seconds);
+    src.play_on_awake = false;
+    manager.*(s.member) = Ref<engine::AudioSource>(src);
+  }
+}
+
+void BuildScenery(World& world, GameManager& gm) {
+  Object& sun = Make(world, "Directional Light", nullptr);
+  auto& light = sun.add<engine::Light>();
+  light.type = engine::LightType::kDirectional;
+  light.intensity = 1.f;
+  sun.set_euler({50.f, -30.f, 0.f});
+  gm.directional_intensity = Ref<engine::Light>(light);
+
+  Object& envs = Make(world, "Environments", nullptr);
+  const char* env_names[] = {"Environment_Day", "Environment_Fog", "Environment_Desert"};
+  const char* sky_names[] = {"Sky_Day", "Sky_Fog", "Sky_Desert"};
+  const char* skid_names[] = {"Skid_Day", "Skid_Fog", "Skid_Desert"};
+  for (int mode = 0; mode < 3; ++mode) {
+    Object& env = Make(world, env_names[mode], &envs, mode == 0);
+    MakeRenderer(Make(world, "Ground", &env),
+                 engine::make_material(std::string(env_names[mode]) + "_Ground"));
+    gm.Environments.emplace_back(env);
+    gm.Skyboxes.push_back(engine::make_material(sky_names[mode]));
+    gm.skidMat.push_back(engine::make_material(skid_names[mode]));
+  }
+
+  Object& scenery = Make(world, "Scenery", nullptr);
+  for (int i = 0; i < 16; ++i)
+    gm.ObjsToActive.emplace_back(Make(world, "Scenery" + std::to_string(i), &scenery, false));
+}
+
+void BuildLevels(World& world, GameManager& gm) {
+  Object& levels = Make(world, "Levels", nullptr);
+  Object& starts = Make(world, "StartPoints", nullptr);
+  // Position 0 is a root no mission uses.
+  gm.levels.emplace_back(Make(world, "Level0", &levels, false));
+  for (int m = 1; m <= kMissions; ++m) {
+    Object& level = Make(world, "Level" + std::to_string(m), &levels, false);
+    gm.levels.emplace_back(level);
+    Make(world, "Terrain", &level);
+
+    Object& group = Make(world, "EnemyGroup", &level);
+    group.add<Complete>();
+    for (int t = 1; t <= kTargetsPerMission[static_cast<size_t>(m - 1)]; ++t) {
+      Object& target = Make(world, "Target" + std::to_string(t), &group);
+      target.set_local_position({static_cast<float>(t) * 12.f, 0.f, 80.f});
+      Object& body = Make(world, "Body", &target);
+      MakeRenderer(body, engine::make_material("EnemyBody"));
+    }
+    gm.Enemies.emplace_back(group);
+
+    Object& start = Make(world, "Start" + std::to_string(m), &starts);
+    start.set_position({static_cast<float>(m) * 100.f, 1.f, static_cast<float>(m) * -40.f});
+    gm.levelpos.emplace_back(start);
+  }
+}
+
+void BuildTank(World& world, GameManager& gm) {
+  Object& tank = Make(world, "PlayerTank", nullptr);
+  tank.set_tag("Player");
+  // The heading that missions without one of their own keep.
+  tank.set_euler({0.f, 45.f, 0.f});
+  tank.add<HVY_TankController>();
+  tank.add<HVY_TankGunController>();
+  gm.Hvy_Tank = Ref<Object>(tank);
+
+  auto body_mat = engine::make_material("Tank2_Body");
+  auto track_mat = engine::make_material("Tank2_Track");
+  Object& hull = Make(world, "Hull", &tank);
+  MakeRenderer(hull, body_mat);
+  hull.add<engine::MeshFilter>().mesh = MakeMesh("Tank2_Hull");
+  Object& turret = Make(world, "Turret", &tank);
+  MakeRenderer(turret, body_mat);
+  turret.add<engine::MeshFilter>().mesh = MakeMesh("Tank2_Turret");
+  Object& left = Make(world, "TrackLeft", &tank);
+  MakeRenderer(left, track_mat);
+  Object& right = Make(world, "TrackRight", &tank);
+  MakeRenderer(right, track_mat);
+  gm.OriginalMeshes = {Ref<Object>(hull), Ref<Object>(turret), Ref<Object>(left), Ref<Object>(right)};
+
+  Object& wheels = Make(world, "Wheels", &tank);
+  for (int i = 0; i < 8; ++i) {
+    Object& wheel = Make(world, "Wheel" + std::to_string(i), &wheels);
+    MakeRenderer(wheel, track_mat);
+    gm.AllTyresMeshes.emplace_back(wheel);
+  }
+
+  Object& flags = Make(world, "Flags", &tank);
+  for (int i = 0; i < 3; ++i) gm.flags.emplace_back(Make(world, "Flag" + std::to_string(i), &flags, false));
+
+  Object& fire = Make(world, "FireOnTank", &tank, false);
+  fire.add<engine::ParticleSystem>();
+  gm.fireOnTank = Ref<Object>(fire);
+
+  Object& skids = Make(world, "SkidMarks", &tank);
+  auto skid_default = engine::make_material("Skid_Authored");
+  for (const char* name : {"SkidMarkLeft", "SkidMarkRight"}) {
+    Object& skid = Make(world, name, &skids);
+    MakeRenderer(skid, skid_default);
+    gm.skidMarks.emplace_back(skid);
+  }
+
+  for (int i = 0; i < 10; ++i) gm.TankMats.push_back(engine::make_material("TankMat" + std::to_string(i)));
+  for (int tank_no : kMeshPairTanks) {
+    gm.MeshesToBeChanged.push_back(MakeMesh("Tank" + std::to_string(tank_no) + "_Hull"));
+    gm.MeshesToBeChanged.push_back(MakeMesh("Tank" + std::to_string(tank_no) + "_Turret"));
+  }
+
+  Object& pivot = Make(world, "CameraPivot", nullptr);
+  auto& shake = pivot.add<engine::Animation>();
+  shake.add_clip("shakeCam", 0.3);
+  shake.play_automatically = false;
+  gm.pivot_CamShake = Ref<Object>(pivot);
+  Object& cam = Make(world, "HvyCamera", &pivot);
+  cam.set_tag("MainCamera");
+  cam.add<engine::Camera>();
+  cam.add<HighlightEnemy>();
+  gm.HvyCamera = Ref<Object>(cam);
+}
+
+void BuildIntros(World& world, GameManager& gm) {
+  Object& intro = Make(world, "Intros", nullptr);
+  for (const char* name : {"DemoPlane1", "DemoPlane2"})
+    gm.demoPlanes.emplace_back(Make(world, name, &intro, false));
+
+  Object& l8 = Make(world, "Level8Intro", &intro);
+  for (const char* name : {"IntroCamera8", "ConvoyArrival", "Flyover8"}) {
+    Object& o = Make(world, name, &l8, false);
+    gm.objs_L8_animation.emplace_back(o);
+  }
+  gm.objs_L8_animation.front()->add<engine::Camera>();
+
+  Object& l12 = Make(world, "Level12Intro", &intro);
+  for (const char* name : {"IntroCamera12", "Bombers", "BaseSmoke", "Reinforcements", "Wreckage"}) {
+    Object& o = Make(world, name, &l12, false);
+    gm.objs_L12_animation.emplace_back(o);
+  }
+  gm.objs_L12_animation.front()->add<engine::Camera>();
+}
+
+void BuildHud(World& world, GameManager& gm) {
+  Object& canvas = Make(world, "Canvas", nullptr);
+
+  Object& controls = Make(world, "Controls", &canvas);
+  for (const char* name : kControlNames) gm.ObjsTo_DeActive.emplace_back(Make(world, name, &controls));
+  auto control = [&](size_t i) -> Object& { return *gm.ObjsTo_DeActive[i]; };
+
+  gm.Player_health = Ref<engine::Image>(Make(world, "Fill", &control(0)).add<engine::Image>());
+  gm.Player_healthMain = Ref<engine::Image>(Make(world, "Fill", &control(1)).add<engine::Image>());
+  gm.reloader = Ref<engine::Image>(Make(world, "Fill", &control(2)).add<engine::Image>());
+  gm.reloaderMain = Ref<engine::Image>(Make(world, "Fill", &control(13)).add<engine::Image>());
+
+  // The airstrike button belongs to the airstrike launcher, which binds it.
+  Object& airstrike = Make(world, "AirstrikeButton", &control(4));
+  airstrike.add<engine::Button>();
+  gm.airStrikes_text = Ref<engine::Text>(MakeText(world, "Count", airstrike, "0", true));
+
+  Object& repair = Make(world, "RepairButton", &control(21));
+  repair.add<engine::Button>().bind("GameManager.repairPlayerHealth", "", [manager = Ref<GameManager>(gm)] {
+    if (GameManager* g = manager.get()) g->repairPlayerHealth();
+  });
+  gm.repairhealth_text = Ref<engine::Text>(MakeText(world, "Count", repair, "0", true));
+
+  Object& objectives = Make(world, "Objectives", &canvas);
+  gm.LevelObjsText.emplace_back(
+      MakeText(world, "Mission1Objective", objectives, "Follow the instructions", false));
+  gm.LevelObjsText.emplace_back(MakeText(world, "ObjectiveCaption", objectives, "Targets destroyed", false));
+  gm.objsremaining = Ref<engine::Text>(MakeText(world, "Destroyed", objectives, "0", false));
+  gm.slash = Ref<engine::Text>(MakeText(world, "Slash", objectives, "/", false));
+  gm.totalObjs = Ref<engine::Text>(MakeText(world, "Total", objectives, "0", false));
+  gm.timerText = Ref<engine::Text>(MakeText(world, "Countdown", objectives, "5", false));
+  gm.totaltargetamount = kTargetTotals;
+
+  gm.Map = Ref<Object>(Make(world, "Minimap", &canvas));
+
+  Object& panels = Make(world, "Panels", &canvas);
+  for (const char* name : {"PausePanel", "VictoryPanel", "FailPanel"})
+    gm.AllPannels.emplace_back(Make(world, name, &panels, false));
+  // The hit flash over the view; the fail sequence shows it.
+  gm.AllPannels.emplace_back(Make(world, "HitFlash", &panels));
+  Object& victory = *gm.AllPannels[1];
+  for (const char* name : {"RewardCoins", "RewardHealth", "RewardTargets", "RewardTotal", "DoubleCoinsOffer"})
+    gm.MissionCompletionReward_Panel.emplace_back(Make(world, name, &victory));
+
+  for (const char* name : {"LoadingPanel", "LoadingTips"})
+    gm.LoadingPannel.emplace_back(Make(world, name, &canvas, false));
+}
+
+}  // namespace
+
+void BuildLevelsScene(World& world) {
+  world.build([&] {
+    // The scene's own look; missions change it as they set up.
+    engine::RenderSettings& look = world.render_settings();
+    look.fog = false;
+    look.fog_color = {0.737f, 0.737f, 0.737f, 1.f};
+    look.fog_density = 0.003f;
+
+    BuildAudio(world);
+    Object& root = Make(world, "GameManager", nullptr);
+    GameManager& gm = root.add<GameManager>();
+    gm.modeno = 0;
+    gm.tempFogColor = "#BCBCBCFF";
+    gm.directionalIntensity = 0.8f;
+    gm.loadingTime = 5;
+    BuildScenery(world, gm);
+    BuildLevels(world, gm);
+    BuildTank(world, gm);
+    BuildIntros(world, gm);
+    BuildHud(world, gm);
+    look.skybox = gm.Skyboxes[0];
+  });
+}
+
+void RegisterMissionScene(World& world) {
+  world.register_scene(kMissionSceneName, kMissionSceneIndex, BuildLevelsScene);
+}

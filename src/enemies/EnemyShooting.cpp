@@ -1,0 +1,3 @@
+#include "enemies/EnemyShooting.h"
+
+engine::Static<bool> EnemyShooting::enemyTeritory{false};

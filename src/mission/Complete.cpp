@@ -1,0 +1,3 @@
+#include "mission/Complete.h"
+
+engine::Static<int> Complete::EnemyCount{0};

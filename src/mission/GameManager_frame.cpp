@@ -1,0 +1,27 @@
+// What the mission controller checks every frame while a mission runs.
+#include "mission/Complete.h"
+#include "mission/GameManager.h"
+#include "mission/SceneLists.h"
+
+void GameManager::on_frame() {
+  // A full health bar puts out the fire on the tank (after a repair, say).
+  for (const engine::Ref<engine::Image>& bar : {Player_health, Player_healthMain})
+    if (bar && bar->fill_amount() >= 1.f) scene_lists::SetActive(fireOnTank, false);
+
+  checkDemoLevelConditionForshootingL2();
+  checkDemoLevelConditionForshootingL3();
+
+  // Mission 10's completion zone is checked from ten seconds in, then every frame.
+  if (templvl == 10) invoke("Activate_CBox", 10.0, [this] { Activate_CBox(); });
+}
+
+// The guided missions make the last targets easier whatever tank is driven.
+void GameManager::checkDemoLevelConditionForshootingL2() {
+  if (templvl != 2) return;
+  if (Complete::EnemyCount == 2) PlayerAttack = 100;
+  if (Complete::EnemyCount == 1) PlayerAttack = 50;
+}
+
+void GameManager::checkDemoLevelConditionForshootingL3() {
+  if (templvl == 3 && Complete::EnemyCount == 3) PlayerAttack = 50;
+}

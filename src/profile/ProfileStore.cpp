@@ -1,0 +1,56 @@
+#include "profile/ProfileStore.h"
+
+#include "platform/prefs.h"
+#include "platform/world.h"
+
+namespace {
+
+// The profile lives with the running world; without one there is nothing to read or
+// write, and every read gives its default.
+engine::Prefs* Store() {
+  engine::World* world = engine::World::current();
+  return world ? &world->prefs() : nullptr;
+}
+
+}  // namespace
+
+int ProfileStore::GetInt(std::string_view key, int def) {
+  const engine::Prefs* store = Store();
+  return store ? store->get_int(key, def) : def;
+}
+
+void ProfileStore::SetInt(std::string_view key, int value) {
+  if (engine::Prefs* store = Store()) store->set_int(key, value);
+}
+
+float ProfileStore::GetFloat(std::string_view key, float def) {
+  const engine::Prefs* store = Store();
+  return store ? store->get_float(key, def) : def;
+}
+
+void ProfileStore::SetFloat(std::string_view key, float value) {
+  if (engine::Prefs* store = Store()) store->set_float(key, value);
+}
+
+void ProfileStore::DeleteKey(std::string_view key) {
+  if (engine::Prefs* store = Store()) store->remove(key);
+}
+
+int ProfileStore::UpgradeLevel(int tank, int stored) {
+  for (int level = 1; level <= 3; ++level)
+    if (stored == UpgradeValue(tank, level)) return level;
+  return 0;
+}
+
+bool ProfileStore::IsTankSelected(int tank) {
+  if (tank < 1 || tank > ProfileKeys::kTankCount) return false;
+  return GetInt(ProfileKeys::TankKey(tank)) == tank;
+}
+
+void ProfileStore::SelectTank(int tank) {
+  if (tank < 1 || tank > ProfileKeys::kTankCount) return;
+  SetInt(ProfileKeys::TankKey(tank), tank);
+  SetInt(ProfileKeys::presentTankPlayed, tank - 1);
+  for (int other = 1; other <= ProfileKeys::kTankCount; ++other)
+    if (other != tank) DeleteKey(ProfileKeys::TankKey(other));
+}
