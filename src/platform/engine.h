@@ -7,7 +7,8 @@
 //   Sequence     timed sequences (co_await wait(s)) and delayed calls  sequence.h
 //   Ref<T>       references that read none once their target is gone   entity.h
 //   Static<T>    process-wide fields reset by a fresh run              statics.h
-//   widgets, audio, render, animation models; the profile store; outside services.
+//   widgets, audio, render, animation models; physics and navigation; the profile
+//   store; outside services.
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/component.h"
@@ -15,7 +16,9 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/math.h"
+#include "platform/navigation/navigation.h"
 #include "platform/object.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/render_settings.h"

@@ -1,0 +1,260 @@
+#pragma once
+// Private to the physics folder: the Bullet side of the physics system. Only the
+// physics .cpp files include this header.
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat quat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// A rigid placement without scale.
+struct Pose {
+  Vec3 p{};
+  Quat q{};
+  bool operator==(const Pose&) const = default;
+  Pose operator*(const Pose& o) const { return {p + q * o.p, q * o.q}; }
+  Pose inverse() const {
+    const Quat c = q.conjugate();
+    return {c * -p, c};
+  }
+  btTransform bt_transform() const { return btTransform(bt(q), bt(p)); }
+  static Pose of(const btTransform& t) { return {vec(t.getOrigin()), quat(t.getRotation())}; }
+};
+
+inline Pose world_pose(const Object& o) { return {o.position(), o.rotation()}; }
+
+struct BodyRec;
+struct ColliderRec;
+
+// Stored in every Bullet collision object's user pointer. A body's compound object
+// names the body; a stand-alone object (static or trigger) names its collider.
+struct ObjectTag {
+  BodyRec* body = nullptr;
+  ColliderRec* collider = nullptr;
+};
+
+// What the collision shape was built from; a difference means a rebuild.
+struct ShapeKey {
+  ShapeKind kind = ShapeKind::box;
+  Vec3 size{};
+  float radius = 0, height = 0;
+  int direction = 1;
+  const void* data = nullptr;
+  Vec3 scale{};
+  bool convex = false;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderRec {
+  Collider* c = nullptr;
+  Ref<Collider> ref;
+  uint64_t id = 0;
+  BodyRec* owner = nullptr;
+  bool trigger = false;
+  bool bound = false;  // placed in the Bullet world (as a stand-alone object or a compound child)
+  ShapeKey key{};
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> triangles;
+  std::shared_ptr<const HeightField> height_field;  // the height shape reads these samples
+  Pose shape_offset{};  // from the collider's object frame to the shape's own origin
+  std::unique_ptr<btCollisionObject> object;  // stand-alone only
+  bool in_world = false;
+  ObjectTag tag;
+  Pose rel{};    // shape pose in the owner's object frame
+  Pose child_rel{};  // rel as last given to the compound
+  Pose world{};  // shape pose in the world, for stand-alone objects
+  Pose placed{};  // pose last given to the stand-alone object
+  bool placed_valid = false;
+  float friction = -1, bounciness = -1;
+  int layer = 0;
+  bool alive() const { return ref.get() != nullptr; }
+};
+
+struct WheelRec {
+  WheelCollider* w = nullptr;
+  Ref<WheelCollider> ref;
+  uint64_t id = 0;
+  BodyRec* owner = nullptr;
+  bool has_prev = false;
+  float prev_compression = 0;
+  // Filled by the ray pass, used by the force pass.
+  bool hit = false;
+  btVector3 point, normal;
+  float distance = 0;
+  const btCollisionObject* ground = nullptr;
+  ColliderRec* ground_collider = nullptr;
+  Vec3 mount{}, up{}, forward{}, right{};
+};
+
+struct JointRec {
+  HingeJoint* j = nullptr;
+  Ref<HingeJoint> ref;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+  std::unique_ptr<btHingeConstraint> constraint;
+  // What the constraint was made from.
+  Vec3 anchor{}, axis{};
+  Vec3 com_a{}, com_b{};
+  bool collide = false, limits = false;
+  float lo = 0, hi = 0;
+};
+
+struct BodyRec {
+  RigidBody* rb = nullptr;
+  Ref<RigidBody> ref;
+  uint64_t id = 0;
+  Object* obj = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<ColliderRec*> solids;  // compound children, in child order
+  std::vector<ColliderRec*> wanted;  // solids found this sync, in registration order
+  std::vector<WheelRec*> wheels;
+  bool in_world = false;
+  bool shape_dirty = true;
+  ObjectTag tag;
+  // Values last given to Bullet.
+  bool kinematic = false;
+  float mass = 1;
+  Vec3 com{};
+  bool gravity = true;
+  float drag = -1, angular_drag = -1;
+  bool ccd = false;
+  double damping_dt = 0;
+  Vec3 inertia{1, 1, 1};
+  // Object pose and velocities as last synchronised, to notice changes by the game.
+  Pose synced{};
+  bool synced_valid = false;
+  Vec3 written_v{}, written_w{};
+  Vec3 pre_v{}, pre_w{};
+  int depth = 0;
+  int grounded_wheels = 0;
+  float cap = 7;  // angular speed cap, radians per second
+  Vec3 pre_com{};
+  bool alive() const { return ref.get() != nullptr; }
+  bool dynamic() const { return !kinematic; }
+  Pose com_pose() const { return {com, Quat{}}; }
+};
+
+// The dynamics world, with the bodies' angular-speed caps applied after the solver
+// and before the poses are integrated.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void integrateTransforms(btScalar dt) override;
+};
+
+// Two static things never meet, nor two parts of one body.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+BodyRec* owner_of(const btCollisionObject* o);
+// Collider behind a contact or hit: the stand-alone object's, or the compound child's.
+ColliderRec* collider_of(const btCollisionObject* o, int child_index);
+
+// Closest hit along a ray, skipping one body, trigger volumes unless asked, and
+// colliders on layers outside the mask.
+struct RayHitCallback : btCollisionWorld::RayResultCallback {
+  const BodyRec* skip_body = nullptr;
+  bool hit_triggers = false;
+  uint32_t mask = kAllLayers;
+  ColliderRec* collider = nullptr;
+  btVector3 normal{0, 0, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override;
+};
+
+}  // namespace engine::physics_detail
+
+namespace engine {
+
+struct PhysicsSystem::Impl {
+  explicit Impl(PhysicsSystem& owner);
+  ~Impl();
+
+  PhysicsSystem& sys;
+  World& world;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  physics_detail::PairFilter filter;
+  std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
+
+  uint64_t next_id = 1;
+  std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
+  std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
+  std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
+  std::unordered_map<const RigidBody*, physics_detail::BodyRec*> body_index;
+  std::unordered_map<const Object*, physics_detail::BodyRec*> body_by_object;
+  std::unordered_map<const Collider*, physics_detail::ColliderRec*> collider_index;
+  std::unordered_map<const WheelCollider*, physics_detail::WheelRec*> wheel_index;
+  std::vector<std::unique_ptr<physics_detail::JointRec>> joints;
+  std::vector<std::unique_ptr<btCollisionShape>> retired_shapes;
+  std::vector<std::unique_ptr<btTriangleMesh>> retired_meshes;
+
+  // Contacts that were touching after the last step, as (lower id, higher id).
+  struct PairKey {
+    uint64_t a = 0, b = 0;
+    bool operator==(const PairKey&) const = default;
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+  };
+  struct Touch {
+    PairKey key;
+    Ref<Collider> a, b;  // a has the lower id
+    bool trigger = false;
+  };
+  std::vector<Touch> touching;  // sorted by key
+
+  double last_dt = 0.02;
+
+  // sync.cpp
+  void sync(double dt, bool stepping);
+  void resolve_colliders();
+  physics_detail::BodyRec* find_owner(const Object& o) const;
+  void build_shape(physics_detail::ColliderRec& r);
+  void unbind(physics_detail::ColliderRec& r);
+  void bind_standalone(physics_detail::ColliderRec& r);
+  void sync_body(physics_detail::BodyRec& b, double dt, bool stepping);
+  void rebuild_compound(physics_detail::BodyRec& b);
+  void update_mass(physics_detail::BodyRec& b);
+  void readd(physics_detail::BodyRec& b);
+  void place_standalone(physics_detail::ColliderRec& r);
+  void write_back();
+  void remove_body(physics_detail::BodyRec& b);
+  void remove_collider(physics_detail::ColliderRec& r);
+  void forget_pairs(uint64_t id);
+  void sync_joints();
+  void release_joint(physics_detail::JointRec& j);
+
+  // wheels.cpp
+  void apply_wheels(double dt);
+  void finish_wheels(double dt);
+
+  // contacts.cpp
+  void report_contacts();
+
+  // queries.cpp
+  void sync_for_query();
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+// Contact events: which collider pairs touch after a step, compared with the step
+// before, delivered to the components of both sides.
+#include <algorithm>
+
+#include "platform/object.h"
+#include "platform/physics/bullet_scene.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+// A new pair counts once its shapes actually meet; Bullet already keeps points a
+// little apart, and an existing pair lasts as long as Bullet keeps any point.
+constexpr float kTouchDistance = 1e-3f;
+
+struct Seen {
+  PhysicsSystem::Impl::PairKey key;
+  ColliderRec* a = nullptr;  // lower id
+  ColliderRec* b = nullptr;
+  float distance = 0;
+  btVector3 point;
+  btVector3 normal;  // from b towards a
+};
+
+enum class Kind { trigger_enter, trigger_exit, collision };
+
+struct Event {
+  Kind kind;
+  Ref<Collider> a, b;
+  Collision for_a, for_b;
+};
+
+Vec3 velocity_of(const BodyRec* b, Vec3 point) {
+  if (!b || b->kinematic) return {};
+  return b->pre_v + cross(b->pre_w, point - b->pre_com);
+}
+
+template <class F>
+void call_components(Object& o, const Ref<Collider>& a, const Ref<Collider>& b, F&& f) {
+  const Ref<Object> keep(o);
+  for (size_t i = 0; i < o.components().size(); ++i) {
+    if (!keep || !a || !b) return;
+    Component* c = o.components()[i].get();
+    if (c->destroyed() || !c->running()) continue;
+    f(*c);
+  }
+}
+
+// One side of an event: the collider's own object, then its body's object.
+template <class F>
+void deliver_side(const Ref<Collider>& self, const Ref<Collider>& other, F&& f) {
+  if (!self || !other || !self->running() || !other->running()) return;
+  Object& o = self->object();
+  RigidBody* rb = self->attached_rigid_body();
+  const Ref<Object> body_object(rb ? &rb->object() : nullptr);
+  call_components(o, self, other, f);
+  if (body_object && body_object.get() != &o && self && other && self->running() && other->running())
+    call_components(*body_object, self, other, f);
+}
+
+}  // namespace
+
+void PhysicsSystem::Impl::report_contacts() {
+  std::vector<Seen> seen;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      ColliderRec* c0 = collider_of(m->getBody0(), pt.m_index0);
+      ColliderRec* c1 = collider_of(m->getBody1(), pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      const bool swap = c0->id > c1->id;
+      Seen s;
+      s.a = swap ? c1 : c0;
+      s.b = swap ? c0 : c1;
+      s.key = {s.a->id, s.b->id};
+      s.distance = pt.getDistance();
+      s.point = pt.getPositionWorldOnB();
+      s.normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+      seen.push_back(s);
+    }
+  }
+  std::stable_sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) {
+    return x.key < y.key || (x.key == y.key && x.distance < y.distance);
+  });
+
+  std::vector<Touch> now;
+  std::vector<Event> events;
+  size_t prev = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (i > 0 && seen[i].key == seen[i - 1].key) continue;  // deepest point of each pair first
+    const Seen& s = seen[i];
+    while (prev < touching.size() && touching[prev].key < s.key) ++prev;
+    const bool was = prev < touching.size() && touching[prev].key == s.key;
+    const bool trigger = s.a->trigger || s.b->trigger;
+    // Solid contacts only count when something on one side moves by itself.
+    if (!trigger && !(s.a->owner && s.a->owner->dynamic()) && !(s.b->owner && s.b->owner->dynamic())) continue;
+    if (!was && s.distance > kTouchDistance) continue;
+    now.push_back({s.key, s.a->ref, s.b->ref, trigger});
+    if (was) continue;
+    Event e{trigger ? Kind::trigger_enter : Kind::collision, s.a->ref, s.b->ref, {}, {}};
+    if (!trigger) {
+      const Vec3 p = vec(s.point), n = vec(s.normal);
+      const Vec3 va = velocity_of(s.a->owner, p), vb = velocity_of(s.b->owner, p);
+      e.for_a = {s.b->c, s.b->owner ? s.b->owner->rb : nullptr, s.a->c, p, n, va - vb};
+      e.for_b = {s.a->c, s.a->owner ? s.a->owner->rb : nullptr, s.b->c, p, -n, vb - va};
+    }
+    events.push_back(std::move(e));
+  }
+  // Pairs that touched before and no longer do.
+  for (const Touch& t : touching) {
+    const bool still = std::binary_search(now.begin(), now.end(), t,
+                                          [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    if (!still && t.trigger) events.push_back({Kind::trigger_exit, t.a, t.b, {}, {}});
+  }
+  touching = std::move(now);
+
+  // The game may destroy, disable or create anything from here on.
+  for (const Event& e : events) {
+    switch (e.kind) {
+      case Kind::trigger_enter:
+        deliver_side(e.a, e.b, [&](Component& c) { c.on_trigger_enter(*e.b); });
+        deliver_side(e.b, e.a, [&](Component& c) { c.on_trigger_enter(*e.a); });
+        break;
+      case Kind::trigger_exit:
+        deliver_side(e.a, e.b, [&](Component& c) { c.on_trigger_exit(*e.b); });
+        deliver_side(e.b, e.a, [&](Component& c) { c.on_trigger_exit(*e.a); });
+        break;
+      case Kind::collision: {
+        deliver_side(e.a, e.b, [&](Component& c) {
+          Collision col = e.for_a;
+          col.rigid_body = e.b->attached_rigid_body();
+          c.on_collision_enter(col);
+        });
+        deliver_side(e.b, e.a, [&](Component& c) {
+          Collision col = e.for_b;
+          col.rigid_body = e.a->attached_rigid_body();
+          c.on_collision_enter(col);
+        });
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace engine

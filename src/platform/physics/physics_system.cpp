@@ -1,0 +1,208 @@
+// The physics system: the order of one fixed step, and the bookkeeping of the
+// components that join and leave the simulation.
+#include "platform/physics/physics_system.h"
+
+#include <algorithm>
+
+#include "platform/physics/bullet_scene.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+
+BodyRec* owner_of(const btCollisionObject* o) {
+  const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+  if (!tag) return nullptr;
+  return tag->body ? tag->body : tag->collider ? tag->collider->owner : nullptr;
+}
+
+ColliderRec* collider_of(const btCollisionObject* o, int child_index) {
+  const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+  if (!tag) return nullptr;
+  if (tag->collider) return tag->collider;
+  if (!tag->body) return nullptr;
+  const auto& solids = tag->body->solids;
+  if (solids.size() == 1) return solids.front();
+  if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) return solids[static_cast<size_t>(child_index)];
+  return nullptr;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  const BodyRec* ba = owner_of(static_cast<const btCollisionObject*>(a->m_clientObject));
+  const BodyRec* bb = owner_of(static_cast<const btCollisionObject*>(b->m_clientObject));
+  if (!ba && !bb) return false;
+  return ba != bb;
+}
+
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    const auto* tag = static_cast<const ObjectTag*>(body->getUserPointer());
+    if (!tag || !tag->body) continue;
+    const btVector3 w = body->getAngularVelocity();
+    const btScalar len = w.length();
+    if (len > tag->body->cap && len > 0) body->setAngularVelocity(w * (tag->body->cap / len));
+  }
+  btDiscreteDynamicsWorld::integrateTransforms(dt);
+}
+
+}  // namespace physics_detail
+
+namespace {
+// Materials meet as the mean of their values, as a designer would expect.
+btScalar mean_friction(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+btScalar mean_restitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+}  // namespace
+
+PhysicsSystem::Impl::Impl(PhysicsSystem& owner) : sys(owner), world(owner.world_) {
+  dynamics = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  dynamics->setGravity(bt(owner.gravity()));
+  gCalculateCombinedFrictionCallback = &mean_friction;
+  gCalculateCombinedRestitutionCallback = &mean_restitution;
+}
+
+PhysicsSystem::Impl::~Impl() {
+  // Bullet must let go of every object before the objects go.
+  for (auto& j : joints) release_joint(*j);
+  joints.clear();
+  for (auto& r : colliders)
+    if (r->object && r->in_world) dynamics->removeCollisionObject(r->object.get());
+  for (auto& b : bodies)
+    if (b->body && b->in_world) dynamics->removeRigidBody(b->body.get());
+  wheels.clear();
+  colliders.clear();
+  bodies.clear();
+  dynamics.reset();
+}
+
+void PhysicsSystem::Impl::forget_pairs(uint64_t id) {
+  std::erase_if(touching, [id](const Touch& t) { return t.key.a == id || t.key.b == id; });
+}
+
+void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
+  if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
+  r.in_world = false;
+  if (r.owner && !r.trigger && r.bound) {
+    BodyRec& b = *r.owner;
+    if (std::find(b.solids.begin(), b.solids.end(), &r) != b.solids.end()) {
+      // The compound still holds this shape: take it out before the shape goes.
+      b.wanted = b.solids;
+      std::erase(b.wanted, &r);
+      rebuild_compound(b);
+    }
+  }
+  for (auto& b : bodies) std::erase(b->wanted, &r);
+  forget_pairs(r.id);
+  collider_index.erase(r.c);
+  std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
+}
+
+void PhysicsSystem::Impl::remove_body(BodyRec& b) {
+  for (auto& j : joints)
+    if (j->a == &b || j->b == &b) release_joint(*j);
+  for (auto& r : colliders) {
+    if (r->owner != &b) continue;
+    if (r->object) {
+      if (r->in_world) dynamics->removeCollisionObject(r->object.get());
+      r->object.reset();
+      r->in_world = false;
+    }
+    r->bound = false;
+    r->owner = nullptr;
+  }
+  for (auto& w : wheels)
+    if (w->owner == &b) w->owner = nullptr;
+  if (b.body && b.in_world) dynamics->removeRigidBody(b.body.get());
+  b.in_world = false;
+  body_index.erase(b.rb);
+  if (auto it = body_by_object.find(b.obj); it != body_by_object.end() && it->second == &b) body_by_object.erase(it);
+  std::erase_if(bodies, [&](const auto& p) { return p.get() == &b; });
+}
+
+PhysicsSystem::PhysicsSystem(World& world) : System(world), impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::attach(RigidBody& body) {
+  if (impl_->body_index.count(&body)) return;
+  auto rec = std::make_unique<BodyRec>();
+  rec->rb = &body;
+  rec->ref = Ref<RigidBody>(body);
+  rec->id = impl_->next_id++;
+  rec->obj = &body.object();
+  impl_->body_index.emplace(&body, rec.get());
+  impl_->body_by_object.emplace(rec->obj, rec.get());
+  impl_->bodies.push_back(std::move(rec));
+}
+
+void PhysicsSystem::detach(RigidBody& body) {
+  auto it = impl_->body_index.find(&body);
+  if (it != impl_->body_index.end()) impl_->remove_body(*it->second);
+}
+
+void PhysicsSystem::attach(Collider& collider) {
+  if (impl_->collider_index.count(&collider)) return;
+  auto rec = std::make_unique<ColliderRec>();
+  rec->c = &collider;
+  rec->ref = Ref<Collider>(collider);
+  rec->id = impl_->next_id++;
+  impl_->collider_index.emplace(&collider, rec.get());
+  impl_->colliders.push_back(std::move(rec));
+}
+
+void PhysicsSystem::detach(Collider& collider) {
+  auto it = impl_->collider_index.find(&collider);
+  if (it != impl_->collider_index.end()) impl_->remove_collider(*it->second);
+}
+
+void PhysicsSystem::attach(WheelCollider& wheel) {
+  if (impl_->wheel_index.count(&wheel)) return;
+  auto rec = std::make_unique<WheelRec>();
+  rec->w = &wheel;
+  rec->ref = Ref<WheelCollider>(wheel);
+  rec->id = impl_->next_id++;
+  impl_->wheel_index.emplace(&wheel, rec.get());
+  impl_->wheels.push_back(std::move(rec));
+}
+
+void PhysicsSystem::detach(WheelCollider& wheel) {
+  auto it = impl_->wheel_index.find(&wheel);
+  if (it == impl_->wheel_index.end()) return;
+  WheelRec* rec = it->second;
+  impl_->wheel_index.erase(it);
+  for (auto& b : impl_->bodies) std::erase(b->wheels, rec);
+  std::erase_if(impl_->wheels, [&](const auto& p) { return p.get() == rec; });
+}
+
+size_t PhysicsSystem::body_count() const { return impl_->bodies.size(); }
+size_t PhysicsSystem::collider_count() const { return impl_->colliders.size(); }
+
+void PhysicsSystem::physics_step(double dt) {
+  Impl& im = *impl_;
+  im.last_dt = dt;
+  im.sync(dt, true);
+  im.apply_wheels(dt);
+  for (auto& b : im.bodies) {
+    if (!b->body) continue;
+    b->pre_v = vec(b->body->getLinearVelocity());
+    b->pre_w = vec(b->body->getAngularVelocity());
+    b->pre_com = vec(b->body->getWorldTransform().getOrigin());
+  }
+  im.dynamics->stepSimulation(static_cast<btScalar>(dt), 0);
+  // Contacts as the bodies now stand: a shell stopped at a wall by its sweep touches it
+  // now, not one step later and somewhere else.
+  im.dynamics->performDiscreteCollisionDetection();
+  im.write_back();
+  im.finish_wheels(dt);
+  im.report_contacts();
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// Ray casts and sphere overlaps for the game's aiming, explosions and pick-ups.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/physics/bullet_scene.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+// Contacts from the narrow phase closer than this count as touching the sphere.
+constexpr float kOverlapSlack = 1e-4f;
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe = nullptr;
+  uint32_t mask = kAllLayers;
+  bool hit_triggers = false;
+  std::vector<ColliderRec*> found;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!o->getUserPointer()) return false;
+    return hit_triggers || o->hasContactResponse();
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > kOverlapSlack) return 0;
+    const bool first_is_probe = w0->getCollisionObject() == probe;
+    const btCollisionObject* other = first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
+    ColliderRec* c = collider_of(other, first_is_probe ? index1 : index0);
+    if (!c || !(mask & layer_bit(c->layer)) || (!hit_triggers && c->trigger)) return 0;
+    found.push_back(c);
+    return 0;
+  }
+};
+
+}  // namespace
+
+void PhysicsSystem::Impl::sync_for_query() {
+  // Queries see the scene as it is now, hand-moved objects and new colliders included.
+  sync(last_dt, false);
+  dynamics->updateAabbs();
+}
+
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, uint32_t layer_mask,
+                            QueryTriggers triggers) {
+  return raycast(origin, direction, hit, std::numeric_limits<float>::infinity(), layer_mask, triggers);
+}
+
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float max_distance, uint32_t layer_mask,
+                            QueryTriggers triggers) {
+  Impl& im = *impl_;
+  const Vec3 dir = direction.normalized();
+  if (dir == Vec3{} || !(max_distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+      !std::isfinite(origin.z))
+    return false;
+  im.sync_for_query();
+  // Nothing lies beyond the far corner of everything in the world, so the ray ends there.
+  btVector3 lo, hi;
+  im.broadphase.getBroadphaseAabb(lo, hi);
+  float reach = 0;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner{(i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()};
+    reach = std::max(reach, distance(origin, corner));
+  }
+  constexpr float kFarthest = 1e5f;
+  if (!std::isfinite(reach) || reach > kFarthest) reach = kFarthest;
+  const float length = std::min(max_distance, reach + 1.f);
+  const btVector3 from = bt(origin), to = bt(origin + dir * length);
+  RayHitCallback ray;
+  ray.hit_triggers = triggers == QueryTriggers::collide;
+  ray.mask = layer_mask;
+  im.dynamics->rayTest(from, to, ray);
+  if (!ray.hasHit() || !ray.collider || !ray.collider->alive()) return false;
+  hit.collider = Ref<Collider>(ray.collider->c);
+  hit.distance = ray.m_closestHitFraction * length;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = vec(ray.normal.normalized());
+  return true;
+}
+
+std::vector<Collider*> PhysicsSystem::overlap_sphere(Vec3 centre, float radius, uint32_t layer_mask,
+                                                     QueryTriggers triggers) {
+  Impl& im = *impl_;
+  std::vector<Collider*> out;
+  if (!(radius >= 0) || !std::isfinite(radius)) return out;
+  im.sync_for_query();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(centre)));
+  OverlapCallback cb;
+  cb.probe = &probe;
+  cb.mask = layer_mask;
+  cb.hit_triggers = triggers == QueryTriggers::collide;
+  im.dynamics->contactTest(&probe, cb);
+  std::sort(cb.found.begin(), cb.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+  cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+  for (ColliderRec* c : cb.found)
+    if (c->alive() && c->c->running()) out.push_back(c->c);
+  return out;
+}
+
+}  // namespace engine

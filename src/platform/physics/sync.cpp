@@ -1,0 +1,444 @@
+// Keeping Bullet in step with the scene: which body each collider belongs to, shapes,
+// poses set by hand, authored body values, and the poses written back after a step.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/object.h"
+#include "platform/physics/bullet_scene.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr float kMinSize = 1e-4f;
+
+Vec3 abs_vec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float max3(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// Pose of o's frame in top's frame, built from local values so that it stays the same
+// number for number while nothing in between moves.
+Pose relative_pose(const Object& o, const Object& top) {
+  Pose rel{};
+  const Object* cur = &o;
+  while (cur != &top && cur->parent()) {
+    const Object* p = cur->parent();
+    rel = Pose{scale(p->lossy_scale(), cur->local_position()), cur->local_rotation()} * rel;
+    cur = p;
+  }
+  return rel;
+}
+
+bool running_body(const RigidBody* rb) { return rb && rb->running(); }
+
+ShapeKey key_of(const Collider& c, bool on_body) {
+  ShapeKey k;
+  k.kind = c.shape;
+  k.size = c.size;
+  k.radius = c.radius;
+  k.height = c.height;
+  k.direction = c.direction;
+  k.data = c.shape == ShapeKind::mesh           ? static_cast<const void*>(c.mesh.get())
+           : c.shape == ShapeKind::height_field ? static_cast<const void*>(c.height_field.get())
+                                                : nullptr;
+  k.scale = c.object().lossy_scale();
+  k.convex = on_body && c.shape == ShapeKind::mesh;
+  return k;
+}
+
+int depth_of(const Object& o) {
+  int d = 0;
+  for (const Object* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+BodyRec* PhysicsSystem::Impl::find_owner(const Object& o) const {
+  for (const Object* at = &o; at; at = at->parent()) {
+    auto it = body_by_object.find(at);
+    if (it != body_by_object.end() && running_body(it->second->rb)) return it->second;
+  }
+  return nullptr;
+}
+
+void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
+  const Collider& c = *r.c;
+  const ShapeKey key = key_of(c, r.owner != nullptr);
+  const Vec3 s = abs_vec(key.scale);
+  // A compound may still point at the old shape until its body is rebuilt later in this sync.
+  if (r.shape) retired_shapes.push_back(std::move(r.shape));
+  if (r.triangles) retired_meshes.push_back(std::move(r.triangles));
+  r.height_field.reset();
+  r.shape_offset = {};
+  r.key = key;
+  switch (c.shape) {
+    case ShapeKind::box: {
+      const Vec3 half = abs_vec(scale(c.size, s)) * 0.5f;
+      r.shape = std::make_unique<btBoxShape>(
+          btVector3(std::max(half.x, kMinSize), std::max(half.y, kMinSize), std::max(half.z, kMinSize)));
+      break;
+    }
+    case ShapeKind::sphere:
+      r.shape = std::make_unique<btSphereShape>(std::max(std::fabs(c.radius) * max3(s), kMinSize));
+      break;
+    case ShapeKind::capsule: {
+      const int axis = std::clamp(c.direction, 0, 2);
+      const float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+      const float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+      const float rad = std::max(std::fabs(c.radius) * across, kMinSize);
+      const float straight = std::max(std::fabs(c.height) * along - 2 * rad, 0.f);
+      if (axis == 0)
+        r.shape = std::make_unique<btCapsuleShapeX>(rad, straight);
+      else if (axis == 1)
+        r.shape = std::make_unique<btCapsuleShape>(rad, straight);
+      else
+        r.shape = std::make_unique<btCapsuleShapeZ>(rad, straight);
+      break;
+    }
+    case ShapeKind::mesh: {
+      if (!c.mesh || c.mesh->indices.size() < 3) break;
+      const auto& m = *c.mesh;
+      if (key.convex) {
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& v : m.vertices) hull->addPoint(bt(scale(v, key.scale)), false);
+        hull->recalcLocalAabb();
+        r.shape = std::move(hull);
+      } else {
+        r.triangles = std::make_unique<btTriangleMesh>(true, false);
+        const size_t n = m.indices.size() / 3 * 3;
+        for (size_t i = 0; i < n; i += 3) {
+          const uint32_t a = m.indices[i], b = m.indices[i + 1], d = m.indices[i + 2];
+          if (a >= m.vertices.size() || b >= m.vertices.size() || d >= m.vertices.size()) continue;
+          r.triangles->addTriangle(bt(scale(m.vertices[a], key.scale)), bt(scale(m.vertices[b], key.scale)),
+                                   bt(scale(m.vertices[d], key.scale)), false);
+        }
+        if (r.triangles->getNumTriangles() == 0) {
+          r.triangles.reset();
+          break;
+        }
+        r.shape = std::make_unique<btBvhTriangleMeshShape>(r.triangles.get(), true);
+      }
+      break;
+    }
+    case ShapeKind::height_field: {
+      const auto& hf = c.height_field;
+      if (!hf || hf->columns < 2 || hf->rows < 2 ||
+          hf->heights.size() < static_cast<size_t>(hf->columns) * static_cast<size_t>(hf->rows))
+        break;
+      r.height_field = hf;
+      const auto [lo, hi] = std::minmax_element(hf->heights.begin(), hf->heights.end());
+      auto shape = std::make_unique<btHeightfieldTerrainShape>(hf->columns, hf->rows, hf->heights.data(), *lo,
+                                                               *hi, 1, false);
+      const Vec3 cell = scale(hf->cell_size, key.scale);
+      shape->setLocalScaling(bt(cell));
+      // Bullet centres the grid on its bounds; the game's grid starts at its corner.
+      r.shape_offset.p = {cell.x * static_cast<float>(hf->columns - 1) * 0.5f, cell.y * (*lo + *hi) * 0.5f,
+                          cell.z * static_cast<float>(hf->rows - 1) * 0.5f};
+      r.shape = std::move(shape);
+      break;
+    }
+  }
+}
+
+void PhysicsSystem::Impl::unbind(ColliderRec& r) {
+  if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
+  r.object.reset();
+  r.in_world = false;
+  if (r.owner && !r.trigger) r.owner->shape_dirty = true;
+  r.bound = false;
+}
+
+void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
+  r.object = std::make_unique<btCollisionObject>();
+  btCollisionObject& o = *r.object;
+  o.setCollisionShape(r.shape.get());
+  int flags = r.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o.setCollisionFlags(flags);
+  if (r.owner) o.setActivationState(DISABLE_DEACTIVATION);
+  r.tag = {nullptr, &r};
+  o.setUserPointer(&r.tag);
+  o.setFriction(r.c->friction);
+  o.setRestitution(r.c->bounciness);
+  r.friction = r.c->friction;
+  r.bounciness = r.c->bounciness;
+  const Pose at = r.owner ? world_pose(*r.owner->obj) * r.rel : r.world;
+  o.setWorldTransform(at.bt_transform());
+  r.placed = at;
+  r.placed_valid = true;
+  dynamics->addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  r.in_world = true;
+  r.bound = true;
+}
+
+void PhysicsSystem::Impl::resolve_colliders() {
+  for (auto& b : bodies) b->wanted.clear();
+  for (auto& rp : colliders) {
+    ColliderRec& r = *rp;
+    if (!r.alive()) continue;
+    const Collider& c = *r.c;
+    const Object& o = c.object();
+    BodyRec* owner = find_owner(o);
+    const bool trigger = c.is_trigger;
+    const ShapeKey key = key_of(c, owner != nullptr);
+    const bool rebuild = !r.shape || !(key == r.key);
+    if (r.bound && (owner != r.owner || trigger != r.trigger || rebuild)) unbind(r);
+    r.owner = owner;
+    r.trigger = trigger;
+    r.layer = o.layer();
+    if (rebuild) build_shape(r);
+    if (!r.shape) continue;
+    const Pose local = Pose{scale(c.center, o.lossy_scale()), Quat{}} * r.shape_offset;
+    if (owner)
+      r.rel = relative_pose(o, *owner->obj) * local;
+    else
+      r.world = world_pose(o) * local;
+    if (owner && !trigger) {
+      owner->wanted.push_back(&r);
+      r.bound = true;
+      continue;
+    }
+    if (!r.bound) {
+      bind_standalone(r);
+    } else if (r.friction != c.friction || r.bounciness != c.bounciness) {
+      r.object->setFriction(c.friction);
+      r.object->setRestitution(c.bounciness);
+      r.friction = c.friction;
+      r.bounciness = c.bounciness;
+    }
+  }
+}
+
+void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
+  if (!r.object || !r.in_world) return;
+  const Pose at = r.owner ? world_pose(*r.owner->obj) * r.rel : r.world;
+  if (r.placed_valid && at == r.placed) return;
+  r.placed = at;
+  r.placed_valid = true;
+  r.object->setWorldTransform(at.bt_transform());
+}
+
+void PhysicsSystem::Impl::update_mass(BodyRec& b) {
+  btRigidBody& body = *b.body;
+  if (b.kinematic) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    // Bullet marks a massless body static; a kinematic one must stay awake and moving.
+    body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+  } else {
+    btVector3 inertia(0, 0, 0);
+    if (!b.solids.empty())
+      b.compound->calculateLocalInertia(b.mass, inertia);
+    else
+      inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
+    body.setMassProps(b.mass, inertia);
+    b.inertia = vec(inertia);
+  }
+  body.updateInertiaTensor();
+}
+
+void PhysicsSystem::Impl::readd(BodyRec& b) {
+  if (b.in_world) dynamics->removeRigidBody(b.body.get());
+  dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  b.in_world = true;
+  b.body->forceActivationState(DISABLE_DEACTIVATION);
+  b.body->setGravity(b.gravity && !b.kinematic ? bt(sys.gravity()) : btVector3(0, 0, 0));
+}
+
+void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.wanted.size()));
+  const Pose to_com = b.com_pose().inverse();
+  float friction = 0.6f, bounciness = 0;
+  for (ColliderRec* r : b.wanted) {
+    compound->addChildShape((to_com * r->rel).bt_transform(), r->shape.get());
+    r->child_rel = r->rel;
+  }
+  if (!b.wanted.empty()) {
+    friction = b.wanted.front()->c->friction;
+    bounciness = b.wanted.front()->c->bounciness;
+  }
+  const bool was_in_world = b.in_world;
+  if (was_in_world) {
+    dynamics->removeRigidBody(b.body.get());
+    b.in_world = false;
+  }
+  b.body->setCollisionShape(b.wanted.empty() ? static_cast<btCollisionShape*>(&b.empty) : compound.get());
+  b.compound = std::move(compound);
+  b.solids = b.wanted;
+  b.body->setFriction(friction);
+  b.body->setRestitution(bounciness);
+  update_mass(b);
+  if (b.ccd) {
+    btVector3 lo, hi;
+    b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 ext = (hi - lo) * 0.5f;
+    const float r = std::max(std::min(ext.x(), std::min(ext.y(), ext.z())), 0.01f);
+    b.body->setCcdMotionThreshold(r);
+    b.body->setCcdSweptSphereRadius(r * 0.8f);
+  }
+  if (was_in_world) readd(b);
+  b.shape_dirty = false;
+}
+
+void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
+  RigidBody& rb = *b.rb;
+  const Object& o = *b.obj;
+  b.depth = depth_of(o);
+  b.cap = std::max(rb.max_angular_velocity, 0.f);
+  const float mass = std::max(rb.mass, 1e-6f);
+  if (!b.body) {
+    b.kinematic = rb.is_kinematic;
+    b.mass = mass;
+    b.com = rb.center_of_mass;
+    b.gravity = rb.use_gravity;
+    btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0.f : b.mass, nullptr, &b.empty);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.tag = {&b, nullptr};
+    b.body->setUserPointer(&b.tag);
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+    if (b.kinematic)
+      b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.shape_dirty = true;
+  }
+  bool readd_needed = false;
+  if (rb.is_kinematic != b.kinematic) {
+    b.kinematic = rb.is_kinematic;
+    int flags = b.body->getCollisionFlags();
+    flags = b.kinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
+                        : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.body->setCollisionFlags(flags);
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+    if (b.kinematic) {
+      // A frozen body starts again from rest.
+      rb.velocity = rb.angular_velocity = Vec3{};
+      b.written_v = b.written_w = Vec3{};
+    }
+    update_mass(b);
+    readd_needed = true;
+  }
+  if (rb.center_of_mass != b.com) {
+    b.com = rb.center_of_mass;
+    b.shape_dirty = true;
+    b.synced_valid = false;  // the Bullet frame moved: place it again below
+  }
+  if (rb.continuous_collision != b.ccd) {
+    b.ccd = rb.continuous_collision;
+    b.shape_dirty = true;
+    if (!b.ccd) {
+      b.body->setCcdMotionThreshold(0);
+      b.body->setCcdSweptSphereRadius(0);
+    }
+  }
+  if (b.shape_dirty || b.wanted != b.solids) {
+    rebuild_compound(b);
+  } else {
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+      ColliderRec& r = *b.solids[i];
+      if (r.rel == r.child_rel) continue;
+      b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(), true);
+      r.child_rel = r.rel;
+    }
+  }
+  if (!b.kinematic && mass != b.mass) {
+    b.mass = mass;
+    update_mass(b);
+  }
+  if (rb.use_gravity != b.gravity) {
+    b.gravity = rb.use_gravity;
+    readd_needed = true;
+  }
+  if (dt != b.damping_dt || rb.drag != b.drag || rb.angular_drag != b.angular_drag) {
+    // Per step the velocity keeps 1 - drag * dt of itself; Bullet wants a per-second rate.
+    auto rate = [dt](float drag) {
+      const double keep = std::clamp(1.0 - static_cast<double>(std::max(drag, 0.f)) * dt, 0.0, 1.0);
+      return static_cast<btScalar>(dt > 0 ? 1.0 - std::pow(keep, 1.0 / dt) : 0.0);
+    };
+    b.body->setDamping(rate(rb.drag), rate(rb.angular_drag));
+    b.drag = rb.drag;
+    b.angular_drag = rb.angular_drag;
+    b.damping_dt = dt;
+  }
+
+  // Poses set by hand, and kinematic bodies following their objects.
+  const Pose now = world_pose(o);
+  if (!b.synced_valid || !(now == b.synced)) {
+    const btTransform t = (now * b.com_pose()).bt_transform();
+    if (b.kinematic && b.synced_valid) {
+      b.body->setWorldTransform(t);  // Bullet derives the kinematic velocity from the move
+    } else {
+      b.body->setCenterOfMassTransform(t);
+      b.body->setInterpolationWorldTransform(t);
+    }
+    b.synced = now;
+    b.synced_valid = true;
+  }
+
+  if (!b.kinematic) {
+    if (rb.velocity != b.written_v) {
+      b.body->setLinearVelocity(bt(rb.velocity));
+      b.written_v = rb.velocity;
+    }
+    if (rb.angular_velocity != b.written_w) {
+      b.body->setAngularVelocity(bt(rb.angular_velocity));
+      b.written_w = rb.angular_velocity;
+    }
+  }
+  if (stepping && rb.pending_.any) {
+    const RigidBody::Pending p = rb.pending_;
+    rb.pending_ = {};
+    if (!b.kinematic) {
+      btRigidBody& body = *b.body;
+      body.applyCentralForce(bt(p.force + p.acceleration * b.mass));
+      body.setLinearVelocity(body.getLinearVelocity() + bt(p.impulse / b.mass + p.velocity_change));
+      // Torque as acceleration: scale by the inertia about each body axis.
+      const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+      const btVector3 alpha_local = basis.transpose() * bt(p.angular_acceleration);
+      const btVector3 inv = body.getInvInertiaDiagLocal();
+      auto inertia_of = [](btScalar i) { return i > 0 ? 1 / i : btScalar(0); };
+      const btVector3 tau_local(alpha_local.x() * inertia_of(inv.x()), alpha_local.y() * inertia_of(inv.y()),
+                                alpha_local.z() * inertia_of(inv.z()));
+      body.applyTorque(bt(p.torque) + basis * tau_local);
+      body.applyTorqueImpulse(bt(p.angular_impulse));
+      body.setAngularVelocity(body.getAngularVelocity() + bt(p.angular_velocity_change));
+    }
+  } else if (stepping) {
+    rb.pending_ = {};
+  }
+  if (!b.in_world || readd_needed) readd(b);
+}
+
+void PhysicsSystem::Impl::sync(double dt, bool stepping) {
+  if (vec(dynamics->getGravity()) != sys.gravity()) dynamics->setGravity(bt(sys.gravity()));
+  resolve_colliders();
+  for (auto& b : bodies)
+    if (b->alive()) sync_body(*b, dt, stepping);
+  sync_joints();
+  for (auto& r : colliders)
+    if (r->object) place_standalone(*r);
+  retired_shapes.clear();
+  retired_meshes.clear();
+}
+
+void PhysicsSystem::Impl::write_back() {
+  std::vector<BodyRec*> order;
+  order.reserve(bodies.size());
+  for (auto& b : bodies)
+    if (b->alive() && b->in_world) order.push_back(b.get());
+  // Parents before children, so that a child's world pose is set against its parent's new one.
+  std::stable_sort(order.begin(), order.end(), [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
+  for (BodyRec* b : order) {
+    if (b->kinematic) continue;
+    const Pose com_world = Pose::of(b->body->getWorldTransform());
+    const Pose pose = com_world * b->com_pose().inverse();
+    b->obj->set_position(pose.p);
+    b->obj->set_rotation(pose.q);
+    b->rb->velocity = b->written_v = vec(b->body->getLinearVelocity());
+    b->rb->angular_velocity = b->written_w = vec(b->body->getAngularVelocity());
+  }
+  for (BodyRec* b : order) b->synced = world_pose(*b->obj);
+}
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+// Ray-cast wheels: a spring and damper along the suspension ray, and tread grip that
+// holds within the friction ellipse and slides along the slip direction beyond it.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/object.h"
+#include "platform/physics/bullet_scene.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+// Share of the load lost to rolling, so that a coasting body slows down.
+constexpr float kRollingResistance = 0.01f;
+// Compression beyond the suspension travel meets a much stiffer stop.
+constexpr float kBumpStopStiffness = 8.f;
+
+Vec3 along_plane(Vec3 v, Vec3 n) {
+  const Vec3 p = v - n * dot(v, n);
+  const float l = p.length();
+  return l > 1e-6f ? p / l : Vec3{};
+}
+
+Vec3 velocity_at(const btRigidBody& b, Vec3 point) {
+  return vec(b.getVelocityInLocalPoint(bt(point) - b.getCenterOfMassPosition()));
+}
+
+float spin_in_air(const WheelCollider& w, float spin, float dt) {
+  const float r = std::max(w.radius, 0.01f);
+  const float inertia = std::max(0.5f * w.mass * r * r, 1e-3f);
+  spin += (w.motor_torque - w.wheel_damping * spin) / inertia * dt;
+  // The brake only ever slows the spin down to a stop.
+  const float brake = std::max(w.brake_torque, 0.f) / inertia * dt;
+  return std::fabs(spin) <= brake ? 0.f : spin - std::copysign(brake, spin);
+}
+
+}  // namespace
+
+namespace physics_detail {
+
+bool RayHitCallback::needsCollision(btBroadphaseProxy* proxy) const {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (!o->getUserPointer()) return false;
+  if (!hit_triggers && !o->hasContactResponse()) return false;
+  return !(skip_body && owner_of(o) == skip_body);
+}
+
+btScalar RayHitCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) {
+  const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+  ColliderRec* c = collider_of(r.m_collisionObject, child);
+  if (!c || !(mask & layer_bit(c->layer)) || (!hit_triggers && c->trigger)) return m_closestHitFraction;
+  if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+  m_closestHitFraction = r.m_hitFraction;
+  m_collisionObject = r.m_collisionObject;
+  collider = c;
+  normal = normal_in_world ? r.m_hitNormalLocal
+                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  return r.m_hitFraction;
+}
+
+}  // namespace physics_detail
+
+void PhysicsSystem::Impl::apply_wheels(double step) {
+  const float dt = static_cast<float>(step);
+  for (auto& b : bodies) b->wheels.clear();
+  for (auto& wp : wheels) {
+    WheelRec& w = *wp;
+    if (!w.ref.get()) continue;
+    w.owner = find_owner(w.w->object());
+    if (w.owner && w.owner->in_world)
+      w.owner->wheels.push_back(&w);
+    else
+      w.owner = nullptr;
+  }
+  for (auto& wp : wheels) {
+    WheelRec& w = *wp;
+    if (w.owner) continue;
+    w.hit = false;
+    w.w->grounded_ = false;
+    w.w->spin_ = spin_in_air(*w.w, w.w->spin_, dt);
+  }
+
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (b.wheels.empty()) continue;
+    // Rays first, so that every wheel knows how many share the load.
+    b.grounded_wheels = 0;
+    for (WheelRec* w : b.wheels) {
+      WheelCollider& wc = *w->w;
+      const Object& o = wc.object();
+      w->mount = o.transform_point(wc.center);
+      const Quat rot = o.rotation();
+      w->up = rot * Vec3::up();
+      w->forward = rot * Vec3::forward();
+      w->right = rot * Vec3::right();
+      const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+      const btVector3 from = bt(w->mount), to = bt(w->mount - w->up * reach);
+      RayHitCallback ray;
+      ray.skip_body = &b;
+      dynamics->rayTest(from, to, ray);
+      w->hit = ray.hasHit();
+      if (w->hit) {
+        w->point = from.lerp(to, ray.m_closestHitFraction);
+        w->normal = ray.normal.normalized();
+        w->distance = reach * ray.m_closestHitFraction;
+        w->ground = ray.m_collisionObject;
+        w->ground_collider = ray.collider;
+        ++b.grounded_wheels;
+      }
+    }
+    for (WheelRec* w : b.wheels) {
+      WheelCollider& wc = *w->w;
+      const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+      wc.grounded_ = w->hit;
+      wc.hit_collider_ = w->hit && w->ground_collider ? Ref<Collider>(w->ground_collider->c) : Ref<Collider>();
+      if (!w->hit) {
+        w->has_prev = false;
+        wc.compression_ = 0;
+        wc.hit_ = {};
+        wc.spin_ = spin_in_air(wc, wc.spin_, dt);
+        continue;
+      }
+      const float travel = std::max(wc.suspension_distance, 0.f);
+      const float x = std::max(reach - w->distance, 0.f);
+      const float x_rate = w->has_prev && dt > 0 ? (x - w->prev_compression) / dt : 0.f;
+      w->prev_compression = x;
+      w->has_prev = true;
+      wc.compression_ = x;
+      float load = wc.spring * x + wc.damper * x_rate;
+      if (x > travel) load += wc.spring * kBumpStopStiffness * (x - travel);
+      load = std::max(load, 0.f);
+
+      const Vec3 n = vec(w->normal);
+      const Vec3 p = vec(w->point);
+      const Vec3 f = along_plane(w->forward, n);
+      const Vec3 s = along_plane(w->right, n);
+      const btRigidBody* ground = btRigidBody::upcast(w->ground);
+      const bool ground_moves = ground && !ground->isStaticObject();
+      Vec3 v = velocity_at(*b.body, p);
+      if (ground_moves) v -= velocity_at(*ground, p);
+      const float v_long = dot(v, f), v_lat = dot(v, s);
+      const float r = std::max(wc.radius, 0.01f);
+
+      Vec3 tread{};
+      float slip_long = 0;
+      if (!b.kinematic && b.grounded_wheels > 0) {
+        const float m_eff = b.mass / static_cast<float>(b.grounded_wheels);
+        const float stop = dt > 0 ? -v_long * m_eff / dt : 0.f;  // force that would halt the tread this step
+        const float drive = wc.motor_torque / r;
+        const float resist_cap = std::max(wc.brake_torque, 0.f) / r + kRollingResistance * load;
+        const float fx_want = drive + std::clamp(stop - drive, -resist_cap, resist_cap);
+        const float fy_want = dt > 0 ? -v_lat * m_eff / dt : 0.f;
+        const float fx_max = std::max(wc.forward_friction, 0.f) * load;
+        const float fy_max = std::max(wc.sideways_friction, 0.f) * load;
+        const float ex = fx_max > 0 ? fx_want / fx_max : (fx_want != 0 ? 1e9f : 0.f);
+        const float ey = fy_max > 0 ? fy_want / fy_max : (fy_want != 0 ? 1e9f : 0.f);
+        float fx = fx_want, fy = fy_want;
+        if (ex * ex + ey * ey > 1) {
+          // Sliding: friction acts against the slip. A tread asked for more than its grip
+          // runs ahead of (or behind) the ground by up to max_slip_speed.
+          slip_long = -std::clamp(ex, -1.f, 1.f) * std::max(wc.max_slip_speed, 0.f);
+          const float sx = slip_long, sy = v_lat;
+          const float len = std::sqrt(sx * sx + sy * sy);
+          if (len > 1e-6f) {
+            fx = -fx_max * sx / len;
+            fy = -fy_max * sy / len;
+          } else {
+            const float e = std::sqrt(ex * ex + ey * ey);
+            fx = fx_want / e;
+            fy = fy_want / e;
+          }
+        }
+        tread = f * fx + s * fy;
+        const Vec3 force = w->up * load + tread;
+        b.body->applyForce(bt(force), w->point - b.body->getCenterOfMassPosition());
+        if (ground_moves) {
+          auto* other = const_cast<btRigidBody*>(ground);
+          if (!other->isKinematicObject()) other->applyForce(bt(-force), w->point - other->getCenterOfMassPosition());
+        }
+      }
+      wc.spin_ = (v_long - slip_long) / r;
+      wc.hit_ = {nullptr, p, n, load, -slip_long, v_lat};
+    }
+  }
+}
+
+void PhysicsSystem::Impl::finish_wheels(double step) {
+  const float dt = static_cast<float>(step);
+  for (auto& wp : wheels) {
+    WheelCollider& wc = *wp->w;
+    if (!wp->ref.get()) continue;
+    float a = wc.angle_ + wc.spin_ * dt * kRad2Deg;
+    a = std::fmod(a, 360.f);
+    if (a < 0) a += 360.f;
+    wc.angle_ = a;
+  }
+}
+
+}  // namespace engine

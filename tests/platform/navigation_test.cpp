@@ -1,0 +1,194 @@
+// Navigation in small fixture scenes: a field with a wall, agents driving around it,
+// stopping, being switched off, and keeping clear of each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/world.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+// A 60 m field with a 20 m wall across its middle (x -10 .. 10 at z = 0).
+void build_field(World& w) {
+  Object& g = w.create("Field");
+  g.set_position({-30, 0, -30});
+  g.add<Collider>().set_height_field(HeightField::flat(31, 31, {2, 1, 2}));
+  Object& wall = w.create("Wall");
+  wall.set_position({0, 1.5f, 0});
+  wall.add<Collider>().set_box({20, 3, 1});
+  wall.set_tag("OB");
+}
+
+struct Field : ::testing::Test {
+  std::unique_ptr<World> world = World::fresh_run();
+  void SetUp() override {
+    world->register_scene("Field", 0, [](World& w) { build_field(w); });
+  }
+  NavMeshAgent& agent(Vec3 at, float speed = 6) {
+    Object& o = world->create("Agent");
+    o.set_position(at);
+    auto& a = o.add<NavMeshAgent>();
+    a.speed = speed;
+    a.acceleration = 20;
+    a.angular_speed = 360;
+    a.radius = 1;
+    return a;
+  }
+  void frames(int n, const std::function<void()>& each = nullptr) {
+    for (int i = 0; i < n; ++i) {
+      if (each) each();
+      world->step(kFrame);
+    }
+  }
+  NavigationSystem& nav() { return world->system<NavigationSystem>(); }
+};
+
+TEST_F(Field, MeshIsBuiltWhenTheSceneStartsAndPathsGoAroundTheWall) {
+  world->register_scene("Field", 0, [](World& w) {
+    build_field(w);
+    w.system<NavigationSystem>();
+  });
+  world->load_scene_now("Field");
+  ASSERT_TRUE(nav().has_mesh());
+  std::vector<Vec3> corners;
+  ASSERT_TRUE(nav().find_path({0, 0, -15}, {0, 0, 15}, corners));
+  ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
+  for (const Vec3& c : corners) EXPECT_FALSE(std::fabs(c.x) < 10.5f && std::fabs(c.z) < 1.f) << c.x << " " << c.z;
+  EXPECT_NEAR(corners.back().z, 15.f, 0.3f);
+  Vec3 on;
+  EXPECT_TRUE(nav().sample_position({5, 2, 5}, 3, on));
+  EXPECT_NEAR(on.y, 0.f, 0.3f);
+  EXPECT_FALSE(nav().sample_position({0, 0, 0}, 0.5f, on)) << "inside the wall";
+  EXPECT_FALSE(nav().find_path({0, 0, -15}, {0, 0, 200}, corners) && std::fabs(corners.back().z - 200) < 1)
+      << "off the field";
+}
+
+TEST_F(Field, AgentDrivesAroundTheWallToItsDestinationAndBack) {
+  world->load_scene_now("Field");
+  NavMeshAgent* a = nullptr;
+  world->build([&] { a = &agent({0, 0, -15}); });
+  nav().build();
+  Object& o = a->object();
+  const Vec3 start = o.position();
+  float top_speed = 0;
+  bool crossed_wall = false;
+  auto watch = [&] {
+    top_speed = std::max(top_speed, a->velocity().length());
+    const Vec3 p = o.position();
+    if (std::fabs(p.z) < 0.5f + 1 && std::fabs(p.x) < 10) crossed_wall = true;
+  };
+  frames(300, [&] {
+    a->set_destination({0, 0, 15});  // set every frame, as the chasing enemies do
+    watch();
+  });
+  EXPECT_TRUE(a->is_on_navmesh());
+  EXPECT_LT(distance(o.position(), {0, 0, 15}), 0.5f);
+  EXPECT_TRUE(a->arrived());
+  EXPECT_LT(a->velocity().length(), 0.1f);
+  EXPECT_FALSE(crossed_wall);
+  EXPECT_GT(top_speed, 4.f);
+  EXPECT_LE(top_speed, 6.f + 1e-3f);
+  EXPECT_NEAR(o.position().y, 0.f, 0.3f) << "on the ground";
+
+  frames(300, [&] {
+    a->set_destination(start);
+    watch();
+  });
+  EXPECT_LT(distance(o.position(), start), 0.5f);
+  EXPECT_FALSE(crossed_wall);
+}
+
+TEST_F(Field, AgentFacesWhereItDrivesAndKeepsItsStoppingDistance) {
+  world->load_scene_now("Field");
+  NavMeshAgent* a = nullptr;
+  world->build([&] {
+    a = &agent({-20, 0, -20});
+    a->stopping_distance = 5;
+  });
+  nav().build();
+  a->set_destination({20, 0, -20});
+  frames(20);
+  EXPECT_GT(a->object().forward().x, 0.9f) << "turned towards +x";
+  frames(300);
+  const float d = distance(a->object().position(), {20, 0, -20});
+  EXPECT_GT(d, 3.5f);
+  EXPECT_LT(d, 5.5f);
+  EXPECT_TRUE(a->arrived());
+}
+
+TEST_F(Field, DisabledAgentStopsAndResumesWhenEnabled) {
+  world->load_scene_now("Field");
+  NavMeshAgent* a = nullptr;
+  world->build([&] { a = &agent({-20, 0, -20}); });
+  nav().build();
+  a->set_destination({20, 0, -20});
+  frames(60);
+  const Vec3 at = a->object().position();
+  EXPECT_GT(at.x, -15.f);
+  a->set_enabled(false);
+  EXPECT_EQ(a->velocity(), Vec3{});
+  frames(60);
+  EXPECT_EQ(a->object().position(), at);
+  a->set_enabled(true);
+  frames(200);
+  EXPECT_LT(distance(a->object().position(), {20, 0, -20}), 0.5f);
+}
+
+TEST_F(Field, AgentsAvoidEachOther) {
+  world->load_scene_now("Field");
+  NavMeshAgent* a = nullptr;
+  NavMeshAgent* b = nullptr;
+  world->build([&] {
+    a = &agent({-20, 0, 15});
+    b = &agent({20, 0, 15});
+  });
+  nav().build();
+  float closest = 1e9f;
+  frames(300, [&] {
+    a->set_destination({20, 0, 15});
+    b->set_destination({-20, 0, 15});
+    closest = std::min(closest, distance(a->object().position(), b->object().position()));
+  });
+  EXPECT_GT(closest, 1.5f) << "two agents of radius 1 passed each other";
+  EXPECT_LT(distance(a->object().position(), {20, 0, 15}), 1.f);
+  EXPECT_LT(distance(b->object().position(), {-20, 0, 15}), 1.f);
+}
+
+TEST_F(Field, AgentMovedByHandCarriesOnFromThere) {
+  world->load_scene_now("Field");
+  NavMeshAgent* a = nullptr;
+  world->build([&] { a = &agent({-20, 0, -20}); });
+  nav().build();
+  a->set_destination({-20, 0, 20});
+  frames(10);
+  a->object().set_position({20, 0, -20});
+  frames(400);
+  EXPECT_LT(distance(a->object().position(), {-20, 0, 20}), 0.5f);
+  EXPECT_TRUE(a->warp({25, 0, 25}));
+  EXPECT_NEAR(a->object().position().x, 25.f, 0.5f);
+  EXPECT_FALSE(a->warp({500, 0, 500})) << "nowhere near the mesh";
+}
+
+TEST_F(Field, WithoutAMeshAgentsStandStill) {
+  NavMeshAgent* a = nullptr;
+  world->build([&] { a = &agent({0, 0, 0}); });
+  EXPECT_FALSE(a->set_destination({10, 0, 10}));
+  frames(30);
+  EXPECT_FALSE(a->is_on_navmesh());
+  EXPECT_EQ(a->object().position(), (Vec3{0, 0, 0}));
+  EXPECT_FALSE(nav().build()) << "nothing to walk on";
+  NavGeometry broken;
+  broken.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}};
+  broken.indices = {0, 2, 9};
+  EXPECT_FALSE(nav().build(broken)) << "an index past the vertices";
+  EXPECT_FALSE(nav().has_mesh());
+}
+
+}  // namespace

@@ -1,0 +1,722 @@
+// Physics in small fixture scenes: bodies on terrain, triggers, contacts, queries,
+// forces, explosions, kinematic bodies, a wheeled tank, and repeatable runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics.h"
+#include "platform/world.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kStep = 0.02;
+
+// Writes every contact event it receives, as "<id> <event> <other object>".
+struct Recorder : Behaviour<Recorder> {
+  std::vector<std::string>* log = nullptr;
+  std::string id;
+  Collision last{};
+  void note(const std::string& what, const Collider& other) {
+    if (log) log->push_back(id + " " + what + " " + other.object().name());
+  }
+  void on_trigger_enter(Collider& other) override { note("enter", other); }
+  void on_trigger_exit(Collider& other) override { note("exit", other); }
+  void on_collision_enter(const Collision& c) override {
+    last = c;
+    note("hit", *c.collider);
+  }
+};
+
+struct PhysicsScene : ::testing::Test {
+  std::unique_ptr<World> world = World::fresh_run();
+  std::vector<std::string> events;
+
+  PhysicsSystem& physics() { return world->system<PhysicsSystem>(); }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) world->step(kStep);
+  }
+  std::vector<std::string> take() { return std::exchange(events, {}); }
+
+  Recorder& record(Object& o, std::string id) {
+    auto& r = o.add<Recorder>();
+    r.log = &events;
+    r.id = std::move(id);
+    return r;
+  }
+  Object& ground(float size = 200, float height = 0) {
+    Object& g = world->create("Ground");
+    g.set_position({-size / 2, height, -size / 2});
+    g.add<Collider>().set_height_field(HeightField::flat(static_cast<int>(size / 2) + 1, static_cast<int>(size / 2) + 1, {2, 1, 2}));
+    return g;
+  }
+  Object& box(std::string name, Vec3 at, Vec3 size, float mass = 1, bool body = true) {
+    Object& o = world->create(std::move(name));
+    o.set_position(at);
+    o.add<Collider>().set_box(size);
+    if (body) o.add<RigidBody>().mass = mass;
+    return o;
+  }
+  Object& trigger_box(std::string name, Vec3 at, Vec3 size) {
+    Object& o = world->create(std::move(name));
+    o.set_position(at);
+    o.add<Collider>().set_box(size).set_trigger();
+    return o;
+  }
+};
+
+// --- Bodies, terrain and contacts -------------------------------------------
+
+TEST_F(PhysicsScene, BodyFallsOntoTerrainAndComesToRest) {
+  world->build([&] {
+    ground();
+    box("Crate", {3, 5, -2}, {1, 1, 1}, 50);
+  });
+  Object& crate = *world->find_path("Crate");
+  auto& rb = *crate.get<RigidBody>();
+  steps(20);
+  EXPECT_LT(crate.position().y, 5.f);
+  EXPECT_LT(rb.velocity.y, -1.f) << "falling under gravity";
+  steps(200);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(crate.position().x, 3.f, 0.05f);
+  EXPECT_LT(rb.velocity.length(), 0.05f);
+  EXPECT_LT(rb.angular_velocity.length(), 0.05f);
+}
+
+TEST_F(PhysicsScene, CollisionEnterReachesBothSidesOnceWithContactDetails) {
+  world->build([&] {
+    ground();
+    record(*world->find_path("Ground"), "ground");
+    record(box("Ball", {0, 3, 0}, {1, 1, 1}, 2), "ball");
+  });
+  steps(100);
+  EXPECT_EQ(take(), (std::vector<std::string>{"ground hit Ball", "ball hit Ground"}));
+  const Collision& c = world->find_path("Ball")->get<Recorder>()->last;
+  EXPECT_NEAR(c.normal.y, 1.f, 1e-3f) << "normal points from the ground to the ball";
+  EXPECT_NEAR(c.point.y, 0.f, 0.05f);
+  EXPECT_LT(c.relative_velocity.y, -5.f) << "the ball was falling into the ground";
+  EXPECT_EQ(c.rigid_body, nullptr) << "the ground has no body";
+}
+
+TEST_F(PhysicsScene, BoxThroughTriggerGivesOneEnterAndOneExit) {
+  world->build([&] {
+    record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");
+    Object& b = box("Runner", {-6, 0, 0}, {1, 1, 1});
+    record(b, "runner");
+    b.get<RigidBody>()->use_gravity = false;
+    b.get<RigidBody>()->velocity = {5, 0, 0};
+  });
+  steps(150);  // 15 m at 5 m/s: through and well out
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Runner", "runner enter Zone", "zone exit Runner",
+                                              "runner exit Zone"}));
+  EXPECT_GT(world->find_path("Runner")->position().x, 8.f) << "a trigger does not stop anything";
+}
+
+TEST_F(PhysicsScene, TriggerCountsEachColliderOfOneBodyAndTellsTheBodyObject) {
+  // A body whose two colliders sit on child objects; the events reach the child that
+  // owns the collider and the root that owns the body.
+  world->build([&] {
+    record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");
+    Object& hull = world->create("Hull");
+    hull.set_position({-8, 0, 0});
+    auto& rb = hull.add<RigidBody>();
+    rb.use_gravity = false;
+    rb.velocity = {5, 0, 0};
+    record(hull, "hull");
+    Object& front = world->create("Front", &hull);
+    front.set_local_position({1, 0, 0});
+    front.add<Collider>().set_box({1, 1, 1});
+    Object& back = world->create("Back", &hull);
+    back.set_local_position({-1, 0, 0});
+    back.add<Collider>().set_box({1, 1, 1});
+    record(back, "back");
+  });
+  steps(200);
+  const auto log = take();
+  auto count = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  EXPECT_EQ(count("zone enter Front"), 1);
+  EXPECT_EQ(count("zone enter Back"), 1);
+  EXPECT_EQ(count("zone exit Front"), 1);
+  EXPECT_EQ(count("zone exit Back"), 1);
+  EXPECT_EQ(count("back enter Zone"), 1);
+  EXPECT_EQ(count("back exit Zone"), 1);
+  EXPECT_EQ(count("hull enter Zone"), 2) << "the body's object hears about both colliders";
+  EXPECT_EQ(count("hull exit Zone"), 2);
+  EXPECT_EQ(log.size(), 10u);
+}
+
+TEST_F(PhysicsScene, TriggerNeedsABodyOnOneSide) {
+  world->build([&] {
+    record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");
+    box("Wall", {0, 0, 0}, {1, 1, 1}, 1, false);  // static inside the zone: nothing
+    Object& k = box("Lift", {0, -10, 0}, {1, 1, 1});
+    k.get<RigidBody>()->is_kinematic = true;
+  });
+  steps(5);
+  EXPECT_TRUE(take().empty());
+  world->find_path("Lift")->set_position({0, 0, 0});  // a kinematic body counts
+  steps(2);
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Lift"}));
+}
+
+TEST_F(PhysicsScene, TriggerOnAMovingBodyFollowsIt) {
+  // A weapon range: a trigger sphere on a child of a kinematic vehicle driven by hand.
+  Object* vehicle = nullptr;
+  world->build([&] {
+    vehicle = &world->create("Vehicle");
+    vehicle->add<RigidBody>().is_kinematic = true;
+    vehicle->add<Collider>().set_box({2, 1, 4});
+    Object& range = world->create("Range", vehicle);
+    range.add<Collider>().set_sphere(3).set_trigger();
+    record(range, "range");
+    record(*vehicle, "vehicle");
+    box("Rock", {10, 0, 0}, {1, 1, 1}, 1, false);
+  });
+  for (int i = 0; i <= 20; ++i) {
+    vehicle->set_position({static_cast<float>(i), 0, 0});
+    steps(1);
+  }
+  EXPECT_EQ(take(), (std::vector<std::string>{"range enter Rock", "vehicle enter Rock", "range exit Rock",
+                                              "vehicle exit Rock"}));
+}
+
+TEST_F(PhysicsScene, DisablingOrDestroyingEndsContactsWithoutExit) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, Object&)> end;
+    std::function<void(World&, Object&)> restore;
+  };
+  const std::vector<Case> cases = {
+      {"collider disabled", [](World&, Object& o) { o.get<Collider>()->set_enabled(false); },
+       [](World&, Object& o) { o.get<Collider>()->set_enabled(true); }},
+      {"object deactivated", [](World&, Object& o) { o.set_active(false); },
+       [](World&, Object& o) { o.set_active(true); }},
+      {"object destroyed", [](World& w, Object& o) { w.destroy(o); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world = World::fresh_run();
+    events.clear();
+    world->build([&] {
+      record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");
+      Object& b = box("Crate", {0, 0, 0}, {1, 1, 1});
+      b.get<RigidBody>()->use_gravity = false;
+    });
+    steps(2);
+    EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Crate"}));
+    c.end(*world, *world->find_path("Crate"));
+    steps(5);
+    EXPECT_TRUE(take().empty()) << "no exit";
+    if (!c.restore) continue;
+    c.restore(*world, *world->find_path("Crate"));
+    steps(2);
+    EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Crate"})) << "back in: a new contact";
+  }
+}
+
+TEST_F(PhysicsScene, ComponentDestroyingItsObjectInAnEventStopsFurtherEvents) {
+  struct SelfDestruct : Behaviour<SelfDestruct> {
+    int* calls = nullptr;
+    void on_trigger_enter(Collider&) override {
+      ++*calls;
+      world().destroy(object());
+    }
+  };
+  int calls = 0;
+  world->build([&] {
+    Object& zone = trigger_box("Zone", {0, 0, 0}, {6, 6, 6});
+    zone.add<SelfDestruct>().calls = &calls;
+    record(zone, "zone");  // after the destroyer on the same object: never called
+    for (int i = 0; i < 3; ++i) {
+      Object& b = box("Crate" + std::to_string(i), {static_cast<float>(i) - 1, 0, 0}, {0.5f, 0.5f, 0.5f});
+      b.get<RigidBody>()->use_gravity = false;
+      record(b, "crate" + std::to_string(i));
+    }
+  });
+  steps(5);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(take().empty()) << "the zone vanished before anyone else heard of it";
+}
+
+TEST_F(PhysicsScene, MalformedShapesStayInertInsteadOfFailing) {
+  auto short_field = std::make_shared<HeightField>();
+  short_field->columns = 10;
+  short_field->rows = 10;
+  short_field->heights.assign(20, 0.f);  // far fewer samples than the grid needs
+  auto bad_mesh = std::make_shared<CollisionMesh>();
+  bad_mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  bad_mesh->indices = {0, 1, 7};  // out of range
+  world->build([&] {
+    world->create("Field").add<Collider>().set_height_field(short_field);
+    world->create("Mesh").add<Collider>().set_mesh(bad_mesh);
+    world->create("Empty").add<Collider>().set_mesh(std::make_shared<CollisionMesh>());
+    world->create("NoData").add<Collider>().shape = ShapeKind::height_field;
+    Object& flipped = box("Flipped", {0, 5, 0}, {-2, 1, 2}, 1, false);  // negative size: its magnitude
+    flipped.set_local_scale({-1, 1, 1});
+    box("Faller", {0, 10, 0}, {1, 1, 1});
+  });
+  steps(100);
+  EXPECT_NEAR(world->find_path("Faller")->position().y, 6.f, 0.05f) << "lands on the flipped box only";
+  RaycastHit hit;
+  EXPECT_FALSE(physics().raycast({0.2f, 1, 0.2f}, {0, -1, 0}, hit)) << "nothing below the boxes collides";
+}
+
+// --- Queries -------------------------------------------------------------------
+
+TEST_F(PhysicsScene, RaycastHonoursLayerMaskTriggersAndLength) {
+  world->build([&] {
+    Object& near = box("Near", {0, 0, 10}, {2, 2, 1}, 1, false);
+    near.set_layer(8);
+    box("Far", {0, 0, 400}, {2, 2, 1}, 1, false);
+    trigger_box("Zone", {0, 0, 5}, {2, 2, 2});
+  });
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Near");
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.f, 1e-4f);
+
+  ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, hit, ~layer_bit(8)));
+  EXPECT_EQ(hit.collider->object().name(), "Far") << "layer 8 skipped, no length limit";
+  EXPECT_NEAR(hit.point.z, 399.5f, 1e-2f);
+
+  ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, hit, kAllLayers, QueryTriggers::collide));
+  EXPECT_EQ(hit.collider->object().name(), "Zone");
+
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 1, 0}, hit)) << "nothing above";
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, hit, 5.f, kAllLayers)) << "stops at the given length";
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 0}, hit)) << "no direction";
+}
+
+TEST_F(PhysicsScene, RaycastPicksTheColliderOfACompoundBodyAndSeesHandMoves) {
+  world->build([&] {
+    Object& hull = world->create("Hull");
+    auto& rb = hull.add<RigidBody>();
+    rb.is_kinematic = true;
+    Object& turret = world->create("Turret", &hull);
+    turret.set_local_position({0, 2, 0});
+    turret.add<Collider>().set_box({1, 1, 1});
+    turret.set_layer(3);
+    Object& body = world->create("Body", &hull);
+    body.add<Collider>().set_box({3, 1, 5});
+  });
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({0, 2, -20}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Turret");
+  EXPECT_FALSE(physics().raycast({0, 2, -20}, {0, 0, 1}, hit, ~layer_bit(3)));
+  ASSERT_TRUE(physics().raycast({0, 0, -20}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Body");
+  EXPECT_NEAR(hit.point.z, -2.5f, 1e-3f);
+
+  world->find_path("Hull")->set_position({0, 0, 30});  // no step in between
+  ASSERT_TRUE(physics().raycast({0, 0, -20}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.point.z, 27.5f, 1e-3f);
+}
+
+TEST_F(PhysicsScene, OverlapSphereFindsEveryTouchingColliderOnce) {
+  world->build([&] {
+    ground();
+    box("A", {2, 0.5f, 0}, {1, 1, 1}, 1, false);
+    box("B", {0, 0.5f, 4.4f}, {1, 1, 1}, 1, false);  // surface 3.9 m from the centre
+    box("C", {0, 0.5f, 6}, {1, 1, 1}, 1, false);     // out of reach
+    box("D", {-3, 0.5f, 0}, {1, 1, 1}, 1, false);
+    world->find_path("D")->set_layer(8);
+    trigger_box("Zone", {0, 0, 0}, {1, 1, 1});
+  });
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->object().name());
+    return out;
+  };
+  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4)), (std::vector<std::string>{"Ground", "A", "B", "D"}));
+  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4, ~layer_bit(8))), (std::vector<std::string>{"Ground", "A", "B"}));
+  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4, kAllLayers, QueryTriggers::collide)),
+            (std::vector<std::string>{"Ground", "A", "B", "D", "Zone"}));
+  EXPECT_EQ(names(physics().overlap_sphere({0, 50, 0}, 4)), std::vector<std::string>{});
+}
+
+// --- Forces --------------------------------------------------------------------
+
+TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
+  // Each body starts at rest in free space; one step later its speed shows the mode.
+  struct Case {
+    ForceMode mode;
+    float mass;
+    float expect_speed;
+  };
+  const std::vector<Case> cases = {
+      {ForceMode::force, 2, 10 * 0.02f / 2},   {ForceMode::acceleration, 2, 10 * 0.02f},
+      {ForceMode::impulse, 2, 10.f / 2},       {ForceMode::velocity_change, 2, 10.f},
+      {ForceMode::velocity_change, 50, 10.f},  {ForceMode::acceleration, 50, 10 * 0.02f},
+  };
+  std::vector<RigidBody*> bodies;
+  world->build([&] {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      Object& o = box("B" + std::to_string(i), {static_cast<float>(i) * 5, 0, 0}, {1, 1, 1}, cases[i].mass);
+      o.get<RigidBody>()->use_gravity = false;
+      o.get<RigidBody>()->angular_drag = 0;
+      bodies.push_back(o.get<RigidBody>());
+    }
+  });
+  for (size_t i = 0; i < cases.size(); ++i) bodies[i]->add_force({0, 0, 10}, cases[i].mode, Space::local);
+  steps(1);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_NEAR(bodies[i]->velocity.z, cases[i].expect_speed, 1e-4f) << i;
+}
+
+TEST_F(PhysicsScene, TorqueAsAccelerationIgnoresMassAndTheSpeedCapHolds) {
+  RigidBody* light = nullptr;
+  RigidBody* heavy = nullptr;
+  world->build([&] {
+    light = box("Light", {0, 0, 0}, {1, 1, 1}, 1).get<RigidBody>();
+    heavy = box("Heavy", {10, 0, 0}, {3, 1, 6}, 5000).get<RigidBody>();
+  });
+  for (RigidBody* b : {light, heavy}) {
+    b->use_gravity = false;
+    b->angular_drag = 0;
+    b->max_angular_velocity = 1.5f;
+  }
+  for (int i = 0; i < 5; ++i) {
+    light->add_torque({0, 5, 0}, ForceMode::acceleration);
+    heavy->add_torque({0, 5, 0}, ForceMode::acceleration, Space::local);
+    steps(1);
+  }
+  EXPECT_NEAR(light->angular_velocity.y, 0.5f, 1e-3f);
+  EXPECT_NEAR(heavy->angular_velocity.y, 0.5f, 1e-3f);
+  for (int i = 0; i < 50; ++i) {
+    heavy->add_torque({0, 5, 0}, ForceMode::acceleration);
+    steps(1);
+  }
+  EXPECT_NEAR(heavy->angular_velocity.y, 1.5f, 1e-3f) << "capped";
+}
+
+TEST_F(PhysicsScene, ExplosionPushesNearBodiesMoreAndIgnoresFarOnes) {
+  std::vector<RigidBody*> bodies;
+  world->build([&] {
+    ground();
+    for (float x : {2.f, 4.f, 7.f}) bodies.push_back(box("B", {x, 0.5f, 0}, {1, 1, 1}, 10).get<RigidBody>());
+  });
+  steps(10);  // settle on the ground
+  const Vec3 centre{0, 0.5f, 0};
+  for (Collider* c : physics().overlap_sphere(centre, 5))
+    if (RigidBody* rb = c->attached_rigid_body()) rb->add_explosion_force(30000, centre, 5, 0.3f);
+  steps(1);
+  EXPECT_GT(bodies[0]->velocity.x, bodies[1]->velocity.x);
+  EXPECT_GT(bodies[1]->velocity.x, 0.5f);
+  EXPECT_GT(bodies[0]->velocity.y, 0.f) << "the upward modifier lifts";
+  EXPECT_NEAR(bodies[2]->velocity.length(), 0.f, 1e-3f) << "out of range";
+  // 1 - d/r falloff, as a force over one step.
+  EXPECT_NEAR(Vec3(bodies[0]->velocity).length(), 30000 * (1 - 2.f / 5) * 0.02f / 10, 0.5f);
+}
+
+TEST_F(PhysicsScene, KinematicBodyIgnoresForcesAndMovesByHandCarryingItsCollider) {
+  Object* lift = nullptr;
+  world->build([&] {
+    record(trigger_box("Zone", {0, 10, 0}, {2, 2, 2}), "zone");
+    lift = &box("Lift", {0, 0, 0}, {1, 1, 1}, 10);
+    lift->get<RigidBody>()->is_kinematic = true;
+  });
+  auto& rb = *lift->get<RigidBody>();
+  rb.add_force({0, 1000, 0}, ForceMode::velocity_change);
+  steps(50);
+  EXPECT_EQ(lift->position(), (Vec3{0, 0, 0})) << "no gravity, no force";
+  EXPECT_EQ(rb.velocity, Vec3{});
+  for (int i = 1; i <= 10; ++i) {
+    lift->set_position({0, static_cast<float>(i), 0});
+    steps(1);
+  }
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Lift"}));
+  // Dynamic again: it falls from where the hand left it.
+  rb.is_kinematic = false;
+  steps(50);
+  EXPECT_LT(lift->position().y, 8.f);
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone exit Lift"}));
+}
+
+TEST_F(PhysicsScene, TeleportedBodyAndFastShellWithContinuousCollision) {
+  Object* shell = nullptr;
+  world->build([&] {
+    Object& wall = box("Wall", {0, 0, 30}, {10, 10, 0.2f}, 1, false);
+    record(wall, "wall");
+    shell = &world->create("Shell");
+    auto& rb = shell->add<RigidBody>();
+    rb.use_gravity = false;
+    rb.continuous_collision = true;
+    rb.mass = 20;
+    shell->add<Collider>().set_sphere(0.1f);
+  });
+  shell->get<RigidBody>()->add_force({0, 0, 250}, ForceMode::velocity_change);  // 5 m per step
+  steps(20);
+  EXPECT_EQ(take(), (std::vector<std::string>{"wall hit Shell"}));
+  EXPECT_LT(shell->position().z, 30.f) << "stopped at the wall, not through it";
+  shell->set_position({0, 0, -10});  // by hand: the body follows
+  shell->get<RigidBody>()->velocity = {};
+  steps(1);
+  EXPECT_NEAR(shell->position().z, -10.f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, ShellExplodesOnImpactPushingWhatIsNear) {
+  // The shell's own logic: on its first contact it blasts everything near and goes.
+  struct Shell : Behaviour<Shell> {
+    int* blasts = nullptr;
+    void on_collision_enter(const Collision&) override {
+      ++*blasts;
+      const Vec3 at = object().position();
+      for (Collider* c : world().system<PhysicsSystem>().overlap_sphere(at, 5))
+        if (RigidBody* rb = c->attached_rigid_body()) {
+          rb->is_kinematic = false;
+          rb->add_explosion_force(300000, at, 5, 0.3f);
+        }
+      world().destroy(object());
+    }
+  };
+  int blasts = 0;
+  Object* crate = nullptr;
+  Object* shell = nullptr;
+  world->build([&] {
+    ground();
+    crate = &box("Crate", {2, 0.5f, 20}, {1, 1, 1}, 100);
+    crate->get<RigidBody>()->is_kinematic = true;
+    shell = &world->create("Shell");
+    shell->set_position({0, 1, 0});
+    shell->add<Collider>().set_sphere(0.1f);
+    auto& rb = shell->add<RigidBody>();
+    rb.continuous_collision = true;
+    shell->add<Shell>().blasts = &blasts;
+  });
+  const Ref<Object> shell_ref(shell);
+  // Down onto the ground just short of the crate, at 250 m/s.
+  shell->get<RigidBody>()->add_force(Vec3{0, -1, 19}.normalized() * 250, ForceMode::velocity_change);
+  steps(10);
+  EXPECT_EQ(blasts, 1);
+  EXPECT_FALSE(shell_ref) << "destroyed on impact";
+  EXPECT_FALSE(crate->get<RigidBody>()->is_kinematic);
+  EXPECT_GT(crate->get<RigidBody>()->velocity.length(), 1.f);
+  EXPECT_GT(crate->position().z, 20.f) << "pushed away from the blast";
+}
+
+TEST_F(PhysicsScene, TurretOnAHingeTurnsUnderTorqueAndRidesOnItsHull) {
+  Object* hull = nullptr;
+  Object* turret = nullptr;
+  world->build([&] {
+    ground();
+    hull = &box("Hull", {0, 1, 0}, {3, 1, 6}, 5000);
+    turret = &world->create("Turret", hull);
+    turret->set_local_position({0, 1, 0});
+    turret->add<Collider>().set_box({2, 1, 2});
+    auto& rb = turret->add<RigidBody>();
+    rb.mass = 500;
+    rb.max_angular_velocity = 1.5f;
+    turret->add<HingeJoint>().connected_body = hull->get<RigidBody>();
+  });
+  steps(50);  // settle
+  const float start = delta_angle(hull->euler().y, turret->euler().y);
+  for (int i = 0; i < 50; ++i) {
+    turret->get<RigidBody>()->add_torque({0, 2, 0}, ForceMode::acceleration, Space::local);
+    steps(1);
+  }
+  const float turned = delta_angle(hull->euler().y, turret->euler().y) - start;
+  EXPECT_GT(turned, 40.f);
+  EXPECT_LT(turned, 1.5f * 1.0f * kRad2Deg + 1) << "no faster than the cap";
+  EXPECT_NEAR(turret->local_position().y, 1.f, 0.05f) << "still seated on the hull";
+  EXPECT_NEAR(turret->local_position().x, 0.f, 0.05f);
+  EXPECT_NEAR(delta_angle(0, turret->euler().x), 0.f, 1.f) << "turns about its axis only";
+  // The hull drives off; the turret goes with it.
+  hull->get<RigidBody>()->add_force({0, 0, 5}, ForceMode::velocity_change);
+  steps(20);
+  EXPECT_GT(hull->position().z, 1.f);
+  EXPECT_NEAR(turret->local_position().y, 1.f, 0.05f);
+}
+
+// --- Wheels --------------------------------------------------------------------
+
+struct Tank {
+  Object* hull = nullptr;
+  RigidBody* body = nullptr;
+  std::vector<WheelCollider*> left, right;
+  void drive(float l, float r, float brake = 0) {
+    for (auto* w : left) {
+      w->motor_torque = l;
+      w->brake_torque = brake;
+    }
+    for (auto* w : right) {
+      w->motor_torque = r;
+      w->brake_torque = brake;
+    }
+  }
+  float speed() const { return Vec3{body->velocity.x, 0, body->velocity.z}.length(); }
+  float yaw() const { return hull->euler().y; }
+};
+
+// A 10 t hull on eight wheels a side.
+Tank make_tank(World& w, Vec3 at) {
+  Tank t;
+  t.hull = &w.create("Tank");
+  t.hull->set_position(at);
+  t.body = &t.hull->add<RigidBody>();
+  t.body->mass = 10000;
+  t.body->center_of_mass = {0, -0.6f, 0};
+  t.hull->add<Collider>().set_box({3, 1.2f, 6.5f});
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < 8; ++i) {
+      Object& o = w.create("Wheel", t.hull);
+      o.set_local_position({side == 0 ? -1.4f : 1.4f, -0.5f, -2.8f + 0.8f * static_cast<float>(i)});
+      auto& wheel = o.add<WheelCollider>();
+      wheel.radius = 0.45f;
+      wheel.suspension_distance = 0.35f;
+      wheel.mass = 10000.f / 10 / 16;
+      (side == 0 ? t.left : t.right).push_back(&wheel);
+    }
+  return t;
+}
+
+struct WheeledTank : PhysicsScene {
+  Tank tank;
+  void SetUp() override {
+    world->build([&] {
+      ground(400);
+      tank = make_tank(*world, {0, 1.5f, 0});
+    });
+    steps(100);  // settle on the suspension
+  }
+};
+
+TEST_F(WheeledTank, RestsOnItsSuspension) {
+  for (auto* w : tank.left) EXPECT_TRUE(w->is_grounded());
+  EXPECT_LT(tank.speed(), 0.01f);
+  EXPECT_NEAR(tank.hull->euler().x, 0, 0.5f);
+  const float y = tank.hull->position().y;
+  EXPECT_GT(y, 0.5f + 0.45f);  // wheels under the hull, not the hull on the ground
+  EXPECT_LT(y, 0.5f + 0.45f + 0.35f + 0.01f);
+}
+
+TEST_F(WheeledTank, AcceleratesUnderMotorTorqueAndStopsUnderBrake) {
+  tank.drive(1000, 1000);
+  steps(150);
+  const float moving = tank.speed();
+  EXPECT_GT(moving, 5.f);
+  EXPECT_GT(tank.hull->position().z, 5.f) << "forward is +z";
+  EXPECT_NEAR(tank.hull->position().x, 0.f, 0.2f) << "straight";
+  EXPECT_GT(tank.left[3]->rpm(), 50.f);
+  EXPECT_NEAR(tank.left[3]->rpm(), moving / 0.45f * 60 / (2 * kPi), 5.f);
+  const float angle = tank.left[3]->rotation_angle();
+  steps(1);
+  EXPECT_NE(tank.left[3]->rotation_angle(), angle) << "the wheel turns";
+
+  tank.drive(0, 0, 5000);
+  steps(100);
+  EXPECT_LT(tank.speed(), 0.05f);
+  EXPECT_NEAR(tank.left[3]->rpm(), 0.f, 1.f);
+  const Vec3 stopped = tank.hull->position();
+  steps(50);
+  EXPECT_LT(distance(stopped, tank.hull->position()), 0.02f) << "held by the brake";
+}
+
+TEST_F(WheeledTank, TurnsOnTheSpotWithOppositeTrackTorques) {
+  const float start_yaw = tank.yaw();
+  tank.drive(3000, -3000);
+  steps(100);
+  const float turned = delta_angle(start_yaw, tank.yaw());
+  EXPECT_GT(turned, 30.f) << "positive left torque turns right";
+  EXPECT_LT(Vec3(tank.hull->position().x, 0, tank.hull->position().z).length(), 1.f) << "on the spot";
+  tank.drive(0, 0, 5000);
+  steps(100);
+  EXPECT_LT(std::fabs(tank.body->angular_velocity.y), 0.02f);
+}
+
+TEST_F(WheeledTank, WheelsLeaveTheGroundWhenLifted) {
+  tank.hull->set_position({0, 10, 0});
+  steps(1);
+  for (auto* w : tank.right) EXPECT_FALSE(w->is_grounded());
+  WheelHit hit;
+  EXPECT_FALSE(tank.right[0]->ground_hit(hit));
+  tank.drive(500, 500);
+  steps(5);
+  EXPECT_GT(tank.right[0]->rpm(), 0.f) << "spins up in the air";
+}
+
+TEST(WheeledTankSlope, ClimbsAGentleSlope) {
+  auto world = World::fresh_run();
+  Tank tank;
+  world->build([&] {
+    // Flat for 20 m, then rising 1 in 6 (about 9.5 degrees).
+    auto hf = HeightField::flat(51, 101, {2, 1, 2});
+    for (int z = 0; z < hf->rows; ++z)
+      for (int x = 0; x < hf->columns; ++x)
+        hf->heights[static_cast<size_t>(z * hf->columns + x)] = std::max(0.f, (static_cast<float>(z) * 2 - 70) / 6);
+    Object& g = world->create("Hill");
+    g.set_position({-50, 0, -50});
+    g.add<Collider>().set_height_field(hf);
+    tank = make_tank(*world, {0, 1.5f, 0});
+  });
+  for (int i = 0; i < 100; ++i) world->step(kStep);
+  // Full torque below 5 m/s, as a drive controller with a speed limit would give.
+  for (int i = 0; i < 800; ++i) {
+    const float t = tank.speed() < 5 ? 1000.f : 0.f;
+    tank.drive(t, t);
+    world->step(kStep);
+  }
+  EXPECT_GT(tank.hull->position().z, 40.f);
+  EXPECT_GT(tank.hull->position().y, 5.f) << "well up the slope";
+  WheelHit hit;
+  ASSERT_TRUE(tank.left[4]->ground_hit(hit));
+  EXPECT_EQ(hit.collider->object().name(), "Hill");
+  EXPECT_GT(hit.force, 1000.f);
+}
+
+// --- Repeatability ------------------------------------------------------------
+
+// Everything that moves, as raw bits.
+std::vector<uint32_t> run_scene() {
+  auto world = World::fresh_run();
+  Tank tank;
+  std::vector<Object*> movers;
+  world->build([&] {
+    Object& g = world->create("Ground");
+    g.set_position({-100, 0, -100});
+    g.add<Collider>().set_height_field(HeightField::flat(101, 101, {2, 1, 2}));
+    tank = make_tank(*world, {0, 1.5f, 0});
+    for (int i = 0; i < 12; ++i) {
+      Object& o = world->create("Crate");
+      o.set_position({static_cast<float>(i % 4) * 1.1f - 2, 3 + static_cast<float>(i) * 1.2f, 12});
+      o.set_euler({static_cast<float>(i) * 7, static_cast<float>(i) * 13, 0});
+      o.add<Collider>().set_box({1, 1, 1});
+      o.add<RigidBody>().mass = 40;
+      movers.push_back(&o);
+    }
+  });
+  movers.push_back(tank.hull);
+  for (int i = 0; i < 1000; ++i) {
+    const float t = static_cast<float>(i) * 0.02f;
+    tank.drive(1500 + 1500 * std::sin(t), 1500 - 1500 * std::sin(t * 0.7f), i > 900 ? 4000.f : 0.f);
+    world->step(kStep);
+  }
+  std::vector<uint32_t> bits;
+  auto put = [&](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    bits.push_back(u);
+  };
+  for (Object* o : movers) {
+    const Vec3 p = o->position();
+    const Quat q = o->rotation();
+    const Vec3 v = o->get<RigidBody>()->velocity;
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z}) put(f);
+  }
+  for (auto* w : tank.left) put(w->rotation_angle());
+  return bits;
+}
+
+TEST(PhysicsRepeatability, TwoRunsOfAThousandStepsEndBitIdentical) {
+  const auto first = run_scene();
+  const auto second = run_scene();
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
