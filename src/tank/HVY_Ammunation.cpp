@@ -1,12 +1,10 @@
 #include "tank/HVY_Ammunation.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
+#include "platform/config.h"
 #include "platform/world.h"
 
 engine::Static<std::shared_ptr<HVY_Ammunation>> HVY_Ammunation::loaded_;
@@ -19,44 +17,36 @@ void Note(const std::string& line) {
 
 // A number field of an entry: absent keeps the default; present, it must be a finite
 // number (and a whole one in range for the integer fields).
-bool ReadFloat(const nlohmann::json& entry, const char* key, float& out, std::string& why) {
-  auto it = entry.find(key);
-  if (it == entry.end()) return true;
-  if (!it->is_number() || !std::isfinite(it->get<double>()) ||
-      std::fabs(it->get<double>()) > std::numeric_limits<float>::max()) {
+bool ReadFloat(const engine::ConfigNode& entry, const char* key, float& out, std::string& why) {
+  if (!entry.has(key)) return true;
+  const auto v = entry[key].number();
+  if (!v || std::fabs(*v) > std::numeric_limits<float>::max()) {
     why = std::string("\"") + key + "\" is not a number";
     return false;
   }
-  out = static_cast<float>(it->get<double>());
+  out = static_cast<float>(*v);
   return true;
 }
 
-bool ReadInt(const nlohmann::json& entry, const char* key, int& out, std::string& why) {
-  auto it = entry.find(key);
-  if (it == entry.end()) return true;
-  const double v = it->is_number() ? it->get<double>() : std::nan("");
-  if (!std::isfinite(v) || v != std::floor(v) || v < std::numeric_limits<int>::min() ||
-      v > std::numeric_limits<int>::max()) {
+bool ReadInt(const engine::ConfigNode& entry, const char* key, int& out, std::string& why) {
+  if (!entry.has(key)) return true;
+  const auto v = entry[key].whole_number();
+  if (!v) {
     why = std::string("\"") + key + "\" is not a whole number";
     return false;
   }
-  out = static_cast<int>(v);
+  out = *v;
   return true;
 }
 
-std::optional<HVY_Ammunation> Parse(const std::string& text, std::string& why) {
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    why = "not valid JSON";
-    return std::nullopt;
-  }
-  auto list = doc.is_object() ? doc.find("ammunations") : doc.end();
-  if (!doc.is_object() || list == doc.end() || !list->is_array() || list->empty()) {
+std::optional<HVY_Ammunation> Parse(const engine::ConfigNode& doc, std::string& why) {
+  const engine::ConfigNode list = doc["ammunations"];
+  if (!doc.is_object() || !list.is_array() || list.size() == 0) {
     why = "no \"ammunations\" list";
     return std::nullopt;
   }
   HVY_Ammunation table;
-  for (const nlohmann::json& entry : *list) {
+  for (const engine::ConfigNode& entry : list.items()) {
     if (!entry.is_object()) {
       why = "an ammunition entry is not an object";
       return std::nullopt;
@@ -82,19 +72,13 @@ HVY_Ammunation HVY_Ammunation::Defaults() {
 }
 
 std::filesystem::path HVY_Ammunation::ResourcePath() {
-  return std::filesystem::path(TANK_ASSETS_DIR) / "HVY Assets" / "HVY_Ammunation.json";
+  return engine::ConfigNode::assets_dir() / "HVY Assets" / "HVY_Ammunation.json";
 }
 
 HVY_Ammunation HVY_Ammunation::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
   std::string why;
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (auto table = Parse(text.str(), why)) return *table;
-  } else {
-    why = "cannot be read";
-  }
+  if (auto doc = engine::ConfigNode::load(file, why))
+    if (auto table = Parse(*doc, why)) return *table;
   Note("HVY_Ammunation: " + file.string() + " " + why + "; using the built-in ammunition");
   return Defaults();
 }
