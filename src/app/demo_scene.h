@@ -1,6 +1,6 @@
 #pragma once
 // A small demonstration scene that exercises the engine (buttons, a slider, a timed
-// sequence, the profile, a sound) until the game's own start-up scene takes index 0.
+// sequence, the profile, a sound), kept for checking the runner itself.
 //
 //   Canvas/Title          text
 //   Canvas/Clicks         text "Clicks: N", N from the profile key "demoClicks"
@@ -17,6 +17,7 @@ class World;
 namespace app {
 
 inline constexpr const char* kDemoSceneName = "Demo";
+inline constexpr int kDemoSceneIndex = 99;
 inline constexpr double kDemoBannerDelay = 1.0;
 
 void build_demo_scene(engine::World& world);

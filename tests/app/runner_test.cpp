@@ -114,7 +114,7 @@ TEST_F(RunnerTest, LoadAgainTakesEffectAtTheEndOfItsFrame) {
   // Written on another system: CRLF line ends.
   const auto r = run_script(
       "load Demo\r\npress DemoButtons count\r\nwait 1.5\r\nexpect active Canvas/Banner true\r\n"
-      "load 0\r\nexpect active Canvas/Banner false\r\nexpect text Canvas/Clicks Clicks: 1\r\n"
+      "load 99\r\nexpect active Canvas/Banner false\r\nexpect text Canvas/Clicks Clicks: 1\r\n"
       "wait 1.5\r\nexpect active Canvas/Banner true\r\n");
   EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -244,13 +244,13 @@ TEST_F(RunnerTest, ExecutableRunsTheGameAndTheProfileTool) {
   auto r = shell(exe + " prefs --profile " + profile + " set demoClicks 4");
   ASSERT_EQ(r.status, 0) << r.output;
 
-  r = shell(exe + " --headless --seconds 1 --profile " + profile);
+  // A plain run plays the game from its start-up scene, which hands over to the menu.
+  r = shell(exe + " --headless --seconds 8 --profile " + profile);
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("\"Demo\" (index 0)"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("frames:              60 at 60 fps"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("sounds played:       1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\"Main\" (index 1)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("frames:              480 at 60 fps"), std::string::npos) << r.output;
 
-  const fs::path script = write("click.txt", "load 0\nexpect text Canvas/Clicks Clicks: 4\npress DemoButtons count\n");
+  const fs::path script = write("click.txt", "load Demo\nexpect text Canvas/Clicks Clicks: 4\npress DemoButtons count\n");
   r = shell(exe + " --headless --fps 30 --profile " + profile + " --script " + script.string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("1 key changed: demoClicks"), std::string::npos) << r.output;

@@ -1,0 +1,246 @@
+// Panel navigation, the exit and rating dialogs, the outside pages, the welcome reward
+// and the advertisement coin controls.
+#include <climits>
+#include <cstdint>
+
+#include "menu/MainManager.h"
+
+#include "ads/AdPlacements.h"
+#include "menu/MenuLists.h"
+#include "menu/MenuTables.h"
+#include "platform/animation.h"
+#include "platform/world.h"
+#include "profile/ProfileStore.h"
+
+using menu_lists::On;
+using menu_lists::SetActive;
+using menu_lists::SetAllActive;
+
+namespace {
+
+// Coins only ever grow by rewards here; a balance near the top of the range (an edited
+// profile) stays at the top instead of wrapping round to a negative balance.
+int AddCoins(int coins, int reward) {
+  const std::int64_t sum = static_cast<std::int64_t>(coins) + reward;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
+}
+
+}  // namespace
+
+void MainManager::AllPannelBtns(std::string_view command) {
+  struct Row {
+    std::string_view command;
+    void (*run)(MainManager&);
+    bool click;
+  };
+  static constexpr Row kRows[] = {
+      {"levels", [](MainManager& m) { m.OnLevels(); }, true},
+      {"missions", [](MainManager& m) { m.OnMissions(); }, true},
+      {"backToHanger", [](MainManager& m) { m.OnBackToHanger(); }, true},
+      {"backFromLevels", [](MainManager& m) { m.OnBackFromLevels(); }, true},
+      {"hanger", [](MainManager& m) { m.OnHanger(); }, true},
+      {"backFromHanger", [](MainManager& m) { m.OnBackFromHanger(); }, true},
+      {"shop", [](MainManager& m) { m.ShowPanel(menu::kShopPanel, true); }, true},
+      {"backFromShop", [](MainManager& m) { m.ShowPanel(menu::kShopPanel, false); }, true},
+      {"settings",
+       [](MainManager& m) {
+         m.ShowPanel(menu::kSettingsPanel, true);
+         m.ShowPanel(menu::kSettingsTab, false);
+         m.ShowPanel(menu::kSettingsTabIdle, true);
+       },
+       true},
+      {"quitSoundPannel",
+       [](MainManager& m) {
+         m.ShowPanel(menu::kSettingsPanel, false);
+         m.ShowPanel(menu::kSettingsTab, false);
+         m.ShowPanel(menu::kSettingsTabIdle, true);
+       },
+       true},
+      {"exit", [](MainManager& m) { m.ShowPanel(menu::kExitPanel, true); }, true},
+      {"yes", [](MainManager& m) { m.world().quit(); }, true},
+      {"no", [](MainManager& m) { m.ShowPanel(menu::kExitPanel, false); }, true},
+      {"moregames", [](MainManager& m) { m.OpenPage(m.developerPageUrl); }, true},
+      {"privacypolicy", [](MainManager& m) { m.OpenPage(m.privacyPolicyUrl); }, true},
+      {"LS", [](MainManager& m) { m.OnLS(); }, false},
+      {"rate",
+       [](MainManager& m) {
+         SetActive(m.rateUSPannel, true);
+         m.start_sequence(m.activeClose());
+       },
+       false},
+      {"onestar", [](MainManager& m) { m.ChooseStars(1); }, false},
+      {"twostar", [](MainManager& m) { m.ChooseStars(2); }, false},
+      {"threestar", [](MainManager& m) { m.ChooseStars(3); }, false},
+      {"fourstar", [](MainManager& m) { m.ChooseStars(4); }, false},
+      {"fivestar", [](MainManager& m) { m.ChooseStars(5); }, false},
+      {"ratelink",
+       [](MainManager& m) {
+         m.OpenPage(m.storePageUrl);
+         m.CloseRating();
+         SetActive(m.rateOptions, 1, false);
+         m.FinishRating();
+       },
+       false},
+      {"nothanks",
+       [](MainManager& m) {
+         m.CloseRating();
+         SetActive(m.rateOptions, 0, false);
+         m.FinishRating();
+       },
+       false},
+      {"close",
+       [](MainManager& m) {
+         m.CloseRating();
+         SetActive(m.rateOptions, 0, false);
+         SetActive(m.rateOptions, 1, false);
+         SetActive(m.rateOptions, 3, false);
+       },
+       false},
+  };
+  for (const Row& row : kRows) {
+    if (row.command != command) continue;
+    row.run(*this);
+    if (row.click) ClickSound();
+    return;
+  }
+}
+
+void MainManager::TurnAllPanelsOff() { SetAllActive(AllMainPOannels, false); }
+
+void MainManager::ShowPanel(int position, bool on) { SetActive(AllMainPOannels, position, on); }
+
+void MainManager::OnLevels() {
+  if (ProfileStore::GetInt(ProfileKeys::hasTPDisplayed) == 0) Apply(menu::guide::kFirstPlayLevels);
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 2) {
+    Apply(menu::guide::kHangarLevels);
+    HandOver();
+  }
+  ShowPanel(menu::kLevelsPanel, true);
+  ShowPanel(menu::kMainMenuPanel, false);
+  SetActive(tanksUnlocking, menu::kRouteFromMenu, true);
+  SetActive(tanksUnlocking, menu::kRouteFromHangar, false);
+  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, false);
+  openLocks();
+}
+
+void MainManager::OnMissions() {
+  ShowPanel(menu::kHangarPanel, false);
+  ShowPanel(menu::kLevelsPanel, true);
+  SetActive(tanksUnlocking, menu::kRouteFromMenu, false);
+  SetActive(tanksUnlocking, menu::kRouteFromHangar, true);
+  openLocks();
+}
+
+void MainManager::OnBackToHanger() {
+  TurnAllPanelsOff();
+  ShowPanel(menu::kLevelsPanel, false);
+  ShowPanel(menu::kMainMenuPanel, false);
+  ShowPanel(menu::kHangarPanel, true);
+}
+
+void MainManager::OnBackFromLevels() {
+  TurnAllPanelsOff();
+  ShowPanel(menu::kLevelsPanel, false);
+  ShowPanel(menu::kMainMenuPanel, true);
+  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
+}
+
+void MainManager::OnHanger() {
+  active_updation = true;
+  // Entering the hangar starts its guide, whether or not a mission asked for it.
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) != 3) ProfileStore::SetInt(ProfileKeys::hasCPDisplayed, 2);
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 2) Apply(menu::guide::kHangarEntered);
+  TurnAllPanelsOff();
+  ShowPanel(menu::kHangarPanel, true);
+  SetActive(MainMenuCam, false);
+  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, false);
+  SetActive(ObjectsForHangerandMainMenu, menu::kHangarScenery, true);
+}
+
+void MainManager::OnBackFromHanger() {
+  active_updation = false;
+  ShowPanel(menu::kMainMenuPanel, true);
+  ShowPanel(menu::kHangarPanel, false);
+  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
+  SetActive(ObjectsForHangerandMainMenu, menu::kHangarScenery, false);
+  SetActive(MainMenuCam, true);
+  SetAllActive(Upgrade_Items, false);
+}
+
+void MainManager::OnLS() {
+  // Only the hangar guide hands over to level selection this way.
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) != 2) return;
+  Apply(menu::guide::kHangarToLevels);
+  ShowPanel(menu::kLevelsPanel, true);
+  ShowPanel(menu::kHangarPanel, false);
+  HandOver();
+  openLocks();
+}
+
+void MainManager::OpenPage(const std::string& url) { world().web().open(url, world().log()); }
+
+void MainManager::ChooseStars(int stars) {
+  // Stars only add up until the dialog closes.
+  for (int i = 0; i < stars; ++i) SetActive(filledStars, i, true);
+  SetActive(rateOptions, stars <= 3 ? 0 : 1, true);
+}
+
+void MainManager::CloseRating() {
+  SetActive(rateUSPannel, false);
+  for (int i = 0; i < 5; ++i) SetActive(filledStars, i, false);
+}
+
+void MainManager::FinishRating() {
+  SetActive(rateOptions, 3, false);
+  if (ProfileStore::GetInt(ProfileKeys::interact) != 0) return;
+  if (engine::Button* rate = On<engine::Button>(rateOptions, 2)) rate->interactable = false;
+  if (engine::Tween* tween = On<engine::Tween>(rateOptions, 4)) tween->pause();
+  ProfileStore::SetInt(ProfileKeys::interact, 1);
+}
+
+engine::Sequence MainManager::activeClose() {
+  co_await engine::wait(3.0);
+  SetActive(rateOptions, 3, true);
+}
+
+engine::Sequence MainManager::checkConn() {
+  co_await engine::wait(2.0);
+  SetActive(internetConnectivityPannel, false);
+}
+
+void MainManager::claim() {
+  totalAmount = AddCoins(totalAmount, menu::kWelcomeCoins);
+  ProfileStore::SetInt(ProfileKeys::coins, totalAmount);
+  ShowStoredCoins();
+  ShowPanel(menu::kWelcomePanel, false);
+  ProfileStore::SetInt(ProfileKeys::claim, 1);
+  ClickSound();
+}
+
+void MainManager::shop_Get100Coins() {
+  auto notice = [this] {
+    SetActive(internetConnectivityPannel, true);
+    start_sequence(checkConn());
+  };
+  if (btnPress) {
+    notice();
+  } else {
+    btnPress = true;
+    if (!world().network().reachable()) {
+      notice();
+    } else {
+      AdPlacements::ShopCoins(world());
+    }
+  }
+  ClickSound();
+}
+
+void MainManager::Rewarded() {
+  if (!AdPlacements::RewardedCoins(world())) return;
+  // Granted at once, from the coins shown.
+  ProfileStore::SetInt(ProfileKeys::coins, AddCoins(Coins, ads_coins));
+  ShowStoredCoins();
+  totalAmount = ProfileStore::GetInt(ProfileKeys::coins);
+}
