@@ -7,11 +7,15 @@
 
 #include "audio/BGMusicScript.h"
 #include "audio/SoundMenager.h"
+#include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
+#include "mission/Gems_Board.h"
+#include "mission/LevelsFunctions.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/object.h"
+#include "platform/physics/collider.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -28,8 +32,15 @@ using engine::World;
 constexpr int kMissions = 15;
 
 // Targets per mission's enemy group, and the totals the objective counter shows
-// (position M - 2 belongs to mission M; mission 8 shows position 1).
-constexpr std::array<int, kMissions> kTargetsPerMission = {2, 3, 5, 6, 7, 4, 9, 5, 10, 6, 8, 10, 9, 10, 12};
+// (position M - 2 belongs to mission M; mission 8 shows position 1). Mission 12's nine
+// are what its countdown weighs: all nine standing when time runs out loses it.
+constexpr std::array<int, kMissions> kTargetsPerMission = {2, 3, 5, 6, 7, 4, 9, 5, 10, 6, 8, 9, 9, 10, 12};
+
+// Targets that wait, hidden, at the end of a group: mission 7's castle defenders and the
+// reinforcement waves of missions 9 and 12.
+constexpr int kCastleDefenders = 2;
+constexpr int kConvoyWaves = 6;
+constexpr int kCountdownWaves = 2;
 const std::vector<int> kTargetTotals = {3, 5, 6, 7, 4, 9, 8, 10, 6, 8, 9, 9, 10, 12};
 
 // The in-mission controls; pause and victory hide them all.
@@ -142,6 +153,29 @@ void BuildScenery(World& world, GameManager& gm) {
     gm.ObjsToActive.emplace_back(Make(world, "Scenery" + std::to_string(i), &scenery, false));
 }
 
+// An authored animation that stays off until the scene's logic switches it on.
+void AddDormantAnimation(Object& o, const char* clip, double seconds) {
+  auto& anim = o.add<engine::Animation>();
+  anim.add_clip(clip, seconds);
+  anim.set_enabled(false);
+}
+
+// Mission 7's castle: the enemy flag comes down and the player's goes up, watched by a
+// camera of its own.
+void BuildCastleFlags(World& world, Object& level, Complete& objective) {
+  Object& castle = Make(world, "Castle", &level);
+  Object& camera = Make(world, "FlagCamera", &castle, false);
+  camera.add<engine::Camera>();
+  objective.CameraForFlagAnimation = Ref<Object>(camera);
+  objective.flagPirated.emplace_back(Make(world, "EnemyFlag", &castle));
+  Object& lowering = Make(world, "EnemyFlagLowering", &castle, false);
+  AddDormantAnimation(lowering, "lower", 4.0);
+  objective.flagPirated.emplace_back(lowering);
+  Object& raising = Make(world, "PlayerFlag", &castle, false);
+  AddDormantAnimation(raising, "raise", 4.0);
+  objective.flagvictory = Ref<Object>(raising);
+}
+
 void BuildLevels(World& world, GameManager& gm) {
   Object& levels = Make(world, "Levels", nullptr);
   Object& starts = Make(world, "StartPoints", nullptr);
@@ -153,14 +187,30 @@ void BuildLevels(World& world, GameManager& gm) {
     Make(world, "Terrain", &level);
 
     Object& group = Make(world, "EnemyGroup", &level);
-    group.add<Complete>();
-    for (int t = 1; t <= kTargetsPerMission[static_cast<size_t>(m - 1)]; ++t) {
-      Object& target = Make(world, "Target" + std::to_string(t), &group);
+    Complete& objective = group.add<Complete>();
+    objective.Manager = Ref<Object>(gm.object());
+    const int targets = kTargetsPerMission[static_cast<size_t>(m - 1)];
+    const int waiting = m == 7 ? kCastleDefenders : m == 9 ? kConvoyWaves : m == 12 ? kCountdownWaves : 0;
+    for (int t = 1; t <= targets; ++t) {
+      const bool waits = t > targets - waiting;
+      Object& target = Make(world, "Target" + std::to_string(t), &group, !waits);
       target.set_local_position({static_cast<float>(t) * 12.f, 0.f, 80.f});
       Object& body = Make(world, "Body", &target);
       MakeRenderer(body, engine::make_material("EnemyBody"));
+      if (!waits) continue;
+      if (m == 7) objective.insideCastleEnemy.emplace_back(target);
+      else objective.EnemyIndex.emplace_back(target);
     }
+    // Rolling into the enemy base starts the reinforcement clock.
+    if (m == 9 || m == 12) group.add<engine::Collider>().set_box({120.f, 20.f, 60.f}, {60.f, 0.f, 80.f}).set_trigger();
     gm.Enemies.emplace_back(group);
+    if (m == 7) BuildCastleFlags(world, level, objective);
+    if (m == 10) {
+      Object& zone = Make(world, "CompletionZone", &level, false);
+      zone.set_local_position({0.f, 0.f, 160.f});
+      zone.add<engine::Collider>().set_box({20.f, 10.f, 20.f}).set_trigger();
+      gm.CompletionBox = Ref<Object>(zone);
+    }
 
     Object& start = Make(world, "Start" + std::to_string(m), &starts);
     start.set_position({static_cast<float>(m) * 100.f, 1.f, static_cast<float>(m) * -40.f});
@@ -251,6 +301,74 @@ void BuildIntros(World& world, GameManager& gm) {
   gm.objs_L12_animation.front()->add<engine::Camera>();
 }
 
+// A button that hands its command to the mission controller's dispatcher.
+engine::Button& MakeCommandButton(World& world, std::string name, Object& parent, GameManager& gm,
+                                  const std::string& command) {
+  auto& button = Make(world, std::move(name), &parent).add<engine::Button>();
+  button.bind("AllGPFunctions", command, [manager = Ref<GameManager>(gm), command] {
+    if (GameManager* g = manager.get()) g->AllGPFunctions(command);
+  });
+  return button;
+}
+
+std::string ButtonName(std::string command) {
+  command[0] = static_cast<char>(command[0] - 'a' + 'A');
+  return command + "Button";
+}
+
+// A short authored pop that only plays when the logic restarts it.
+void AddPop(Object& o) {
+  auto& pop = o.add<engine::Tween>();
+  pop.id = "pop";
+  pop.duration = 0.3;
+  pop.auto_play = false;
+}
+
+// A tally line: its row (hidden until the tally reaches it), the value and a coin beside it.
+void MakeTallyLine(World& world, GameManager& gm, Object& row) {
+  engine::Text& value = MakeText(world, "Value", row, "0", true);
+  AddPop(value.object());
+  gm.MissionCompletionReward.emplace_back(value);
+  Object& coin = Make(world, "Coin", &row);
+  gm.MissionCompleteCoinAnim.emplace_back(coin.add<engine::Image>());
+  AddPop(coin);
+}
+
+void BuildVictoryPanel(World& world, GameManager& gm, Object& victory) {
+  for (const char* name : {"RewardMission", "RewardUnits", "RewardHealth", "RewardBonus"}) {
+    Object& row = Make(world, name, &victory, false);
+    gm.MissionCompletionReward_Panel.emplace_back(row);
+    MakeTallyLine(world, gm, row);
+  }
+  MakeTallyLine(world, gm, Make(world, "RewardTotal", &victory));
+  // Hidden until the tally ends with an advertisement ready to pay for it.
+  Object& offer = Make(world, "DoubleCoinsOffer", &victory, false);
+  gm.MissionCompletionReward_Panel.emplace_back(offer);
+  Make(world, "Button", &offer).add<engine::Button>().bind("GameManager.Doublecoins", "", [manager = Ref<GameManager>(gm)] {
+    if (GameManager* g = manager.get()) g->Doublecoins();
+  });
+
+  for (const char* command : {"next", "retry", "home", "hanger"}) MakeCommandButton(world, ButtonName(command), victory, gm, command);
+  gm.GamePlay_MainTut.emplace_back(Make(world, "NextMissionHint", &victory, false));
+}
+
+// After the last mission: five stars, then a follow-up by the rating given.
+void BuildRatingDialog(World& world, GameManager& gm, Object& panels) {
+  Object& low = Make(world, "RateLow", &panels, false);
+  MakeCommandButton(world, "NoThanksButton", low, gm, "nothanks");
+  Object& high = Make(world, "RateHigh", &panels, false);
+  MakeCommandButton(world, "RateLinkButton", high, gm, "ratelink");
+  Object& dialog = Make(world, "RateDialog", &panels, false);
+  gm.rateOptions = {Ref<Object>(low), Ref<Object>(high), Ref<Object>(dialog)};
+
+  constexpr std::array<const char*, 5> kStarCommands = {"onestar", "twostar", "threestar", "fourstar", "fivestar"};
+  for (size_t n = 0; n < kStarCommands.size(); ++n) {
+    Object& star = Make(world, "Star" + std::to_string(n + 1), &dialog);
+    MakeCommandButton(world, "Button", star, gm, kStarCommands[n]);
+    gm.filledStars.emplace_back(Make(world, "Filled", &star, false));
+  }
+}
+
 void BuildHud(World& world, GameManager& gm) {
   Object& canvas = Make(world, "Canvas", nullptr);
 
@@ -286,17 +404,60 @@ void BuildHud(World& world, GameManager& gm) {
 
   gm.Map = Ref<Object>(Make(world, "Minimap", &canvas));
 
+  MakeCommandButton(world, "Button", control(7), gm, "pause");
+  gm.gunRotationnBtn = Ref<Object>(control(6));
+  // The health bar pops when a scene event asks for it.
+  AddPop(gm.Player_health->object());
+
   Object& panels = Make(world, "Panels", &canvas);
   for (const char* name : {"PausePanel", "VictoryPanel", "FailPanel"})
     gm.AllPannels.emplace_back(Make(world, name, &panels, false));
   // The hit flash over the view; the fail sequence shows it.
   gm.AllPannels.emplace_back(Make(world, "HitFlash", &panels));
-  Object& victory = *gm.AllPannels[1];
-  for (const char* name : {"RewardCoins", "RewardHealth", "RewardTargets", "RewardTotal", "DoubleCoinsOffer"})
-    gm.MissionCompletionReward_Panel.emplace_back(Make(world, name, &victory));
+
+  Object& paused = *gm.AllPannels[0];
+  for (const char* command : {"resume", "retry", "home"}) MakeCommandButton(world, ButtonName(command), paused, gm, command);
+
+  BuildVictoryPanel(world, gm, *gm.AllPannels[1]);
+
+  Object& failed = *gm.AllPannels[2];
+  for (const char* command : {"retry", "home"}) MakeCommandButton(world, ButtonName(command), failed, gm, command);
+
+  BuildRatingDialog(world, gm, panels);
+
+  gm.victory_text = Ref<Object>(Make(world, "VictoryCaption", &canvas, false));
+  MakeText(world, "Text", *gm.victory_text, "Mission accomplished", true);
+  gm.OnVictoryTutObjs.emplace_back(Make(world, "TutorialHints", &canvas));
+
+  Object& coins = Make(world, "CoinBoard", &canvas);
+  coins.add<Coin_board>().score = Ref<engine::Text>(MakeText(world, "Value", coins, "0", true));
+  Object& gems = Make(world, "GemsBoard", &canvas);
+  gems.add<Gems_Board>().Gems = Ref<engine::Text>(MakeText(world, "Value", gems, "0", true));
+
+  Object& notice = Make(world, "ConnectionNotice", &canvas, false);
+  MakeText(world, "Text", notice, "No internet connection", true);
+  gm.internetConnectivityPannel = Ref<Object>(notice);
 
   for (const char* name : {"LoadingPanel", "LoadingTips"})
     gm.LoadingPannel.emplace_back(Make(world, name, &canvas, false));
+}
+
+// The victory fly-past and the camera that watches it, beside the scene's own camera.
+void BuildVictoryView(World& world, GameManager& gm) {
+  Object& camera = Make(world, "VictoryCamera", nullptr, false);
+  camera.set_position({0.f, 30.f, -60.f});
+  camera.add<engine::Camera>();
+  gm.victory_Camera = Ref<Object>(camera);
+  Object& jets = Make(world, "VictoryJets", nullptr, false);
+  for (const char* name : {"Jet1", "Jet2", "Jet3"}) MakeRenderer(Make(world, name, &jets), engine::make_material("Jet"));
+  gm.victoriaJets = Ref<Object>(jets);
+}
+
+// Guided steps of mission 2, held for the tutorial.
+void BuildGuidedSteps(World& world) {
+  Object& steps = Make(world, "GuidedSteps", nullptr);
+  auto& holder = steps.add<LevelsFunctions>();
+  for (int n = 0; n < 6; ++n) holder.levelFunc.emplace_back(Make(world, "Step" + std::to_string(n), &steps, false));
 }
 
 }  // namespace
@@ -320,7 +481,9 @@ void BuildLevelsScene(World& world) {
     BuildLevels(world, gm);
     BuildTank(world, gm);
     BuildIntros(world, gm);
+    BuildVictoryView(world, gm);
     BuildHud(world, gm);
+    BuildGuidedSteps(world);
     look.skybox = gm.Skyboxes[0];
   });
 }

@@ -1,6 +1,9 @@
 #include "enemies/EbulletExplusion.h"
 
+#include "ads/AdPlacements.h"
+#include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
+#include "mission/SceneLists.h"
 #include "platform/widgets.h"
 #include "profile/TankStats.h"
 
@@ -8,6 +11,17 @@ engine::Static<engine::Ref<EbulletExplusion>> EbulletExplusion::instance;
 engine::Static<int> EbulletExplusion::Adfail{0};
 
 void EbulletExplusion::on_awake() { instance = engine::Ref<EbulletExplusion>(this); }
+
+void EbulletExplusion::activeFail() {
+  GameManager* mission = GameManager::Instance();
+  if (!mission) return;
+  scene_lists::SetActive(mission->AllPannels, 2, true);
+  scene_lists::SetAllActive(mission->Enemies, false);
+  if (SoundMenager* sounds = SoundMenager::Singlton())
+    if (engine::AudioSource* fail = sounds->fail.get()) fail->play();
+  scene_lists::SetActive(mission->Map, false);
+  AdPlacements::MissionFailed(mission->world(), Adfail);
+}
 
 void EbulletExplusion::CheckArmourConTank(int tank) {
   const std::optional<float> share = TankStats::SelectedArmour(tank);

@@ -1,6 +1,7 @@
 #pragma once
 // The shell an enemy fires. For now: the armour lookups that take a share of the
-// player's health bar at each hit, and the process-wide failure counter.
+// player's health bar at each hit, the process-wide failure counter, and the failure
+// ending the mission timer uses.
 #include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/statics.h"
@@ -22,6 +23,12 @@ class EbulletExplusion : public engine::Behaviour<EbulletExplusion> {
   void CheckArmourConTank6();
   void CheckArmourConTank7();
   void CheckArmourConTank8();
+
+  // The failure ending without the fail camera: the failure panel at once, the enemies
+  // switched off, the fail sound, the minimap hidden, then the failure advertisement
+  // step. It needs no shell of its own, so a mission timer can end a mission in which
+  // no enemy has fired yet.
+  static void activeFail();
 
   void on_awake() override;
 

@@ -1,12 +1,16 @@
 #pragma once
 // The mission controller: one per mission scene, reached by every other mission
 // component through GameManager::instance. It sets up the chosen mission and tank,
-// holds the loading panels, releases the enemies, and runs the guided-mission rules.
+// holds the loading panels, releases the enemies, runs the guided-mission rules, ends
+// the mission in victory, pays the reward and answers the panels' buttons.
 //
 // Fields keep their declared order; lists are filled when the scene is authored and
 // only the positions the mission code names are used. Behaviour lives in one file per
 // concern: GameManager_setup.cpp (load and start), GameManager_levels.cpp (the
-// per-mission setup and the intros), GameManager_frame.cpp, GameManager_stocks.cpp.
+// per-mission setup and the intros), GameManager_frame.cpp, GameManager_stocks.cpp,
+// GameManager_objectives.cpp (countdown, completion zone, victory and the completion
+// bookkeeping), GameManager_rewards.cpp (the coin tally and the double-coins offer),
+// GameManager_commands.cpp (the panels' commands, pause and the connection notice).
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +93,36 @@ class GameManager : public engine::Behaviour<GameManager> {
   engine::Ref<engine::Text> repairhealth_text;
   engine::Ref<engine::Text> airStrikes_text;
 
+  // --- Objectives and the end of the mission ---------------------------------------
+  int remainingtargetamount = 0;  // destroyed targets so far (the name reads the other way)
+  float TimeLeft = 5;             // mission 12's countdown, seconds
+  ObjectRef CompletionBox;        // mission 10's completion zone
+  ObjectList OnVictoryTutObjs;    // tutorial objects hidden at victory
+  ObjectRef victory_Camera;
+  ObjectRef gunRotationnBtn;  // the gun-reset control, hidden at victory
+  ObjectRef victoriaJets;     // the victory fly-past
+  ObjectRef victory_text;
+  ObjectList GamePlay_MainTut;  // position 0: the hint on the victory panel after mission 1
+  ObjectList rateOptions;       // 0: follow-up for 1-3 stars, 1: for 4-5 stars, 2: the dialog
+  ObjectList filledStars;       // positions 0 to 4
+  // Won missions since the last advertisement step that fired; lives for the run.
+  static engine::Static<int> Adcomplete;
+
+  // --- Reward ---------------------------------------------------------------------------
+  int totalreward = 1200;  // the mission reward
+  int final_health = 0;    // remaining health in percent, rounded
+  float temp_health = 0;
+  int total_score = 0;  // this mission's reward
+  int i = 0, j = 0, k = 0, s = 0;  // tally counters: reward, destroyed units, health, bonus
+  std::vector<engine::Ref<engine::Text>> MissionCompletionReward;  // four lines, then the total
+  std::vector<engine::Ref<engine::Image>> MissionCompleteCoinAnim;  // a coin beside each
+  int ads_coins = 1000;  // not used in the mission
+
+  // --- Pause and the connection notice ----------------------------------------------
+  // Pauses since the last advertisement step that fired; lives for the run.
+  static engine::Static<int> Adpause;
+  ObjectRef internetConnectivityPannel;
+
   // --- Read by the tank's gun and damage code ------------------------------------------
   engine::Ref<engine::Image> reloader;
   engine::Ref<engine::Image> reloaderMain;
@@ -98,6 +132,7 @@ class GameManager : public engine::Behaviour<GameManager> {
   void on_awake() override;  // the load step
   void on_start() override;  // the start step
   void on_frame() override;
+  void on_late_frame() override;
 
   // --- Set-up steps ---------------------------------------------------------------------
   engine::Sequence loading();
@@ -128,11 +163,30 @@ class GameManager : public engine::Behaviour<GameManager> {
   // The repair button: spends one repair to fill the health bars.
   void repairPlayerHealth();
 
-  // --- Objectives (filled in with the mission-end work) -------------------------------
-  // Mission 12's countdown, started by its intro.
+  // --- Objectives and victory ---------------------------------------------------------
+  // Mission 12's countdown, started by its intro (twice, as the intro runs twice).
   engine::Sequence Timer();
-  // Mission 10's completion zone check, asked for by name every frame.
+  // Mission 10's completion zone: shown once at most two targets remain.
   void Activate_CBox();
+  // The victory entry point: every caller may call it any number of times; the first
+  // call starts the presentation, every call raises the unlocked mission.
+  void startVictoryWork();
+  engine::Sequence victory();
+  // The completion sequence: bookkeeping, the victory panel and the coin tally.
+  engine::Sequence complete();
+  void checkLevelCompCond();
+
+  // --- Reward ---------------------------------------------------------------------------
+  engine::Sequence addition();
+  // The double-coins offer's button.
+  void Doublecoins();
+  void rewardedDouble();
+  void checkCoinscollectedAnalytics();
+
+  // --- Commands of the panels' buttons ------------------------------------------------
+  void AllGPFunctions(const std::string& command);
+  // Hides the connection notice after a moment; nothing in the mission starts it.
+  engine::Sequence checkConn();
 
  private:
   void CheckAttackConTank(int tank);
@@ -140,4 +194,27 @@ class GameManager : public engine::Behaviour<GameManager> {
   void ShowObjectiveCounter(size_t target_position);
   void SetHighlightEnabled(bool on) const;
   void SetCameraEnabled(bool on) const;
+  void RequestCompletionZoneCheck();
+  void CoinBookkeeping();
+  engine::Sequence Tally();
+  engine::Sequence CountTallyLine(size_t line, int& counter, int first, int step, int last);
+  void RestartLineTweens(size_t line) const;
+  void StopEngine() const;
+  void ClickSteps() const;
+  void PauseMission();
+  void ResumeMission();
+  void RememberShown();
+  void RestoreShown();
+  void RateStars(size_t filled, size_t follow_up);
+  void CloseRating(size_t follow_up);
+
+  // The countdown ends once its outcome is applied; the second chain then stops too.
+  bool countdown_over_ = false;
+  // Mission 10's zone check is due every frame from ten seconds after the first frame.
+  bool cbox_requested_ = false;
+  bool cbox_due_ = false;
+  // What the pause hid, so that resume shows exactly that again.
+  bool paused_ = false;
+  std::vector<bool> enemies_shown_, controls_shown_;
+  bool map_shown_ = false;
 };

@@ -4,6 +4,8 @@
 #include "mission/SceneLists.h"
 
 void GameManager::on_frame() {
+  CoinBookkeeping();
+
   // A full health bar puts out the fire on the tank (after a repair, say).
   for (const engine::Ref<engine::Image>& bar : {Player_health, Player_healthMain})
     if (bar && bar->fill_amount() >= 1.f) scene_lists::SetActive(fireOnTank, false);
@@ -12,7 +14,7 @@ void GameManager::on_frame() {
   checkDemoLevelConditionForshootingL3();
 
   // Mission 10's completion zone is checked from ten seconds in, then every frame.
-  if (templvl == 10) invoke("Activate_CBox", 10.0, [this] { Activate_CBox(); });
+  RequestCompletionZoneCheck();
 }
 
 // The guided missions make the last targets easier whatever tank is driven.

@@ -51,11 +51,11 @@ void GameManager::ApplyMissionRow(int mission) {
   switch (row->controls) {
     case ControlsSwitch::kTutorial:
       SetAllActive(ObjsTo_DeActive, false);
-      for (size_t i : kTutorialShown) SetActive(ObjsTo_DeActive, i, true);
+      for (size_t pos : kTutorialShown) SetActive(ObjsTo_DeActive, pos, true);
       SetActive(ObjsTo_DeActive, kTutorialHidden, false);
       break;
     case ControlsSwitch::kGuided:
-      for (size_t i : kGuidedShown) SetActive(ObjsTo_DeActive, i, true);
+      for (size_t pos : kGuidedShown) SetActive(ObjsTo_DeActive, pos, true);
       break;
     case ControlsSwitch::kAllOn:
       SetAllActive(ObjsTo_DeActive, true);

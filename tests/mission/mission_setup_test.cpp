@@ -278,7 +278,9 @@ TEST_F(MissionSceneTest, StartStepProfileAndPanels) {
     int double_coins;
     bool offer_shown;
   };
-  for (const Case& c : {Case{0, 1, 0, false}, Case{2, 1, 1, true}, Case{3, 3, 2, false}}) {
+  // The offer is authored hidden; the start step only ever hides it, so it stays hidden
+  // whatever "2xcoins" says until the tally ends.
+  for (const Case& c : {Case{0, 1, 0, false}, Case{2, 1, 1, false}, Case{3, 3, 2, false}}) {
     SetUp();
     prefs().set_int("popUpbtnl2", c.pop_up);
     prefs().set_int("2xcoins", c.double_coins);

@@ -1,0 +1,15 @@
+#include "mission/LevelsFunctions.h"
+
+#include "mission/GameManager.h"
+#include "platform/animation.h"
+
+engine::Static<engine::Ref<LevelsFunctions>> LevelsFunctions::instance;
+
+void LevelsFunctions::on_awake() { instance = engine::Ref<LevelsFunctions>(this); }
+
+void LevelsFunctions::popup() {
+  GameManager* mission = GameManager::Instance();
+  engine::Image* bar = mission ? mission->Player_health.get() : nullptr;
+  if (!bar) return;
+  if (auto* tween = bar->object().get<engine::Tween>()) tween->restart();
+}

@@ -1,0 +1,3 @@
+#include "tank/HVY_UIDragController.h"
+
+engine::Static<bool> HVY_UIDragController::aimpressed{false};
