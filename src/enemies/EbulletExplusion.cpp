@@ -3,7 +3,7 @@
 #include "ads/AdPlacements.h"
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/widgets.h"
 #include "profile/TankStats.h"
 
@@ -15,11 +15,11 @@ void EbulletExplusion::on_awake() { instance = engine::Ref<EbulletExplusion>(thi
 void EbulletExplusion::activeFail() {
   GameManager* mission = GameManager::Instance();
   if (!mission) return;
-  scene_lists::SetActive(mission->AllPannels, 2, true);
-  scene_lists::SetAllActive(mission->Enemies, false);
+  engine::lists::set_active(mission->AllPannels, 2, true);
+  engine::lists::set_all_active(mission->Enemies, false);
   if (SoundMenager* sounds = SoundMenager::Singlton())
     if (engine::AudioSource* fail = sounds->fail.get()) fail->play();
-  scene_lists::SetActive(mission->Map, false);
+  engine::lists::set_active(mission->Map, false);
   AdPlacements::MissionFailed(mission->world(), Adfail);
 }
 

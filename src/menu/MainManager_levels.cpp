@@ -3,36 +3,36 @@
 #include <string>
 
 #include "menu/MainManager.h"
-#include "menu/MenuLists.h"
+#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/animation.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
-using menu_lists::At;
-using menu_lists::SetActive;
-using menu_lists::SetAllActive;
+using engine::lists::at;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 void MainManager::openLocks() {
   for (int i = 0; i < static_cast<int>(locks.size()); ++i) {
     const menu::LevelLook& look = i < lockopenedNo    ? menu::kCompletedLevel
                                   : i == lockopenedNo ? menu::kNextLevel
                                                       : menu::kLockedLevel;
-    if (engine::Image* button = At(allLevelImg, i)) {
+    if (engine::Image* button = at(allLevelImg, i)) {
       button->color = look.background.color();
       // A lock covers its button: a mission that is not open cannot be chosen.
       if (auto* b = button->object().get<engine::Button>()) b->interactable = !look.lock_shown;
     }
-    if (engine::Text* label = At(allLevelNotxts, i)) label->color = look.label.color();
-    SetActive(locks, i, look.lock_shown);
+    if (engine::Text* label = at(allLevelNotxts, i)) label->color = look.label.color();
+    set_active(locks, i, look.lock_shown);
   }
 }
 
 void MainManager::CheckLevelComp_Scrollval() {
   if (ProfileStore::IsSet(ProfileKeys::enableScroll)) {
     SetTutorialControls(true);
-    SetActive(objs_deactiveForTut, 4, true);
-    SetActive(objs_deactiveForTut, 5, true);
+    set_active(objs_deactiveForTut, 4, true);
+    set_active(objs_deactiveForTut, 5, true);
   }
   if (const auto position = menu::ScrollPositionFor(ProfileStore::GetInt(ProfileKeys::Levelcompleted)))
     if (engine::ScrollView* scroll = scrollbar.get()) scroll->set_horizontal_position(*position);
@@ -46,7 +46,7 @@ void MainManager::levelLoad(int levelno) {
   if (engine::Image* ribbon = red_ribbon.get()) ribbon->set_enabled(true);
   ProfileStore::SetInt(ProfileKeys::LevelNo, LevelPlayed);
   if (engine::Text* title = levelNoTxt.get()) title->text = "Level" + std::to_string(levelno);
-  if (engine::Object* card = At(alllevelDetail, levelno - 1)) {
+  if (engine::Object* card = at(alllevelDetail, levelno - 1)) {
     card->set_active(true);
     if (auto* tween = card->get<engine::Tween>()) tween->restart();
   }
@@ -62,11 +62,11 @@ void MainManager::levelLoad(int levelno) {
   }
   if (levelno == menu::kComingSoonLevel) {
     if (engine::Text* title = levelNoTxt.get()) title->text = "Coming Soon";
-    SetAllActive(PlaybtnComingsoon, false);
+    set_all_active(PlaybtnComingsoon, false);
   }
 }
 
-void MainManager::hideLvlDetail() { SetAllActive(alllevelDetail, false); }
+void MainManager::hideLvlDetail() { set_all_active(alllevelDetail, false); }
 
 void MainManager::play() {
   Apply(menu::guide::kFirstPlayPlay);
@@ -88,10 +88,10 @@ void MainManager::play() {
 
 engine::Sequence MainManager::loading() {
   co_await engine::next_frame();
-  SetActive(loadingStuff, 0, true);
+  set_active(loadingStuff, 0, true);
   co_await engine::wait(1.0);
-  SetActive(loadingStuff, 0, false);
-  SetActive(loadingStuff, 1, true);
+  set_active(loadingStuff, 0, false);
+  set_active(loadingStuff, 1, true);
   start_sequence(LevelStart());
 }
 

@@ -6,15 +6,15 @@
 #include "menu/MainManager.h"
 
 #include "ads/AdPlacements.h"
-#include "menu/MenuLists.h"
+#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/animation.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
-using menu_lists::On;
-using menu_lists::SetActive;
-using menu_lists::SetAllActive;
+using engine::lists::component_at;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 namespace {
 
@@ -66,7 +66,7 @@ void MainManager::AllPannelBtns(std::string_view command) {
       {"LS", [](MainManager& m) { m.OnLS(); }, false},
       {"rate",
        [](MainManager& m) {
-         SetActive(m.rateUSPannel, true);
+         set_active(m.rateUSPannel, true);
          m.start_sequence(m.activeClose());
        },
        false},
@@ -79,23 +79,23 @@ void MainManager::AllPannelBtns(std::string_view command) {
        [](MainManager& m) {
          m.OpenPage(m.storePageUrl);
          m.CloseRating();
-         SetActive(m.rateOptions, 1, false);
+         set_active(m.rateOptions, 1, false);
          m.FinishRating();
        },
        false},
       {"nothanks",
        [](MainManager& m) {
          m.CloseRating();
-         SetActive(m.rateOptions, 0, false);
+         set_active(m.rateOptions, 0, false);
          m.FinishRating();
        },
        false},
       {"close",
        [](MainManager& m) {
          m.CloseRating();
-         SetActive(m.rateOptions, 0, false);
-         SetActive(m.rateOptions, 1, false);
-         SetActive(m.rateOptions, 3, false);
+         set_active(m.rateOptions, 0, false);
+         set_active(m.rateOptions, 1, false);
+         set_active(m.rateOptions, 3, false);
        },
        false},
   };
@@ -107,9 +107,9 @@ void MainManager::AllPannelBtns(std::string_view command) {
   }
 }
 
-void MainManager::TurnAllPanelsOff() { SetAllActive(AllMainPOannels, false); }
+void MainManager::TurnAllPanelsOff() { set_all_active(AllMainPOannels, false); }
 
-void MainManager::ShowPanel(int position, bool on) { SetActive(AllMainPOannels, position, on); }
+void MainManager::ShowPanel(int position, bool on) { set_active(AllMainPOannels, position, on); }
 
 void MainManager::OnLevels() {
   if (ProfileStore::GetInt(ProfileKeys::hasTPDisplayed) == 0) Apply(menu::guide::kFirstPlayLevels);
@@ -119,17 +119,17 @@ void MainManager::OnLevels() {
   }
   ShowPanel(menu::kLevelsPanel, true);
   ShowPanel(menu::kMainMenuPanel, false);
-  SetActive(tanksUnlocking, menu::kRouteFromMenu, true);
-  SetActive(tanksUnlocking, menu::kRouteFromHangar, false);
-  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, false);
+  set_active(tanksUnlocking, menu::kRouteFromMenu, true);
+  set_active(tanksUnlocking, menu::kRouteFromHangar, false);
+  set_active(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, false);
   openLocks();
 }
 
 void MainManager::OnMissions() {
   ShowPanel(menu::kHangarPanel, false);
   ShowPanel(menu::kLevelsPanel, true);
-  SetActive(tanksUnlocking, menu::kRouteFromMenu, false);
-  SetActive(tanksUnlocking, menu::kRouteFromHangar, true);
+  set_active(tanksUnlocking, menu::kRouteFromMenu, false);
+  set_active(tanksUnlocking, menu::kRouteFromHangar, true);
   openLocks();
 }
 
@@ -144,7 +144,7 @@ void MainManager::OnBackFromLevels() {
   TurnAllPanelsOff();
   ShowPanel(menu::kLevelsPanel, false);
   ShowPanel(menu::kMainMenuPanel, true);
-  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
+  set_active(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
 }
 
 void MainManager::OnHanger() {
@@ -154,19 +154,19 @@ void MainManager::OnHanger() {
   if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 2) Apply(menu::guide::kHangarEntered);
   TurnAllPanelsOff();
   ShowPanel(menu::kHangarPanel, true);
-  SetActive(MainMenuCam, false);
-  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, false);
-  SetActive(ObjectsForHangerandMainMenu, menu::kHangarScenery, true);
+  set_active(MainMenuCam, false);
+  set_active(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, false);
+  set_active(ObjectsForHangerandMainMenu, menu::kHangarScenery, true);
 }
 
 void MainManager::OnBackFromHanger() {
   active_updation = false;
   ShowPanel(menu::kMainMenuPanel, true);
   ShowPanel(menu::kHangarPanel, false);
-  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
-  SetActive(ObjectsForHangerandMainMenu, menu::kHangarScenery, false);
-  SetActive(MainMenuCam, true);
-  SetAllActive(Upgrade_Items, false);
+  set_active(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
+  set_active(ObjectsForHangerandMainMenu, menu::kHangarScenery, false);
+  set_active(MainMenuCam, true);
+  set_all_active(Upgrade_Items, false);
 }
 
 void MainManager::OnLS() {
@@ -183,31 +183,31 @@ void MainManager::OpenPage(const std::string& url) { world().web().open(url, wor
 
 void MainManager::ChooseStars(int stars) {
   // Stars only add up until the dialog closes.
-  for (int i = 0; i < stars; ++i) SetActive(filledStars, i, true);
-  SetActive(rateOptions, stars <= 3 ? 0 : 1, true);
+  for (int i = 0; i < stars; ++i) set_active(filledStars, i, true);
+  set_active(rateOptions, stars <= 3 ? 0 : 1, true);
 }
 
 void MainManager::CloseRating() {
-  SetActive(rateUSPannel, false);
-  for (int i = 0; i < 5; ++i) SetActive(filledStars, i, false);
+  set_active(rateUSPannel, false);
+  for (int i = 0; i < 5; ++i) set_active(filledStars, i, false);
 }
 
 void MainManager::FinishRating() {
-  SetActive(rateOptions, 3, false);
+  set_active(rateOptions, 3, false);
   if (ProfileStore::GetInt(ProfileKeys::interact) != 0) return;
-  if (engine::Button* rate = On<engine::Button>(rateOptions, 2)) rate->interactable = false;
-  if (engine::Tween* tween = On<engine::Tween>(rateOptions, 4)) tween->pause();
+  if (engine::Button* rate = component_at<engine::Button>(rateOptions, 2)) rate->interactable = false;
+  if (engine::Tween* tween = component_at<engine::Tween>(rateOptions, 4)) tween->pause();
   ProfileStore::SetInt(ProfileKeys::interact, 1);
 }
 
 engine::Sequence MainManager::activeClose() {
   co_await engine::wait(3.0);
-  SetActive(rateOptions, 3, true);
+  set_active(rateOptions, 3, true);
 }
 
 engine::Sequence MainManager::checkConn() {
   co_await engine::wait(2.0);
-  SetActive(internetConnectivityPannel, false);
+  set_active(internetConnectivityPannel, false);
 }
 
 void MainManager::claim() {
@@ -221,7 +221,7 @@ void MainManager::claim() {
 
 void MainManager::shop_Get100Coins() {
   auto notice = [this] {
-    SetActive(internetConnectivityPannel, true);
+    set_active(internetConnectivityPannel, true);
     start_sequence(checkConn());
   };
   if (btnPress) {

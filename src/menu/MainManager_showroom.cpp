@@ -3,13 +3,13 @@
 #include <array>
 
 #include "menu/MainManager.h"
-#include "menu/MenuLists.h"
+#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
-using menu_lists::SetActive;
-using menu_lists::SetAllActive;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 engine::Static<bool> MainManager::is_tank2unlock{false};
 engine::Static<bool> MainManager::is_tank3unlock{false};
@@ -59,14 +59,14 @@ void MainManager::CheckUnlockTanks_Cond() {
 }
 
 void MainManager::ShowOwnedControls() {
-  for (int position : menu::kOwnedControls) SetActive(tanksUnlocking, position, true);
+  for (int position : menu::kOwnedControls) set_active(tanksUnlocking, position, true);
 }
 
 void MainManager::ShowLockPair(int tank, bool on) {
   if (tank < 2 || tank > menu::kTanks) return;
   const menu::LockPair& pair = menu::kLockPairs[static_cast<size_t>(tank - 1)];
-  SetActive(tanksUnlocking, pair.first, on);
-  SetActive(tanksUnlocking, pair.second, on);
+  set_active(tanksUnlocking, pair.first, on);
+  set_active(tanksUnlocking, pair.second, on);
 }
 
 void MainManager::ShowTanks() {
@@ -76,39 +76,39 @@ void MainManager::ShowTanks() {
   ClickSound();
 
   for (int i = 0; i < static_cast<int>(TanksInHanger.size()); ++i) {
-    SetActive(TanksInHanger, i, i == tempTank);
-    SetActive(upgarde_Pannels, i, i == tempTank);
+    set_active(TanksInHanger, i, i == tempTank);
+    set_active(upgarde_Pannels, i, i == tempTank);
   }
-  SetAllActive(TanksInMainMenu, false);
-  SetActive(TanksInMainMenu, shown, true);
+  set_all_active(TanksInMainMenu, false);
+  set_active(TanksInMainMenu, shown, true);
 
   // The shown tank is the selected one, owned or not.
   ProfileStore::SelectTank(tank);
 
-  SetAllActive(upgarde_Pannels, false);
-  SetActive(upgarde_Pannels, shown, true);
+  set_all_active(upgarde_Pannels, false);
+  set_active(upgarde_Pannels, shown, true);
 
-  SetAllActive(tanksUnlocking, false);
+  set_all_active(tanksUnlocking, false);
   if (tank == 1 || Bought(tank) == 1) {
     ShowOwnedControls();
     SetTankUnlocked(tank, true);
   } else {
     ShowLockPair(tank, true);
   }
-  SetActive(upgradeToUnlocktext, false);
+  set_active(upgradeToUnlocktext, false);
 }
 
 void MainManager::nextTank() {
   presentTank = presentTank == menu::kTanks - 1 ? 0 : presentTank + 1;
   ShowTanks();
-  SetAllActive(Upgrade_Items, false);
+  set_all_active(Upgrade_Items, false);
   ClickSound();
 }
 
 void MainManager::prevTank() {
   const int from = presentTank == 0 ? menu::kTanks : presentTank;
   presentTank = from - 1;
-  SetAllActive(Upgrade_Items, false);
+  set_all_active(Upgrade_Items, false);
   ShowTanks();
   ClickSound();
 }
@@ -121,13 +121,13 @@ void MainManager::UnlockTanks(std::string_view command) {
       totalAmount -= offer.price;
       ProfileStore::SetInt(ProfileKeys::coins, totalAmount);
       ShowStoredCoins();
-      SetAllActive(tanksUnlocking, false);
+      set_all_active(tanksUnlocking, false);
       ShowOwnedControls();
       ProfileStore::SetInt(ProfileKeys::NeverActiveKey(offer.tank), 1);
       ProfileStore::SetInt(ProfileKeys::UnlockKey(offer.tank), 1);
       if (Unlocked(offer.tank) == 1) {
         SetTankUnlocked(offer.tank, true);
-        SetActive(upgradeToUnlocktext, false);
+        set_active(upgradeToUnlocktext, false);
       }
       if (offer.tank == 2) world().log().write("buyTank2");
     }
@@ -149,9 +149,9 @@ void MainManager::checkTankLockStuff() {
 
 void MainManager::offTankStuff() {
   for (int i = 0; i < static_cast<int>(TanksInHanger.size()); ++i) {
-    SetActive(TanksInHanger, i, false);
-    SetActive(upgarde_Pannels, i, false);
+    set_active(TanksInHanger, i, false);
+    set_active(upgarde_Pannels, i, false);
   }
-  SetAllActive(TanksInMainMenu, false);
-  SetAllActive(tanksUnlocking, false);
+  set_all_active(TanksInMainMenu, false);
+  set_all_active(tanksUnlocking, false);
 }

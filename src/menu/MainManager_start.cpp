@@ -5,11 +5,11 @@
 #include "audio/SoundMenager.h"
 #include "audio/othersound.h"
 #include "menu/MainManager.h"
-#include "menu/MenuLists.h"
+#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "profile/ProfileStore.h"
 
-using menu_lists::SetActive;
+using engine::lists::set_active;
 
 engine::Static<engine::Ref<MainManager>> MainManager::instance;
 engine::Static<int> MainManager::LevelPlayed{0};
@@ -42,7 +42,7 @@ void MainManager::on_start() {
     ProfileStore::SetInt(ProfileKeys::popUpbtnl2, 2);
   }
   if (!ProfileStore::IsSet(ProfileKeys::missionbtn))
-    for (int hint : menu::guide::kMissionHints) SetActive(ObjsForMainTut, hint, false);
+    for (int hint : menu::guide::kMissionHints) set_active(ObjsForMainTut, hint, false);
 }
 
 void MainManager::LoadMainMenu() {
@@ -55,25 +55,25 @@ void MainManager::LoadMainMenu() {
   if (engine::Text* t = gemsText.get()) t->text = std::to_string(Gems);
   totalGems = ProfileStore::GetInt(ProfileKeys::gems);
 
-  SetActive(tanksUnlocking, menu::kOwnedControls[0], true);
-  SetActive(tanksUnlocking, menu::kOwnedControls[1], true);
-  SetActive(tanksUnlocking, 1, false);
+  set_active(tanksUnlocking, menu::kOwnedControls[0], true);
+  set_active(tanksUnlocking, menu::kOwnedControls[1], true);
+  set_active(tanksUnlocking, 1, false);
 
   ShowPanel(menu::kMainMenuPanel, true);
-  SetActive(MainMenuCam, true);
-  SetActive(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
-  SetActive(ObjectsForHangerandMainMenu, menu::kHangarScenery, false);
+  set_active(MainMenuCam, true);
+  set_active(ObjectsForHangerandMainMenu, menu::kMainMenuScenery, true);
+  set_active(ObjectsForHangerandMainMenu, menu::kHangarScenery, false);
 
   if (ProfileStore::GetInt(ProfileKeys::LockOpened) == 0) ProfileStore::SetInt(ProfileKeys::LockOpened, 1);
   lockopenedNo = ProfileStore::GetInt(ProfileKeys::LockOpened) - 1;
 
-  SetActive(tanksUnlocking, menu::kRouteFromMenu, false);
-  SetActive(tanksUnlocking, menu::kRouteFromHangar, false);
+  set_active(tanksUnlocking, menu::kRouteFromMenu, false);
+  set_active(tanksUnlocking, menu::kRouteFromHangar, false);
 }
 
 void MainManager::on_frame() {
   if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 3)
-    SetActive(upgradeIcon, totalAmount >= menu::kUpgradeBadgeCoins);
+    set_active(upgradeIcon, totalAmount >= menu::kUpgradeBadgeCoins);
   if (active_updation) {
     UpdtationForTank1();
     UpdtationForTank2();

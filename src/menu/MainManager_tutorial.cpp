@@ -2,14 +2,14 @@
 // buttons' attention animations, and the hangar guide through tank 1's first upgrades.
 // Profile keys carry every guide from one menu visit to the next.
 #include "menu/MainManager.h"
-#include "menu/MenuLists.h"
+#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/animation.h"
 #include "profile/ProfileStore.h"
 
-using menu_lists::At;
-using menu_lists::On;
-using menu_lists::SetActive;
+using engine::lists::at;
+using engine::lists::component_at;
+using engine::lists::set_active;
 
 void MainManager::LoadTutorial() {
   const int first_play = ProfileStore::GetInt(ProfileKeys::hasTPDisplayed);
@@ -17,7 +17,7 @@ void MainManager::LoadTutorial() {
     Apply(menu::guide::kFirstPlayStart);
     SetTutorialControls(false);
   }
-  if (first_play == 1) SetActive(objs_deactiveForTut, 2, false);
+  if (first_play == 1) set_active(objs_deactiveForTut, 2, false);
 
   if (ProfileStore::GetInt(ProfileKeys::popUpbtn) != 3) ProfileStore::SetInt(ProfileKeys::popUpbtn, 1);
   if (ProfileStore::GetInt(ProfileKeys::popUpbtn) == 1) {
@@ -36,32 +36,32 @@ void MainManager::DelayTut() { Apply(menu::guide::kFirstPlayDelay); }
 
 void MainManager::FirstPlayLevelChosen() {
   if (ProfileStore::GetInt(ProfileKeys::hasTPDisplayed) != 0) {
-    SetActive(objs_ActiveForTut, 0, true);
+    set_active(objs_ActiveForTut, 0, true);
     return;
   }
-  SetActive(objs_ActiveForTut, 0, false);
+  set_active(objs_ActiveForTut, 0, false);
   invoke("DelayTut", 2.0, [this] { DelayTut(); });
 }
 
 void MainManager::Apply(const menu::GuideStep& step) {
-  for (int h : step.hints_off) SetActive(ObjsForMainTut, h, false);
-  for (int a : step.arrows_off) SetActive(ArrowsForTut, a, false);
-  for (int h : step.hints_on) SetActive(ObjsForMainTut, h, true);
-  for (int a : step.arrows_on) SetActive(ArrowsForTut, a, true);
+  for (int h : step.hints_off) set_active(ObjsForMainTut, h, false);
+  for (int a : step.arrows_off) set_active(ArrowsForTut, a, false);
+  for (int h : step.hints_on) set_active(ObjsForMainTut, h, true);
+  for (int a : step.arrows_on) set_active(ArrowsForTut, a, true);
 }
 
 void MainManager::HandOver() {
   Apply(menu::guide::kHandOver);
   for (int h : menu::guide::kHandOverLockedHints)
-    if (engine::Button* b = On<engine::Button>(ObjsForMainTut, h)) b->interactable = false;
+    if (engine::Button* b = component_at<engine::Button>(ObjsForMainTut, h)) b->interactable = false;
 }
 
 void MainManager::SetLevelAttention(int position, bool on) {
-  if (engine::Image* level = At(allLevelImg, position))
+  if (engine::Image* level = at(allLevelImg, position))
     if (auto* attention = level->object().get<engine::Animation>()) attention->set_enabled(on);
 }
 
 void MainManager::SetTutorialControls(bool on) {
-  if (auto* scroll = On<engine::ScrollView>(objs_deactiveForTut, 0)) scroll->input_enabled = on;
-  if (auto* button = On<engine::Button>(objs_deactiveForTut, 3)) button->interactable = on;
+  if (auto* scroll = component_at<engine::ScrollView>(objs_deactiveForTut, 0)) scroll->input_enabled = on;
+  if (auto* button = component_at<engine::Button>(objs_deactiveForTut, 3)) button->interactable = on;
 }

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "menu/MainManager.h"
-#include "menu/MenuLists.h"
+#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "profile/ProfileStore.h"
 
-using menu_lists::At;
-using menu_lists::SetActive;
-using menu_lists::SetAllActive;
+using engine::lists::at;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 namespace {
 
@@ -73,16 +73,16 @@ void MainManager::AllUpgrades(std::string_view command) {
 
 void MainManager::OpenUpgrade(std::string_view command, int tank, int stat) {
   if (tank == 1) {
-    SetAllActive(Upgrade_Items, false);
-    SetActive(Upgrade_Items, stat, true);
+    set_all_active(Upgrade_Items, false);
+    set_active(Upgrade_Items, stat, true);
     if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 2)
       if (const auto* step = menu::guide::FindUpgradeStep(command)) Apply(step->step);
   } else if (IsTankUnlocked(tank)) {
-    SetAllActive(Upgrade_Items, false);
-    SetActive(Upgrade_Items, PopupOf(tank, stat), true);
-    SetActive(upgradeToUnlocktext, false);
+    set_all_active(Upgrade_Items, false);
+    set_active(Upgrade_Items, PopupOf(tank, stat), true);
+    set_active(upgradeToUnlocktext, false);
   } else {
-    SetActive(upgradeToUnlocktext, true);
+    set_active(upgradeToUnlocktext, true);
   }
   ClickSound();
 }
@@ -124,13 +124,13 @@ void MainManager::RefreshTank(int tank) {
     const int level = ProfileStore::UpgradeLevel(tank, stored);
     // Another tank's value (or any stray number) leaves the display as it is.
     if (stored != 0 && level == 0) continue;
-    for (int j = 0; j < menu::kUpgradeLevels; ++j) SetActive(buy, 3 * s + j, j == level);
-    if (engine::Image* bar = At(bars, s); bar && level > 0)
+    for (int j = 0; j < menu::kUpgradeLevels; ++j) set_active(buy, 3 * s + j, j == level);
+    if (engine::Image* bar = at(bars, s); bar && level > 0)
       bar->set_fill_amount(level == 3 ? 1.f : menu::kUpgradeFill[tank - 1][s][level - 1]);
-    ShowNumber(At(values, s), amounts, 4 * s + level);
+    ShowNumber(at(values, s), amounts, 4 * s + level);
     if (level == 3) {
-      SetActive(Upgrade_Items, PopupOf(tank, s), false);
-      SetActive(plus, s, false);
+      set_active(Upgrade_Items, PopupOf(tank, s), false);
+      set_active(plus, s, false);
     }
   }
 }

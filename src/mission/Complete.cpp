@@ -3,14 +3,14 @@
 #include <string>
 
 #include "mission/GameManager.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/animation.h"
 #include "platform/physics/collider.h"
 #include "platform/world.h"
 #include "tank/HVY_TankController.h"
 
-using scene_lists::SetActive;
-using scene_lists::SetAllActive;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 engine::Static<int> Complete::EnemyCount{0};
 engine::Static<int> Complete::final_destroyedunits{0};
@@ -79,10 +79,10 @@ void Complete::DestroyEnemies() {
     if (EnemyCount <= 0 && !flag_sequence_started_) {
       flag_sequence_started_ = true;
       StartOnMission(vicFlag());
-      SetAllActive(gm->ObjsTo_DeActive, false);
-      SetActive(gm->Map, false);
+      set_all_active(gm->ObjsTo_DeActive, false);
+      set_active(gm->Map, false);
     }
-    if (EnemyCount == kDefendersCalledAt) SetAllActive(insideCastleEnemy, true);
+    if (EnemyCount == kDefendersCalledAt) set_all_active(insideCastleEnemy, true);
   }
 
   if (EnemyCount < tempEnemyCount && gm) {
@@ -99,7 +99,7 @@ void Complete::on_trigger_enter(engine::Collider& other) {
   if (!gm) return;
   const int mission = gm->templvl;
   if (mission != kConvoyWaveMission && mission != kCountdownMission) return;
-  if (mission == kConvoyWaveMission) SetActive(EnemyIndex, 0, true);
+  if (mission == kConvoyWaveMission) set_active(EnemyIndex, 0, true);
   // One clock per mission: driving out and back in must not make the waves come sooner.
   if (wave_clock_running_) return;
   wave_clock_running_ = true;
@@ -122,11 +122,11 @@ engine::Sequence Complete::Timer() {
       if (static_cast<size_t>(i + 1) >= EnemyIndex.size()) co_return;
       timeLeft = kNextConvoyWaveSteps;
       i += 1;
-      SetActive(EnemyIndex, static_cast<size_t>(i), true);
+      set_active(EnemyIndex, static_cast<size_t>(i), true);
     }
     StartOnMission(Timer());
   } else if (mission == kCountdownMission) {
-    if (EnemyCount == kFirstWaveCalledAt) SetActive(EnemyIndex, 0, true);
+    if (EnemyCount == kFirstWaveCalledAt) set_active(EnemyIndex, 0, true);
     co_await engine::wait(kWaveStepSeconds);
     if (!self) co_return;
     timeLeftfor12 -= 1;
@@ -134,7 +134,7 @@ engine::Sequence Complete::Timer() {
       if (static_cast<size_t>(i + 1) >= EnemyIndex.size()) co_return;
       timeLeftfor12 = kNextCountdownWaveSteps;
       i += 1;
-      SetActive(EnemyIndex, static_cast<size_t>(i), true);
+      set_active(EnemyIndex, static_cast<size_t>(i), true);
     }
     StartOnMission(Timer());
   }
@@ -145,17 +145,17 @@ engine::Sequence Complete::vicFlag() {
   co_await engine::wait(5);
   GameManager* gm = Mission();
   if (!self || !gm) co_return;
-  SetActive(gm->HvyCamera, false);
-  SetActive(CameraForFlagAnimation, true);
+  set_active(gm->HvyCamera, false);
+  set_active(CameraForFlagAnimation, true);
   co_await engine::wait(5);
   if (!self) co_return;
-  SetActive(flagPirated, 0, false);
-  SetActive(flagPirated, 1, true);
+  set_active(flagPirated, 0, false);
+  set_active(flagPirated, 1, true);
   EnableAnimation(flagPirated.size() > 1 ? flagPirated[1] : ObjectRef());
   co_await engine::wait(5);
   if (!self) co_return;
-  SetActive(flagvictory, true);
-  SetActive(flagPirated, 1, false);
+  set_active(flagvictory, true);
+  set_active(flagPirated, 1, false);
   EnableAnimation(flagvictory);
   co_await engine::wait(8);
   if (!self) co_return;
@@ -163,6 +163,6 @@ engine::Sequence Complete::vicFlag() {
 }
 
 void Complete::activecom() {
-  SetActive(completePanel, true);
+  set_active(completePanel, true);
   world().set_time_scale(0);
 }

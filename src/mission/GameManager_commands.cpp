@@ -7,12 +7,12 @@
 #include "audio/BGMusicScript.h"
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
-using scene_lists::SetActive;
-using scene_lists::SetAllActive;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 engine::Static<int> GameManager::Adpause{0};
 
@@ -55,8 +55,8 @@ void GameManager::AllGPFunctions(const std::string& command) {
   if (command == "retry") {
     w.set_time_scale(1);
     for (const auto& panel : LoadingPannel) {
-      SetActive(panel, true);
-      SetActive(ObjsTo_DeActive, 17, false);
+      set_active(panel, true);
+      set_active(ObjsTo_DeActive, 17, false);
     }
     start_sequence(loading());
     w.load_scene(w.scene_index());
@@ -76,7 +76,7 @@ void GameManager::AllGPFunctions(const std::string& command) {
         w.load_scene(w.scene_index());
       }
     } else {
-      SetActive(rateOptions, kRatingDialog, true);
+      set_active(rateOptions, kRatingDialog, true);
     }
     ClickSteps();
   }
@@ -102,15 +102,15 @@ void GameManager::AllGPFunctions(const std::string& command) {
 }
 
 void GameManager::RateStars(size_t filled, size_t follow_up) {
-  for (size_t star = 0; star < filled; ++star) SetActive(filledStars, star, true);
-  SetActive(rateOptions, follow_up, true);
+  for (size_t star = 0; star < filled; ++star) set_active(filledStars, star, true);
+  set_active(rateOptions, follow_up, true);
 }
 
 void GameManager::CloseRating(size_t follow_up) {
   world().load_scene(kMenuSceneIndex);
   world().set_time_scale(1);
-  for (size_t star = 0; star < kStars; ++star) SetActive(filledStars, star, false);
-  SetActive(rateOptions, follow_up, false);
+  for (size_t star = 0; star < kStars; ++star) set_active(filledStars, star, false);
+  set_active(rateOptions, follow_up, false);
 }
 
 // --- Pause ---------------------------------------------------------------------------------
@@ -128,10 +128,10 @@ void GameManager::RememberShown() {
 // hidden.
 void GameManager::RestoreShown() {
   for (size_t n = 0; n < ObjsTo_DeActive.size() && n < controls_shown_.size(); ++n)
-    if (controls_shown_[n]) SetActive(ObjsTo_DeActive[n], true);
-  if (map_shown_) SetActive(Map, true);
+    if (controls_shown_[n]) set_active(ObjsTo_DeActive[n], true);
+  if (map_shown_) set_active(Map, true);
   for (size_t n = 0; n < Enemies.size() && n < enemies_shown_.size(); ++n)
-    if (enemies_shown_[n]) SetActive(Enemies[n], true);
+    if (enemies_shown_[n]) set_active(Enemies[n], true);
 }
 
 void GameManager::PauseMission() {
@@ -139,10 +139,10 @@ void GameManager::PauseMission() {
   // A second pause without a resume between keeps what the first one saw.
   if (!paused_) RememberShown();
   paused_ = true;
-  SetActive(AllPannels, kPausePanel, true);
-  SetAllActive(Enemies, false);
-  SetAllActive(ObjsTo_DeActive, false);
-  SetActive(Map, false);
+  set_active(AllPannels, kPausePanel, true);
+  set_all_active(Enemies, false);
+  set_all_active(ObjsTo_DeActive, false);
+  set_active(Map, false);
   PlayClick();
   FlatMusic();
   AdPlacements::Pause(world(), Adpause);
@@ -151,14 +151,14 @@ void GameManager::PauseMission() {
 void GameManager::ResumeMission() {
   world().set_time_scale(1);
   if (paused_) {
-    SetActive(AllPannels, kPausePanel, false);
+    set_active(AllPannels, kPausePanel, false);
     RestoreShown();
   } else {
     // Nothing was hidden by a pause: everything it names comes back.
-    SetAllActive(ObjsTo_DeActive, true);
-    SetActive(AllPannels, kPausePanel, false);
-    SetActive(Map, true);
-    SetAllActive(Enemies, true);
+    set_all_active(ObjsTo_DeActive, true);
+    set_active(AllPannels, kPausePanel, false);
+    set_active(Map, true);
+    set_all_active(Enemies, true);
   }
   paused_ = false;
   PlayClick();
@@ -170,5 +170,5 @@ void GameManager::ResumeMission() {
 
 engine::Sequence GameManager::checkConn() {
   co_await engine::wait(2);
-  SetActive(internetConnectivityPannel, false);
+  set_active(internetConnectivityPannel, false);
 }

@@ -1,14 +1,14 @@
 // What the mission controller checks every frame while a mission runs.
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 
 void GameManager::on_frame() {
   CoinBookkeeping();
 
   // A full health bar puts out the fire on the tank (after a repair, say).
   for (const engine::Ref<engine::Image>& bar : {Player_health, Player_healthMain})
-    if (bar && bar->fill_amount() >= 1.f) scene_lists::SetActive(fireOnTank, false);
+    if (bar && bar->fill_amount() >= 1.f) engine::lists::set_active(fireOnTank, false);
 
   checkDemoLevelConditionForshootingL2();
   checkDemoLevelConditionForshootingL3();

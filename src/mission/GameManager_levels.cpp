@@ -5,16 +5,16 @@
 #include "enemies/EnemyShooting.h"
 #include "mission/GameManager.h"
 #include "mission/MissionRows.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/render.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 #include "tank/HighlightEnemy.h"
 
-using scene_lists::At;
-using scene_lists::SetActive;
-using scene_lists::SetAllActive;
-using scene_lists::SetEnabled;
+using engine::lists::at;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
+using engine::lists::enable;
 
 namespace {
 
@@ -33,7 +33,7 @@ void PlaySource(const SoundMenager::Source& source) {
 
 void GameManager::CheckLevelno() {
   templvl = ProfileStore::GetInt(ProfileKeys::LevelNo);
-  if (templvl >= 0) SetActive(levels, static_cast<size_t>(templvl), true);
+  if (templvl >= 0) set_active(levels, static_cast<size_t>(templvl), true);
   ApplyMissionRow(templvl);
 }
 
@@ -50,38 +50,38 @@ void GameManager::ApplyMissionRow(int mission) {
 
   switch (row->controls) {
     case ControlsSwitch::kTutorial:
-      SetAllActive(ObjsTo_DeActive, false);
-      for (size_t pos : kTutorialShown) SetActive(ObjsTo_DeActive, pos, true);
-      SetActive(ObjsTo_DeActive, kTutorialHidden, false);
+      set_all_active(ObjsTo_DeActive, false);
+      for (size_t pos : kTutorialShown) set_active(ObjsTo_DeActive, pos, true);
+      set_active(ObjsTo_DeActive, kTutorialHidden, false);
       break;
     case ControlsSwitch::kGuided:
-      for (size_t pos : kGuidedShown) SetActive(ObjsTo_DeActive, pos, true);
+      for (size_t pos : kGuidedShown) set_active(ObjsTo_DeActive, pos, true);
       break;
     case ControlsSwitch::kAllOn:
-      SetAllActive(ObjsTo_DeActive, true);
+      set_all_active(ObjsTo_DeActive, true);
       break;
     case ControlsSwitch::kAllOff:
-      SetAllActive(ObjsTo_DeActive, false);
+      set_all_active(ObjsTo_DeActive, false);
       break;
     case ControlsSwitch::kUntouched:
       break;
   }
 
   engine::Object* tank = Hvy_Tank.get();
-  if (engine::Object* start = At(levelpos, static_cast<size_t>(row->start)); tank && start) {
+  if (engine::Object* start = at(levelpos, static_cast<size_t>(row->start)); tank && start) {
     tank->set_position(start->position());
     if (row->yaw) tank->set_euler({0.f, *row->yaw, 0.f});
   }
 
   loadingTime = row->loading_time;
 
-  if (row->has(kObjectiveText)) SetEnabled(At(LevelObjsText, 0), true);
+  if (row->has(kObjectiveText)) enable(at(LevelObjsText, 0), true);
   if (row->counter) ShowObjectiveCounter(static_cast<size_t>(*row->counter));
 
   if (row->has(kNoHighlight)) SetHighlightEnabled(false);
   if (row->has(kDemoPlanes)) {
-    SetActive(demoPlanes, 0, true);
-    SetActive(demoPlanes, 1, true);
+    set_active(demoPlanes, 0, true);
+    set_active(demoPlanes, 1, true);
     start_sequence(demoplanesounds());
   }
   if (row->has(kNoSupplyDrops)) DonotGeneratePowers = false;
@@ -92,10 +92,10 @@ void GameManager::ApplyMissionRow(int mission) {
 }
 
 void GameManager::ShowObjectiveCounter(size_t target_position) {
-  SetEnabled(At(LevelObjsText, 1), true);
-  SetEnabled(totalObjs, true);
-  SetEnabled(objsremaining, true);
-  SetEnabled(slash, true);
+  enable(at(LevelObjsText, 1), true);
+  enable(totalObjs, true);
+  enable(objsremaining, true);
+  enable(slash, true);
   if (engine::Text* total = totalObjs.get(); total && target_position < totaltargetamount.size())
     total->text = std::to_string(totaltargetamount[target_position]);
 }
@@ -123,20 +123,20 @@ engine::Sequence GameManager::LevelsAnimControl() {
   if (templvl == 8) {
     co_await engine::wait(15.0);
     SetCameraEnabled(false);
-    SetActive(ObjsTo_DeActive, kMainControls, false);
+    set_active(ObjsTo_DeActive, kMainControls, false);
     SetHighlightEnabled(false);
-    SetAllActive(objs_L8_animation, true);
+    set_all_active(objs_L8_animation, true);
     start_sequence(waitForLevel());
   } else if (templvl == 12) {
     EnemyShooting::enemyTeritory = true;
     co_await engine::wait(5.0);
     SetCameraEnabled(false);
-    SetActive(ObjsTo_DeActive, kMainControls, false);
+    set_active(ObjsTo_DeActive, kMainControls, false);
     SetHighlightEnabled(false);
-    SetActive(objs_L12_animation, 0, true);
+    set_active(objs_L12_animation, 0, true);
     co_await engine::wait(5.0);
-    SetActive(objs_L12_animation, 1, true);
-    SetActive(objs_L12_animation, 2, true);
+    set_active(objs_L12_animation, 1, true);
+    set_active(objs_L12_animation, 2, true);
     start_sequence(waitForLevel());
   }
 }
@@ -144,24 +144,24 @@ engine::Sequence GameManager::LevelsAnimControl() {
 engine::Sequence GameManager::waitForLevel() {
   if (templvl == 8) {
     co_await engine::wait(17.0);
-    SetAllActive(objs_L8_animation, false);
-    SetAllActive(ObjsTo_DeActive, true);
-    SetActive(ObjsTo_DeActive, kMainControls, true);
+    set_all_active(objs_L8_animation, false);
+    set_all_active(ObjsTo_DeActive, true);
+    set_active(ObjsTo_DeActive, kMainControls, true);
     SetCameraEnabled(true);
     SetHighlightEnabled(true);
     // The counter of mission 8 shows the total of the second list position.
     ShowObjectiveCounter(1);
   } else if (templvl == 12) {
     co_await engine::wait(10.0);
-    SetAllActive(objs_L12_animation, false);
-    SetActive(objs_L12_animation, 2, true);
-    SetActive(objs_L12_animation, 3, true);
-    SetActive(objs_L12_animation, 4, true);
-    SetAllActive(ObjsTo_DeActive, true);
-    SetActive(ObjsTo_DeActive, kMainControls, true);
+    set_all_active(objs_L12_animation, false);
+    set_active(objs_L12_animation, 2, true);
+    set_active(objs_L12_animation, 3, true);
+    set_active(objs_L12_animation, 4, true);
+    set_all_active(ObjsTo_DeActive, true);
+    set_active(ObjsTo_DeActive, kMainControls, true);
     SetCameraEnabled(true);
     SetHighlightEnabled(true);
-    SetEnabled(timerText, true);
+    enable(timerText, true);
     start_sequence(Timer());
   }
 }

@@ -11,15 +11,15 @@
 #include "enemies/EbulletExplusion.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 #include "tank/HVY_TankController.h"
 #include "tank/HVY_UIDragController.h"
 
-using scene_lists::SetActive;
-using scene_lists::SetAllActive;
-using scene_lists::SetEnabled;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
+using engine::lists::enable;
 
 engine::Static<int> GameManager::Adcomplete{0};
 
@@ -65,12 +65,12 @@ engine::Sequence GameManager::Timer() {
     countdown_over_ = true;
     const int standing = Complete::EnemyCount;
     if (standing <= kCountdownWinsAtMost) {
-      SetEnabled(timerText, false);
-      SetAllActive(Enemies, true);
+      enable(timerText, false);
+      set_all_active(Enemies, true);
       startVictoryWork();
     } else if (standing == kCountdownFailsAt) {
-      SetEnabled(timerText, false);
-      SetAllActive(Enemies, false);
+      enable(timerText, false);
+      set_all_active(Enemies, false);
       HVY_UIDragController::aimpressed = false;
       EbulletExplusion::activeFail();
     }
@@ -86,7 +86,7 @@ engine::Sequence GameManager::Timer() {
 
 void GameManager::Activate_CBox() {
   if (Complete::EnemyCount <= kCompletionZoneAt && once_CP_Activator) {
-    SetActive(CompletionBox, true);
+    set_active(CompletionBox, true);
     once_CP_Activator = false;
   }
 }
@@ -122,21 +122,21 @@ void GameManager::startVictoryWork() {
   if (!vicCam) return;
 
   encapsulation = true;
-  SetAllActive(OnVictoryTutObjs, false);
+  set_all_active(OnVictoryTutObjs, false);
   world().render_settings().fog = true;
   StopEngine();
 
-  SetAllActive(ObjsTo_DeActive, false);
+  set_all_active(ObjsTo_DeActive, false);
   if (templvl == 6 || templvl == 9) {
-    SetActive(ObjsToActive, 14, false);
-    SetActive(ObjsToActive, 15, false);
-    if (ConveyControl* convoy = ConveyControl::Instance()) SetActive(convoy->WarningTxt, false);
+    set_active(ObjsToActive, 14, false);
+    set_active(ObjsToActive, 15, false);
+    if (ConveyControl* convoy = ConveyControl::Instance()) set_active(convoy->WarningTxt, false);
   }
 
-  SetActive(HvyCamera, false);
-  SetActive(victory_Camera, true);
+  set_active(HvyCamera, false);
+  set_active(victory_Camera, true);
   vicCam = false;
-  SetActive(gunRotationnBtn, false);
+  set_active(gunRotationnBtn, false);
 
   Play(&SoundMenager::v_pannels);
   Play(&SoundMenager::v_planes);
@@ -145,9 +145,9 @@ void GameManager::startVictoryWork() {
 
 engine::Sequence GameManager::victory() {
   co_await engine::wait(2);
-  SetActive(victoriaJets, true);
+  set_active(victoriaJets, true);
   co_await engine::wait(2);
-  SetActive(victory_text, true);
+  set_active(victory_text, true);
   if (engine::AudioSource* music = MusicSource()) music->set_spatial_blend(kVictoryMusicBlend);
   co_await engine::wait(1.2);
   start_sequence(complete());
@@ -160,10 +160,10 @@ engine::Sequence GameManager::complete() {
   if (engine::AudioSource* music = MusicSource()) music->set_enabled(false);
   co_await engine::wait(2);
 
-  SetActive(victory_text, false);
-  SetActive(AllPannels, 1, true);
-  SetActive(victory_Camera, true);
-  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 0 && onceForMainTut) SetActive(GamePlay_MainTut, 0, true);
+  set_active(victory_text, false);
+  set_active(AllPannels, 1, true);
+  set_active(victory_Camera, true);
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 0 && onceForMainTut) set_active(GamePlay_MainTut, 0, true);
 
   co_await Tally();
 }

@@ -8,12 +8,12 @@
 #include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/animation.h"
 #include "profile/ProfileStore.h"
 
-using scene_lists::At;
-using scene_lists::SetActive;
+using engine::lists::at;
+using engine::lists::set_active;
 
 namespace {
 
@@ -74,9 +74,9 @@ engine::Sequence GameManager::Tally() {
 
 engine::Sequence GameManager::CountTallyLine(size_t line, int& counter, int first, int step, int last) {
   for (counter = first; counter <= last; counter += step) {
-    SetActive(MissionCompletionReward_Panel, line, true);
+    set_active(MissionCompletionReward_Panel, line, true);
     co_await engine::wait(kTallyStepSeconds);
-    if (engine::Text* shown = At(MissionCompletionReward, line)) shown->text = std::to_string(counter);
+    if (engine::Text* shown = at(MissionCompletionReward, line)) shown->text = std::to_string(counter);
     if (counter == last) {
       RestartLineTweens(line);
       if (engine::AudioSource* coin = CoinSound()) coin->play();
@@ -85,18 +85,18 @@ engine::Sequence GameManager::CountTallyLine(size_t line, int& counter, int firs
 }
 
 void GameManager::RestartLineTweens(size_t line) const {
-  if (engine::Text* text = At(MissionCompletionReward, line)) RestartTweens(&text->object());
-  if (engine::Image* coin = At(MissionCompleteCoinAnim, line)) RestartTweens(&coin->object());
+  if (engine::Text* text = at(MissionCompletionReward, line)) RestartTweens(&text->object());
+  if (engine::Image* coin = at(MissionCompleteCoinAnim, line)) RestartTweens(&coin->object());
 }
 
 engine::Sequence GameManager::addition() {
   if (engine::AudioSource* coin = CoinSound()) coin->stop();
   co_await engine::wait(kBeforeTotalSeconds);
   total_score = i + j + k + s - kOvershoot;
-  if (engine::Text* shown = At(MissionCompletionReward, kTotalLine)) shown->text = std::to_string(total_score);
+  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine)) shown->text = std::to_string(total_score);
   RestartLineTweens(kTotalLine);
   if (AdPlacements::DoubleCoinsOfferVisible(world(), ProfileStore::GetInt(ProfileKeys::x2coins)))
-    SetActive(MissionCompletionReward_Panel, kDoubleCoinsOffer, true);
+    set_active(MissionCompletionReward_Panel, kDoubleCoinsOffer, true);
   // The mission is over: this also ends mission 12's countdown and the wave clocks.
   stop_all_sequences();
 }
@@ -110,9 +110,9 @@ void GameManager::rewardedDouble() {
   score = false;
   total_score = (i + j + k + s) * 2 - 2 * kOvershoot;
   ProfileStore::SetInt(ProfileKeys::coins, FinalScore + total_score);
-  if (engine::Text* shown = At(MissionCompletionReward, kTotalLine)) shown->text = std::to_string(total_score);
+  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine)) shown->text = std::to_string(total_score);
   Coin_board::coins_counter = total_score;
-  SetActive(MissionCompletionReward_Panel, kDoubleCoinsOffer, false);
+  set_active(MissionCompletionReward_Panel, kDoubleCoinsOffer, false);
 }
 
 void GameManager::checkCoinscollectedAnalytics() {}

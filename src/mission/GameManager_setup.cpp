@@ -7,14 +7,14 @@
 #include "mission/GameManager.h"
 #include "mission/HtmlColor.h"
 #include "mission/PowerGenerator.h"
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 #include "profile/TankStats.h"
 
-using scene_lists::At;
-using scene_lists::SetActive;
-using scene_lists::SetAllActive;
+using engine::lists::at;
+using engine::lists::set_active;
+using engine::lists::set_all_active;
 
 engine::Static<engine::Ref<GameManager>> GameManager::instance;
 engine::Static<int> GameManager::PlayerAttack{0};
@@ -61,9 +61,9 @@ void SetMesh(engine::Object* part, const std::vector<std::shared_ptr<engine::Mes
 
 void GameManager::on_awake() {
   instance = engine::Ref<GameManager>(this);
-  SetAllActive(LoadingPannel, true);
-  SetActive(ObjsTo_DeActive, 17, false);
-  SetActive(Map, false);
+  set_all_active(LoadingPannel, true);
+  set_active(ObjsTo_DeActive, 17, false);
+  set_active(Map, false);
   start_sequence(loading());
 }
 
@@ -72,15 +72,15 @@ engine::Sequence GameManager::loading() {
   co_await engine::wait(loadingTime);
   // The controls come back per panel; the first two missions reveal them step by step.
   for (const auto& panel : LoadingPannel) {
-    SetActive(panel, false);
-    if (templvl != 1 && templvl != 2) SetActive(ObjsTo_DeActive, 17, true);
+    set_active(panel, false);
+    if (templvl != 1 && templvl != 2) set_active(ObjsTo_DeActive, 17, true);
     LevelSounds();
   }
-  SetActive(Map, true);
+  set_active(Map, true);
   // Mission 6's enemies wait for the convoy.
-  if (templvl != 6) SetAllActive(Enemies, true);
-  SetActive(ObjsToActive, 14, true);
-  SetActive(ObjsToActive, 15, true);
+  if (templvl != 6) set_all_active(Enemies, true);
+  set_active(ObjsToActive, 14, true);
+  set_active(ObjsToActive, 15, true);
 }
 
 void GameManager::LevelSounds() {
@@ -99,13 +99,13 @@ void GameManager::on_start() {
   if (ProfileStore::GetInt(ProfileKeys::popUpbtnl2) != 3) ProfileStore::SetInt(ProfileKeys::popUpbtnl2, 1);
   presentTank = ProfileStore::GetInt(ProfileKeys::presentTankPlayed);
   CheckCurrentTankToBeActive();
-  if (ProfileStore::GetInt(ProfileKeys::x2coins) != 1) SetActive(MissionCompletionReward_Panel, 4, false);
-  SetAllActive(Enemies, false);
+  if (ProfileStore::GetInt(ProfileKeys::x2coins) != 1) set_active(MissionCompletionReward_Panel, 4, false);
+  set_all_active(Enemies, false);
   FinalScore = ProfileStore::GetInt(ProfileKeys::coins);
   LoadmainScene();
   // The per-mission setup runs a second time; whatever it starts runs twice.
   CheckLevelno();
-  if (templvl == 6) SetActive(ObjsToActive, 14, false);
+  if (templvl == 6) set_active(ObjsToActive, 14, false);
   start_sequence(Levelstartservices());
 }
 
@@ -132,15 +132,15 @@ void GameManager::CheckCurrentTankToBeActive() {
   CheckAttackConTank(tank);
   const TankLook& look = kTankLooks[static_cast<size_t>(presentTank)];
   if (look.restyle) {
-    SetMaterial(At(OriginalMeshes, 0), TankMats, look.body_mat);
-    SetMaterial(At(OriginalMeshes, 1), TankMats, look.body_mat);
-    SetMaterial(At(OriginalMeshes, 2), TankMats, look.track_mat);
-    SetMaterial(At(OriginalMeshes, 3), TankMats, look.track_mat);
-    SetMesh(At(OriginalMeshes, 0), MeshesToBeChanged, look.mesh);
-    SetMesh(At(OriginalMeshes, 1), MeshesToBeChanged, look.mesh + 1);
+    SetMaterial(at(OriginalMeshes, 0), TankMats, look.body_mat);
+    SetMaterial(at(OriginalMeshes, 1), TankMats, look.body_mat);
+    SetMaterial(at(OriginalMeshes, 2), TankMats, look.track_mat);
+    SetMaterial(at(OriginalMeshes, 3), TankMats, look.track_mat);
+    SetMesh(at(OriginalMeshes, 0), MeshesToBeChanged, look.mesh);
+    SetMesh(at(OriginalMeshes, 1), MeshesToBeChanged, look.mesh + 1);
     for (const auto& tyre : AllTyresMeshes) SetMaterial(tyre.get(), TankMats, look.tyre_mat);
   }
-  SetActive(flags, look.flag, true);
+  set_active(flags, look.flag, true);
 }
 
 // --- Attack lookups ------------------------------------------------------------------------
@@ -165,28 +165,28 @@ void GameManager::LoadmainScene() {
   if (BGMusicScript* music = BGMusicScript::Instance()) music->play();
   if (engine::Image* bar = Player_health.get()) bar->set_fill_amount(1.f);
   if (engine::Image* bar = Player_healthMain.get()) bar->set_fill_amount(1.f);
-  SetActive(AllPannels, 3, false);
-  if (templvl != 1 && templvl != 2 && templvl != 8) SetAllActive(ObjsToActive, true);
+  set_active(AllPannels, 3, false);
+  if (templvl != 1 && templvl != 2 && templvl != 8) set_all_active(ObjsToActive, true);
 
   engine::RenderSettings& look = world().render_settings();
   switch (modeno) {
     case 2:
-      SetActive(Environments, 0, false);
-      SetActive(Environments, 1, false);
-      SetActive(Environments, 2, true);
+      set_active(Environments, 0, false);
+      set_active(Environments, 1, false);
+      set_active(Environments, 2, true);
       directionalIntensity = 0.5f;
       look.fog = false;
       break;
     case 1:
-      SetActive(Environments, 0, false);
-      SetActive(Environments, 1, true);
-      SetActive(Environments, 2, false);
+      set_active(Environments, 0, false);
+      set_active(Environments, 1, true);
+      set_active(Environments, 2, false);
       tempFogColor = kFogGreyText;
       break;
     case 0:
-      SetActive(Environments, 0, true);
-      SetActive(Environments, 1, false);
-      SetActive(Environments, 2, false);
+      set_active(Environments, 0, true);
+      set_active(Environments, 1, false);
+      set_active(Environments, 2, false);
       directionalIntensity = 0.5f;
       break;
     default:
@@ -201,7 +201,7 @@ void GameManager::LoadmainScene() {
   look.fog_color = fogcolor;
   if (engine::Light* light = directional_intensity.get()) light->intensity = directionalIntensity;
   if (known_mode) {
-    SetMaterial(At(skidMarks, 1), skidMat, mode);
-    SetMaterial(At(skidMarks, 0), skidMat, mode);
+    SetMaterial(at(skidMarks, 1), skidMat, mode);
+    SetMaterial(at(skidMarks, 0), skidMat, mode);
   }
 }

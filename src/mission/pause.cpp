@@ -1,20 +1,20 @@
 #include "mission/pause.h"
 
-#include "mission/SceneLists.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 
-using scene_lists::SetActive;
+using engine::lists::set_active;
 
 void pause::Pause() {
-  SetActive(Map, false);
-  SetActive(pauseBtn, false);
-  SetActive(reusme, true);
+  set_active(Map, false);
+  set_active(pauseBtn, false);
+  set_active(reusme, true);
   world().set_time_scale(0);
 }
 
 void pause::Resume() {
-  SetActive(Map, true);
-  SetActive(pauseBtn, true);
-  SetActive(reusme, false);
+  set_active(Map, true);
+  set_active(pauseBtn, true);
+  set_active(reusme, false);
   world().set_time_scale(1);
 }
