@@ -11,6 +11,11 @@ class BGMusicScript : public engine::Behaviour<BGMusicScript> {
   static engine::Static<engine::Ref<BGMusicScript>> instance;
 
   static BGMusicScript* Instance() { return instance.get().get(); }
+  // The source of the music that plays on through the scenes, if any.
+  static engine::AudioSource* CurrentMusic() {
+    BGMusicScript* music = Instance();
+    return music ? music->Music() : nullptr;
+  }
   // The music source: the audio source on the music object.
   engine::AudioSource* Music() const;
 

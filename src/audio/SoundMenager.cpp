@@ -4,6 +4,11 @@ engine::Static<engine::Ref<SoundMenager>> SoundMenager::registered_;
 
 SoundMenager* SoundMenager::Singlton() { return registered_.get().get(); }
 
+void SoundMenager::Play(Source SoundMenager::*which) {
+  if (SoundMenager* sounds = Singlton())
+    if (engine::AudioSource* source = (sounds->*which).get()) source->play();
+}
+
 void SoundMenager::on_awake() {
   // A manager whose scene has ended reads as none, so the new scene's takes over.
   if (!registered_.get()) registered_ = engine::Ref<SoundMenager>(this);

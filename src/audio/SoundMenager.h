@@ -55,6 +55,9 @@ class SoundMenager : public engine::Behaviour<SoundMenager> {
   // Stops what PlaySound would play, except the button, upgrade and main1 sounds.
   void StopSound(SoundGame sound);
 
+  // Plays one of the running scene's named sources, when there is a manager and that source.
+  static void Play(Source SoundMenager::*which);
+
   // The source an identifier plays, as a member; null for identifiers without one.
   static Source SoundMenager::*PlayedBy(SoundGame sound);
   static Source SoundMenager::*StoppedBy(SoundGame sound);

@@ -17,8 +17,7 @@ void EbulletExplusion::activeFail() {
   if (!mission) return;
   engine::lists::set_active(mission->AllPannels, 2, true);
   engine::lists::set_all_active(mission->Enemies, false);
-  if (SoundMenager* sounds = SoundMenager::Singlton())
-    if (engine::AudioSource* fail = sounds->fail.get()) fail->play();
+  SoundMenager::Play(&SoundMenager::fail);
   engine::lists::set_active(mission->Map, false);
   AdPlacements::MissionFailed(mission->world(), Adfail);
 }

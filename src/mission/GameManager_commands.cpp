@@ -27,24 +27,16 @@ constexpr size_t kLowRating = 0;
 constexpr size_t kHighRating = 1;
 constexpr size_t kStars = 5;
 
-engine::AudioSource* MusicSource() {
-  BGMusicScript* music = BGMusicScript::Instance();
-  return music ? music->Music() : nullptr;
-}
-
-void PlayClick() {
-  if (SoundMenager* sounds = SoundMenager::Singlton())
-    if (engine::AudioSource* click = sounds->buttonclick.get()) click->play();
-}
+void PlayClick() { SoundMenager::Play(&SoundMenager::buttonclick); }
 
 void FlatMusic() {
-  if (engine::AudioSource* music = MusicSource()) music->set_spatial_blend(0);
+  if (engine::AudioSource* music = BGMusicScript::CurrentMusic()) music->set_spatial_blend(0);
 }
 
 }  // namespace
 
 void GameManager::ClickSteps() const {
-  if (engine::AudioSource* music = MusicSource()) music->set_enabled(true);
+  if (engine::AudioSource* music = BGMusicScript::CurrentMusic()) music->set_enabled(true);
   PlayClick();
   FlatMusic();
 }

@@ -25,10 +25,6 @@ constexpr size_t kGuidedShown[] = {3, 12, 4, 17};
 // The controls that come and go with loading and the intros.
 constexpr size_t kMainControls = 17;
 
-void PlaySource(const SoundMenager::Source& source) {
-  if (engine::AudioSource* s = source.get()) s->play();
-}
-
 }  // namespace
 
 void GameManager::CheckLevelno() {
@@ -114,9 +110,9 @@ void GameManager::SetCameraEnabled(bool on) const {
 
 engine::Sequence GameManager::demoplanesounds() {
   co_await engine::wait(4.5);
-  if (SoundMenager* sounds = SoundMenager::Singlton()) PlaySource(sounds->demoaircraft);
+  SoundMenager::Play(&SoundMenager::demoaircraft);
   co_await engine::wait(3.3);
-  if (SoundMenager* sounds = SoundMenager::Singlton()) PlaySource(sounds->demoaircraft);
+  SoundMenager::Play(&SoundMenager::demoaircraft);
 }
 
 engine::Sequence GameManager::LevelsAnimControl() {

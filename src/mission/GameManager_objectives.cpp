@@ -33,15 +33,6 @@ constexpr double kCountdownStepSeconds = 2.0;
 constexpr float kCountdownStep = 0.5f;
 constexpr float kVictoryMusicBlend = 0.4f;
 
-engine::AudioSource* MusicSource() {
-  BGMusicScript* music = BGMusicScript::Instance();
-  return music ? music->Music() : nullptr;
-}
-
-void Play(SoundMenager::Source SoundMenager::*which) {
-  if (SoundMenager* sounds = SoundMenager::Singlton())
-    if (engine::AudioSource* source = (sounds->*which).get()) source->play();
-}
 
 // 4.5 shows as "4.5", 4 as "4".
 std::string ShortestText(float value) {
@@ -138,8 +129,8 @@ void GameManager::startVictoryWork() {
   vicCam = false;
   set_active(gunRotationnBtn, false);
 
-  Play(&SoundMenager::v_pannels);
-  Play(&SoundMenager::v_planes);
+  SoundMenager::Play(&SoundMenager::v_pannels);
+  SoundMenager::Play(&SoundMenager::v_planes);
   start_sequence(victory());
 }
 
@@ -148,7 +139,7 @@ engine::Sequence GameManager::victory() {
   set_active(victoriaJets, true);
   co_await engine::wait(2);
   set_active(victory_text, true);
-  if (engine::AudioSource* music = MusicSource()) music->set_spatial_blend(kVictoryMusicBlend);
+  if (engine::AudioSource* music = BGMusicScript::CurrentMusic()) music->set_spatial_blend(kVictoryMusicBlend);
   co_await engine::wait(1.2);
   start_sequence(complete());
 }
@@ -157,7 +148,7 @@ engine::Sequence GameManager::complete() {
   score = true;
   checkLevelCompCond();
   AdPlacements::MissionWon(world(), Adcomplete);
-  if (engine::AudioSource* music = MusicSource()) music->set_enabled(false);
+  if (engine::AudioSource* music = BGMusicScript::CurrentMusic()) music->set_enabled(false);
   co_await engine::wait(2);
 
   set_active(victory_text, false);

@@ -7,8 +7,7 @@
 #include "profile/ProfileStore.h"
 
 void GameManager::repairPlayerHealth() {
-  if (SoundMenager* sounds = SoundMenager::Singlton())
-    if (engine::AudioSource* click = sounds->buttonclick.get()) click->play();
+  SoundMenager::Play(&SoundMenager::buttonclick);
   int& healths = PowerGenerator::healths;
   // A count below zero (a damaged profile) buys nothing, like an empty stock.
   if (healths > 0) {
