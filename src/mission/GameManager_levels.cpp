@@ -63,9 +63,9 @@ void GameManager::ApplyMissionRow(int mission) {
       break;
   }
 
-  engine::Object* tank = Hvy_Tank.get();
-  if (engine::Object* start = at(levelpos, static_cast<size_t>(row->start)); tank && start) {
-    tank->set_position(start->position());
+  if (engine::Object* tank = Hvy_Tank.get()) {
+    if (engine::Object* start = at(levelpos, static_cast<size_t>(row->start)))
+      tank->set_position(start->position());
     if (row->yaw) tank->set_euler({0.f, *row->yaw, 0.f});
   }
 
