@@ -28,11 +28,9 @@ engine::Sequence AdsInit::waitt() {
 
   co_await engine::wait(2);
   const bool shown = AdPlacements::Startup(w);
+  if (shown) w.load_scene(kMenuSceneIndex);
   w.log().write(sdk + ": start-up step 2");
-  if (shown) {
-    w.load_scene(kMenuSceneIndex);
-    co_return;
-  }
+  if (shown) co_return;
 
   co_await engine::wait(2);
   AdPlacements::Startup(w);
