@@ -66,6 +66,8 @@ void GameManager::AllGPFunctions(const std::string& command) {
         w.set_time_scale(1);
         ProfileStore::SetInt(ProfileKeys::LevelNo, ProfileStore::GetInt(ProfileKeys::LevelNo) + 1);
         w.load_scene(w.scene_index());
+        // Moving on has click steps of its own; the common ones below follow them.
+        ClickSteps();
       }
     } else {
       set_active(rateOptions, kRatingDialog, true);

@@ -12,7 +12,6 @@ class analyticsConditions : public engine::Behaviour<analyticsConditions> {
   using ObjectRef = engine::Ref<engine::Object>;
   using ObjectList = std::vector<ObjectRef>;
 
-  ObjectRef EnemyL2;  // kept for the scene; no zone calls it in
   ObjectRef EnemyL2B;
   ObjectRef EnemyL3;
   ObjectRef EnemyL4;
@@ -20,6 +19,7 @@ class analyticsConditions : public engine::Behaviour<analyticsConditions> {
   ObjectList infoL2B;
   ObjectList infoL3;
   ObjectList infoL4;
+  ObjectRef EnemyL2;  // kept for the scene; no zone calls it in
 
   void on_trigger_enter(engine::Collider& other) override;
 };

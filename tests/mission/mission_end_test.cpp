@@ -386,6 +386,8 @@ TEST_F(MissionEndTest, RetryAndNextReloadTheMission) {
     SetUp();
     GameManager& gm = Start(4);
     gm.AllGPFunctions("next");
+    // Moving on runs its own click steps, then the ones every "next" ends with.
+    EXPECT_EQ(Plays("buttonclick"), 2);
     gm.AllGPFunctions("next");  // a second tap before the reload skips nothing
     EXPECT_EQ(prefs().get_int("LevelNo"), 5);
     Frames(1);
