@@ -340,7 +340,9 @@ nlohmann::json dump_state(engine::World& world) {
   world.for_each_object([&](engine::Object& o) {
     const std::string path = o.path();
     objects.push_back({{"path", path}, {"active", o.active_in_hierarchy()}});
-    if (const auto* t = o.get<engine::Text>()) texts.push_back({{"path", path}, {"text", t->text}});
+    // "shown": the text is enabled and on an active object, as the player would see it.
+    if (const auto* t = o.get<engine::Text>())
+      texts.push_back({{"path", path}, {"text", t->text}, {"shown", t->running()}});
     if (const auto* i = o.get<engine::Image>()) fills.push_back({{"path", path}, {"fill", shortest(i->fill_amount())}});
   });
   j["objects"] = std::move(objects);
