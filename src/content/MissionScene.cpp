@@ -1,5 +1,10 @@
 #include "content/MissionScene.h"
 
+#include "content/ControlsAuthoring.h"
+#include "content/EnemyAuthoring.h"
+#include "content/GunAuthoring.h"
+#include "content/TankAuthoring.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -485,6 +490,11 @@ void BuildLevelsScene(World& world) {
     BuildHud(world, gm);
     BuildGuidedSteps(world);
     look.skybox = gm.Skyboxes[0];
+    // The player's tank, its gun and controls, and the enemies' health.
+    AuthorTank(world, gm);
+    AuthorGun(world, gm);
+    AuthorControls(world, gm);
+    AuthorEnemies(world, gm);
   });
 }
 

@@ -149,6 +149,8 @@ TEST_F(MissionSceneTest, ControlsShownBySetUp) {
     SetUp();
     GameManager& gm = Load(m);
     for (size_t i = 0; i < gm.ObjsTo_DeActive.size(); ++i) {
+      // The turret-reset button shows only while the aim is held.
+      if (gm.ObjsTo_DeActive[i].get() == gm.gunRotationnBtn.get()) continue;
       bool expected = true;  // as authored, and "all on"
       if (m == 1 || m == 2) expected = i == 3 || i == 12 || i == 21;
       if (m == 8 || m == 12) expected = false;

@@ -32,8 +32,15 @@ class PauseTest : public MissionEndTest {
     EXPECT_EQ(world().time_scale(), 1.0);
     EXPECT_FALSE(Active(gm.AllPannels[0]));
     for (const auto& set : gm.Enemies) EXPECT_TRUE(ActiveSelf(set));
-    for (const auto& control : gm.ObjsTo_DeActive) EXPECT_TRUE(ActiveSelf(control));
+    ExpectControlsShown(gm);
     EXPECT_TRUE(ActiveSelf(gm.Map));
+  }
+  // Every control but the turret-reset button, which shows only while the aim is held.
+  static void ExpectControlsShown(GameManager& gm) {
+    for (const auto& control : gm.ObjsTo_DeActive)
+      if (control.get() != gm.gunRotationnBtn.get()) {
+        EXPECT_TRUE(ActiveSelf(control));
+      }
   }
 };
 
@@ -103,7 +110,7 @@ TEST_F(PauseTest, ResumeShowsOnlyWhatThePauseHid) {
   gm.AllGPFunctions("resume");
   EXPECT_FALSE(ActiveSelf(gm.Enemies[5]));
   EXPECT_TRUE(ActiveSelf(gm.Map));
-  for (const auto& control : gm.ObjsTo_DeActive) EXPECT_TRUE(ActiveSelf(control));
+  ExpectControlsShown(gm);
 }
 
 TEST_F(PauseTest, ResumeWithoutAPauseShowsEverythingAndPlacesAnAdvertisement) {

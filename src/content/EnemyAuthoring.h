@@ -1,0 +1,11 @@
+#pragma once
+// The enemies of the mission scene: under each mission's enemy group, every target
+// gets its fighting body (health, overhead label, gun, engagement range) and the parts
+// the player's shells hit, tagged "E1".
+namespace engine {
+class World;
+}
+class GameManager;
+
+// Safe to call again: a target whose body already has its health is left as it is.
+void AuthorEnemies(engine::World& world, GameManager& gm);

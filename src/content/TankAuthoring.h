@@ -1,0 +1,16 @@
+#pragma once
+// The player tank's running gear and the ground it drives on in the mission scene.
+namespace engine {
+class Object;
+class World;
+}
+class GameManager;
+
+// Gives gm.Hvy_Tank its hull body and collider, eight road wheels a side and the drive
+// controller's references, and a ground collider under each mission's terrain that has
+// none. Call after the mission scene's objects exist; a second call changes nothing.
+void AuthorTank(engine::World& world, GameManager& gm);
+
+// The hull body and collider, the road wheels and the drive controller's references on
+// one tank root; AuthorTank uses it for the player's tank.
+void AuthorTankRunningGear(engine::World& world, engine::Object& tank);

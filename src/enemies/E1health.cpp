@@ -1,0 +1,195 @@
+#include "enemies/E1health.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "enemies/EnemyShooting.h"
+#include "mission/Complete.h"
+#include "mission/GameManager.h"
+#include "mission/LevelsFunctions.h"
+#include "mission/PowerGenerator.h"
+#include "platform/animation.h"
+#include "platform/navigation/navigation.h"
+#include "platform/object_list.h"
+#include "platform/physics/collider.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+engine::Static<bool> E1health::E1Highlight{true};
+
+namespace {
+
+// Missions whose ground guns stay alerted when one of their enemies dies.
+constexpr int kKeepsTerritoryA = 8;
+constexpr int kKeepsTerritoryB = 9;
+constexpr int kGuidedMission = 2;
+constexpr size_t kGuidedStepAfterKill = 3;
+
+// When each step of the dying effect runs, in seconds after the kill. The skull goes at
+// step 4 and the enemy root at the last one.
+constexpr std::array<double, 12> kDyingStepAt = {0.0, 0.4, 0.9, 1.4, 1.9, 2.4, 3.0, 3.6, 4.2, 4.6, 5.0, 5.4};
+constexpr size_t kSkullOffStep = 3;
+constexpr float kScrollDivisor = 20.f;
+constexpr float kFadeDivisor = 6.f;
+
+int Mission() {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->templvl : 0;
+}
+
+// A gun without its muzzle and shell fires nothing more: a firing cycle already running
+// sees them gone at its next check and ends. The gun's fields come with its own code,
+// hence the check that they are there.
+template <class Gun>
+void UnloadGun(Gun* gun) {
+  if (!gun) return;
+  if constexpr (requires { gun->Bullet_Fire_Pos = {}; }) gun->Bullet_Fire_Pos = {};
+  if constexpr (requires { gun->projectile = {}; }) gun->projectile = {};
+}
+
+// Moves the shared drop point to the dead enemy and rolls for a supply drop. Bound to the
+// generator's drop point and roll once it has them.
+template <class Generator>
+void RequestSupplyDrop(Generator* generator, engine::Vec3 at) {
+  if constexpr (requires { Generator::Enemy_Targets.get().get(); }) {
+    if (engine::Object* point = Generator::Enemy_Targets.get().get()) point->set_position(at);
+  }
+  if constexpr (requires { generator->randomlyGene(); }) {
+    if (generator) generator->randomlyGene();
+  }
+}
+
+// Opens mission 2's next guided step. Its starter (the step's own activation list) is
+// called here too once the guided steps carry one.
+void StartGuidedStep(LevelsFunctions* holder, size_t position) {
+  if (!holder) return;
+  engine::lists::set_active(holder->levelFunc, position, true);
+}
+
+void DisableAll(std::vector<engine::Collider*>& colliders) {
+  for (engine::Collider* c : colliders) c->set_enabled(false);
+}
+
+}  // namespace
+
+void E1health::on_awake() {
+  E1Highlight = true;
+  iskilled = false;
+  shader = false;
+  display = engine::Ref<engine::HealthLabel>(object().get<engine::HealthLabel>());
+  allBodyParts.clear();
+  for (engine::Object* part : object().children()) allBodyParts.emplace_back(part);
+}
+
+void E1health::on_frame() {
+  if (engine::HealthLabel* label = display.get()) label->set_health(e1health);
+  if (e1health > 0) return;
+
+  engine::Object* real = E_Realtank.get();
+  if (real)
+    if (auto* gun = real->get<EnemyShooting>()) gun->set_enabled(false);
+  StopChasing();
+  if (real) {
+    if (auto* label = real->get<engine::HealthLabel>()) label->set_enabled(false);
+    // The engagement range is the sphere-shaped trigger.
+    for (const auto& c : real->components())
+      if (auto* col = dynamic_cast<engine::Collider*>(c.get()))
+        if (!col->destroyed() && col->is_trigger && col->shape == engine::ShapeKind::sphere) col->set_enabled(false);
+  }
+  UnloadGun(object().get<EnemyShooting>());
+  const int mission = Mission();
+  if (mission != kKeepsTerritoryA && mission != kKeepsTerritoryB) EnemyShooting::enemyTeritory = false;
+
+  std::vector<engine::Collider*> colliders;
+  object().get_all_in_children<engine::Collider>(colliders, false);
+  DisableAll(colliders);
+
+  killEnemy();
+  conditioncheck();
+}
+
+void E1health::StopChasing() {
+  // The chase component that steers this agent goes off here too once enemies carry it.
+  if (auto* agent = object().get_in_parent<engine::NavMeshAgent>()) agent->set_enabled(false);
+}
+
+void E1health::StopTreads() {
+  // The treads scroll on the parts at positions 1 and 2; their scrolling is switched
+  // off here once those parts carry it.
+}
+
+void E1health::killEnemy() {
+  if (engine::Object* real = E_Realtank.get())
+    if (auto* gun = real->get<EnemyShooting>()) gun->set_enabled(false);
+  UnloadGun(object().get<EnemyShooting>());
+
+  // Offset is one running value for the whole enemy: it advances once per part.
+  const float dt = static_cast<float>(world().delta_time());
+  for (engine::Object* part : object().children()) {
+    Offset = Offset + Scroll * (dt / kScrollDivisor);
+    auto* renderer = part->get<engine::Renderer>();
+    if (!renderer) continue;
+    if (dyingMat) renderer->set_material(dyingMat);
+    // The part's own copy scrolls; the tint stays on the shared asset and is taken
+    // again with each new copy.
+    renderer->own_material().main_texture_offset = Offset;
+  }
+
+  if (!shader) {
+    if (engine::Object* skull = skullEnemy.get()) {
+      skull->set_active(true);
+      if (auto* tween = skull->get<engine::Tween>()) tween->restart();
+    }
+    start_sequence(decrementalpha());
+    engine::Object* root = object().parent();
+    engine::Object* group = root ? root->parent() : nullptr;
+    if (auto* objective = group ? group->get<Complete>() : nullptr) {
+      objective->DestroyEnemies();
+      left_one_standing_ = Complete::EnemyCount == 1;
+    }
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->DonotGeneratePowers) {
+      engine::Object* gen_object = powerGen.get();
+      RequestSupplyDrop(gen_object ? gen_object->get<PowerGenerator>() : nullptr, object().position());
+    }
+  }
+  shader = true;
+  StopChasing();
+  StopTreads();
+}
+
+void E1health::conditioncheck() {
+  // Only the kill that left one target standing opens the step: an enemy still dying
+  // from an earlier kill sees the same count and would open it a second time.
+  if (Mission() != kGuidedMission || Complete::EnemyCount != 1 || iskilled || !left_one_standing_) return;
+  StartGuidedStep(LevelsFunctions::Instance(), kGuidedStepAfterKill);
+  iskilled = true;
+}
+
+engine::Sequence E1health::decrementalpha() {
+  // Each step is timed from the kill, so the enemy goes 5.4 s after it at any frame rate.
+  const double killed_at = world().time();
+  for (size_t step = 0; step + 1 < kDyingStepAt.size(); ++step) {
+    if (step == kSkullOffStep) engine::lists::set_active(skullEnemy, false);
+    start_sequence(colorassign());
+    const double wait = killed_at + kDyingStepAt[step + 1] - world().time();
+    co_await engine::wait(wait > 0 ? wait : 0);
+  }
+  maxalpha = 1.f;
+  color.a = 1.f;
+  if (dyingMat) dyingMat->color = color;
+  engine::Object* root = object().parent();
+  world().destroy(root ? *root : object());
+}
+
+engine::Sequence E1health::colorassign() {
+  co_await engine::next_frame();
+  const float dt = static_cast<float>(world().delta_time());
+  for (size_t n = 0; n < allBodyParts.size(); ++n) {
+    color.r = color.g = color.b = 1.f;
+    maxalpha -= dt / kFadeDivisor;
+    color.a = maxalpha;
+    if (dyingMat) dyingMat->color = color;
+  }
+}

@@ -1,0 +1,90 @@
+#include "tank/HVY_Projectile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/SoundMenager.h"
+#include "enemies/E1health.h"
+#include "mission/GameManager.h"
+#include "platform/physics/physics.h"
+#include "platform/render.h"
+#include "platform/world.h"
+#include "tank/HVY_Ammunation.h"
+
+namespace {
+
+// Everything within this distance of the blast is pushed, whatever its own radius says.
+constexpr float kBlastReach = 5.f;
+constexpr float kBlastLift = 0.3f;
+
+// Frame times are not whole nanoseconds; the slack keeps 300 frames of 1/60 s at 5 s.
+constexpr int64_t kSlackNs = 1000;
+
+// Clamped, so that a value written from outside (even infinite) cannot overflow the count.
+int64_t ToNs(double seconds) {
+  constexpr double kLongest = 1e9;  // seconds; far beyond any reload or lifetime
+  if (!(seconds > 0)) return 0;
+  return static_cast<int64_t>(std::llround(std::min(seconds, kLongest) * 1e9));
+}
+
+}  // namespace
+
+void HVY_Projectile::on_awake() {
+  rigid = engine::Ref<engine::RigidBody>(object().get<engine::RigidBody>());
+  if (engine::RigidBody* body = rigid.get()) {
+    body->continuous_collision = true;
+    body->interpolate = true;
+  }
+}
+
+void HVY_Projectile::on_enable() {
+  // A shell is a copy of its type's template, named after it with "(Clone)".
+  for (const Ammunation& type : HVY_Ammunation::Instance().ammunations) {
+    const engine::Object* templ = type.projectile.get();
+    if (!templ || templ->name() + "(Clone)" != object().name()) continue;
+    explosion = type.explosion;
+    explosionForce = type.explosionForce;
+    explosionRadius = type.explosionRadius;
+    lifeTimeOfTheBullet = type.lifeTimeOfTheProjectile;
+    return;
+  }
+}
+
+void HVY_Projectile::on_frame() {
+  alive_ns_ += ToNs(world().delta_time());
+  lifeTime = static_cast<float>(static_cast<double>(alive_ns_) * 1e-9);
+  if (object().active_in_hierarchy() && alive_ns_ > ToNs(lifeTimeOfTheBullet) + kSlackNs) Explosion();
+}
+
+void HVY_Projectile::on_collision_enter(const engine::Collision& collision) {
+  if (const engine::Collider* other = collision.collider) {
+    const engine::Object& hit = other->object();
+    if (hit.compare_tag("E1")) {
+      // An enemy part: the body above it holds the enemy's health. A part without one is
+      // an authoring slip; the shell still goes off.
+      if (E1health* health = hit.parent() ? hit.parent()->get<E1health>() : nullptr)
+        health->e1health -= static_cast<float>(GameManager::PlayerAttack.get());
+      SoundMenager::Play(&SoundMenager::targethit);
+    }
+  }
+  Explosion();
+}
+
+void HVY_Projectile::Explosion() {
+  engine::Object& self = object();
+  if (self.destroyed()) return;
+  const engine::Vec3 centre = self.position();
+  if (const engine::Object* blast = explosion.get()) {
+    engine::Object& effect = world().instantiate(*blast, centre, self.rotation());
+    // A blast that ends by itself is cleared when it has played, so shells leave no litter.
+    if (const engine::ParticleSystem* fx = effect.get<engine::ParticleSystem>(); fx && !fx->loop)
+      world().destroy_after(effect, fx->duration);
+  }
+  for (engine::Collider* near : world().system<engine::PhysicsSystem>().overlap_sphere(centre, kBlastReach)) {
+    engine::RigidBody* body = near->attached_rigid_body();
+    if (!body) continue;
+    body->is_kinematic = false;
+    body->add_explosion_force(explosionForce, centre, explosionRadius, kBlastLift);
+  }
+  world().destroy(self);
+}

@@ -1,0 +1,64 @@
+#include "tank/HVY_TouchInput.h"
+
+#include "mission/LevelsFunctions.h"
+#include "platform/object.h"
+
+std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input, const TouchArea& area) {
+  using engine::TouchPhase;
+  std::vector<TouchEvent> out;
+  auto release = [&](engine::Vec2 at) {
+    out.push_back({TouchEvent::Kind::release, at, at - last_});
+    last_ = at;
+    touch_id_ = -1;
+    mouse_ = false;
+  };
+  auto move_to = [&](engine::Vec2 at) {
+    if (at == last_) return;
+    out.push_back({TouchEvent::Kind::move, at, at - last_});
+    last_ = at;
+  };
+  auto press = [&](engine::Vec2 at) {
+    last_ = at;
+    out.push_back({TouchEvent::Kind::press, at, {}});
+  };
+
+  if (touch_id_ >= 0) {
+    const engine::Touch* mine = nullptr;
+    for (const engine::Touch& t : input.touches())
+      if (t.id == touch_id_) mine = &t;
+    // A finger the platform lost counts as lifted where it was last seen.
+    if (!mine) {
+      release(last_);
+    } else {
+      move_to(mine->position);
+      if (mine->phase == TouchPhase::ended || mine->phase == TouchPhase::canceled) release(mine->position);
+    }
+    return out;
+  }
+
+  if (mouse_) {
+    move_to(input.pointer());
+    if (!input.button(0)) release(input.pointer());
+    return out;
+  }
+
+  for (const engine::Touch& t : input.touches()) {
+    if (t.phase != TouchPhase::began || !area.contains(t.position)) continue;
+    touch_id_ = t.id;
+    press(t.position);
+    return out;
+  }
+  if (input.touches().empty() && input.button_down(0) && area.contains(input.pointer())) {
+    mouse_ = true;
+    press(input.pointer());
+    // A click that went down and up between two frames.
+    if (!input.button(0)) release(input.pointer());
+  }
+  return out;
+}
+
+void AdvanceGuidedStep(size_t index) {
+  LevelsFunctions* steps = LevelsFunctions::Instance();
+  if (!steps || index >= steps->levelFunc.size()) return;
+  if (engine::Object* step = steps->levelFunc[index].get()) step->set_active(true);
+}
