@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "platform/entity.h"
+#include "platform/ticks.h"
 
 namespace engine::detail {
 
-// Seconds to nanosecond ticks, as the world's clocks count them. Summed float seconds
-// drift; a one-second sound at 60 frames per second must end on frame 60, not 61.
-inline int64_t to_ticks(double seconds) {
-  if (!(seconds > 0)) return 0;  // also catches NaN from game maths
-  return std::llround(std::min(seconds, 1e9) * 1e9);
-}
+using engine::to_ticks;
 
 // Ticks of a frame played at a rate (pitch, speed): the frame's own ticks scaled, so that
 // a double rate ends a clip on exactly half the frames.

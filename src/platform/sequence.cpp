@@ -1,5 +1,7 @@
 #include "platform/sequence.h"
 
+#include "platform/ticks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,12 +9,6 @@ namespace engine {
 
 namespace {
 Scheduler* g_active = nullptr;
-
-int64_t to_ns(double seconds) {
-  if (!(seconds > 0)) return 0;  // negative and NaN waits are a frame
-  if (seconds > 9.0e9) return INT64_MAX / 2;
-  return static_cast<int64_t>(std::llround(seconds * 1e9));
-}
 
 bool later(const auto& a, const auto& b) {  // min-heap order: due, then start order
   return a.due_ns != b.due_ns ? a.due_ns > b.due_ns : a.id > b.id;
@@ -104,7 +100,7 @@ void Scheduler::suspend_current(std::coroutine_handle<> leaf, const WaitSeconds&
   Entry& e = *current_;
   e.leaf = leaf;
   if (e.cancelled) return;
-  const Timer t{(w.unscaled ? clocks_.unscaled_ns : clocks_.game_ns) + to_ns(w.seconds),
+  const Timer t{(w.unscaled ? clocks_.unscaled_ns : clocks_.game_ns) + to_ticks(w.seconds),
                 clocks_.frame + 1, e.id};
   auto& heap = w.unscaled ? unscaled_ : scaled_;
   heap.push_back(t);
@@ -165,7 +161,7 @@ void Scheduler::resume_due() {
 
 void Scheduler::invoke(Component* owner, std::string name, double delay_seconds,
                        std::function<void()> call) {
-  invokes_.push_back({next_invoke_++, owner, std::move(name), clocks_.game_ns + to_ns(delay_seconds),
+  invokes_.push_back({next_invoke_++, owner, std::move(name), clocks_.game_ns + to_ticks(delay_seconds),
                       clocks_.frame + 1, std::move(call)});
 }
 

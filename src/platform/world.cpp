@@ -6,13 +6,12 @@
 
 #include "platform/prefs.h"
 #include "platform/statics.h"
+#include "platform/ticks.h"
 
 namespace engine {
 
 namespace {
 World* g_current = nullptr;
-
-int64_t seconds_to_ns(double s) { return s > 0 ? static_cast<int64_t>(std::llround(s * 1e9)) : 0; }
 
 // At most this much game time is simulated by physics in one frame, so that a long
 // stall does not snowball into ever longer frames.
@@ -297,7 +296,7 @@ void World::destroy(Component& c) {
 }
 
 void World::destroy_after(Object& o, double seconds) {
-  timed_destroys_.emplace_back(clocks_.game_ns + seconds_to_ns(seconds), Ref<Object>(o));
+  timed_destroys_.emplace_back(clocks_.game_ns + to_ticks(seconds), Ref<Object>(o));
 }
 
 void World::keep_alive(Object& o) { o.root()->keep_alive_ = true; }
@@ -399,15 +398,15 @@ void World::step(double frame_seconds) {
   ++clocks_.frame;
   unscaled_dt_ = frame_seconds;
   dt_ = frame_seconds * time_scale_;
-  clocks_.game_ns += seconds_to_ns(dt_);
-  clocks_.unscaled_ns += seconds_to_ns(unscaled_dt_);
+  clocks_.game_ns += to_ticks(dt_);
+  clocks_.unscaled_ns += to_ticks(unscaled_dt_);
   ads_.set_clock(unscaled_time());
   input_.begin_frame();
   flush_starts();
 
   // 1. Physics steps due by the accumulated game time.
-  const int64_t fixed_ns = seconds_to_ns(fixed_dt_);
-  fixed_accum_ns_ += std::min(seconds_to_ns(dt_), seconds_to_ns(kMaxPhysicsPerFrame));
+  const int64_t fixed_ns = to_ticks(fixed_dt_);
+  fixed_accum_ns_ += std::min(to_ticks(dt_), to_ticks(kMaxPhysicsPerFrame));
   while (fixed_ns > 0 && fixed_accum_ns_ >= fixed_ns) {
     fixed_accum_ns_ -= fixed_ns;
     in_physics_ = true;

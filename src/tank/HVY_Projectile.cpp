@@ -9,6 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
+#include "platform/ticks.h"
 #include "tank/HVY_Ammunation.h"
 
 namespace {
@@ -20,12 +21,6 @@ constexpr float kBlastLift = 0.3f;
 // Frame times are not whole nanoseconds; the slack keeps 300 frames of 1/60 s at 5 s.
 constexpr int64_t kSlackNs = 1000;
 
-// Clamped, so that a value written from outside (even infinite) cannot overflow the count.
-int64_t ToNs(double seconds) {
-  constexpr double kLongest = 1e9;  // seconds; far beyond any reload or lifetime
-  if (!(seconds > 0)) return 0;
-  return static_cast<int64_t>(std::llround(std::min(seconds, kLongest) * 1e9));
-}
 
 }  // namespace
 
@@ -51,9 +46,9 @@ void HVY_Projectile::on_enable() {
 }
 
 void HVY_Projectile::on_frame() {
-  alive_ns_ += ToNs(world().delta_time());
+  alive_ns_ += engine::to_ticks(world().delta_time());
   lifeTime = static_cast<float>(static_cast<double>(alive_ns_) * 1e-9);
-  if (object().active_in_hierarchy() && alive_ns_ > ToNs(lifeTimeOfTheBullet) + kSlackNs) Explosion();
+  if (object().active_in_hierarchy() && alive_ns_ > engine::to_ticks(lifeTimeOfTheBullet) + kSlackNs) Explosion();
 }
 
 void HVY_Projectile::on_collision_enter(const engine::Collision& collision) {

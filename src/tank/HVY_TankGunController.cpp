@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
+#include "platform/ticks.h"
 #include "tank/HVY_Ammunation.h"
 #include "tank/HVY_MainCamera.h"
 #include "tank/HVY_Settings.h"
@@ -145,12 +146,6 @@ constexpr double kNsPerSecond = 1e9;
 // nanoseconds off the exact sum; a microsecond of slack keeps "3 s after" at 3 s.
 constexpr int64_t kSlackNs = 1000;
 
-// Clamped, so that a value written from outside (even infinite) cannot overflow the count.
-int64_t ToNs(double seconds) {
-  constexpr double kLongest = 1e9;  // seconds; far beyond any reload or lifetime
-  if (!(seconds > 0)) return 0;
-  return static_cast<int64_t>(std::llround(std::min(seconds, kLongest) * 1e9));
-}
 
 // The fire key may name a pointer button ("Mouse0" is the first) or a key.
 bool WentDown(const engine::Input& input, const std::string& name) {
@@ -194,8 +189,8 @@ engine::Object* HVY_TankGunController::fireSmoke() const {
 
 bool HVY_TankGunController::reloading() const {
   // The published seconds may have been written from outside since the last count.
-  const int64_t ns = loadingTime == loaded_seen_ ? loaded_ns_ : ToNs(loadingTime);
-  return ns + kSlackNs < ToNs(reloadTime());
+  const int64_t ns = loadingTime == loaded_seen_ ? loaded_ns_ : engine::to_ticks(loadingTime);
+  return ns + kSlackNs < engine::to_ticks(reloadTime());
 }
 
 void HVY_TankGunController::on_awake() {
@@ -237,8 +232,8 @@ void HVY_TankGunController::on_frame() {
     return;
   }
   const double dt = world().delta_time();
-  if (loadingTime != loaded_seen_) loaded_ns_ = ToNs(loadingTime);
-  loaded_ns_ += ToNs(dt);
+  if (loadingTime != loaded_seen_) loaded_ns_ = engine::to_ticks(loadingTime);
+  loaded_ns_ += engine::to_ticks(dt);
   loadingTime = loaded_seen_ = static_cast<float>(static_cast<double>(loaded_ns_) / kNsPerSecond);
 
   // The rig's camera is what the player looks through; the rig itself stands in without one.
