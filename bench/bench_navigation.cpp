@@ -1,6 +1,8 @@
 // Navigation mesh build for a 1 km field with 200 obstacles, and one crowd update.
 #include <benchmark/benchmark.h>
 
+#include "bench_terrain.h"
+
 #include <cmath>
 #include <vector>
 
@@ -15,14 +17,7 @@ namespace {
 std::unique_ptr<World> make_field() {
   auto world = World::fresh_run();
   world->build([&] {
-    auto hf = HeightField::flat(501, 501, {2, 1, 2});
-    for (int z = 0; z < hf->rows; ++z)
-      for (int x = 0; x < hf->columns; ++x)
-        hf->heights[static_cast<size_t>(z * hf->columns + x)] =
-            1.5f * std::sin(static_cast<float>(x) * 0.05f) * std::cos(static_cast<float>(z) * 0.04f);
-    Object& ground = world->create("Ground");
-    ground.set_position({-500, 0, -500});
-    ground.add<Collider>().set_height_field(hf);
+    make_rolling_ground(*world);
     // 200 obstacles on a jittered grid: rocks, walls, bunkers.
     for (int i = 0; i < 200; ++i) {
       Object& o = world->create("Obstacle");

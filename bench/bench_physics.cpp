@@ -1,6 +1,8 @@
 // One physics step with tank-like bodies (16 wheels each) and 200 shells in flight.
 #include <benchmark/benchmark.h>
 
+#include "bench_terrain.h"
+
 #include <cmath>
 #include <vector>
 
@@ -21,14 +23,7 @@ struct Battlefield {
   explicit Battlefield(int tanks) {
     world->build([&] {
       // 1 km of gently rolling ground.
-      auto hf = HeightField::flat(501, 501, {2, 1, 2});
-      for (int z = 0; z < hf->rows; ++z)
-        for (int x = 0; x < hf->columns; ++x)
-          hf->heights[static_cast<size_t>(z * hf->columns + x)] =
-              1.5f * std::sin(static_cast<float>(x) * 0.05f) * std::cos(static_cast<float>(z) * 0.04f);
-      Object& ground = world->create("Ground");
-      ground.set_position({-500, 0, -500});
-      ground.add<Collider>().set_height_field(hf);
+      make_rolling_ground(*world);
       for (int t = 0; t < tanks; ++t) add_tank({static_cast<float>(t % 10) * 25 - 112, 3, static_cast<float>(t / 10) * 25 - 50});
       for (int s = 0; s < kShells; ++s) {
         Object& o = world->create("Shell");

@@ -1,5 +1,10 @@
 #include "tank/HVY_TouchInput.h"
 
+#include <algorithm>
+
+#include "platform/math.h"
+#include "tank/HVY_Settings.h"
+
 #include "mission/LevelsFunctions.h"
 #include "platform/object.h"
 
@@ -61,4 +66,14 @@ void AdvanceGuidedStep(size_t index) {
   LevelsFunctions* steps = LevelsFunctions::Instance();
   if (!steps || index >= steps->levelFunc.size()) return;
   if (engine::Object* step = steps->levelFunc[index].get()) step->set_active(true);
+}
+
+void SettleInputs(float& vertical, float& horizontal, bool pressed, double dt) {
+  if (!pressed) {
+    const float step = HVY_Settings::Instance().UIButtonGravity * static_cast<float>(dt);
+    vertical = engine::move_towards(vertical, 0.f, step);
+    horizontal = engine::move_towards(horizontal, 0.f, step);
+  }
+  vertical = std::clamp(vertical, -1.f, 1.f);
+  horizontal = std::clamp(horizontal, -1.f, 1.f);
 }

@@ -45,3 +45,7 @@ class TouchFollower {
 
 // Shows mission 2's guided step at `index` of the scene's step list.
 void AdvanceGuidedStep(size_t index);
+
+// A released stick or aiming area falls back towards rest by the buttons' gravity; both
+// inputs stay within -1 .. 1.
+void SettleInputs(float& vertical, float& horizontal, bool pressed, double dt);

@@ -6,6 +6,7 @@
 #include "platform/object.h"
 #include "platform/world.h"
 #include "tank/HVY_Settings.h"
+#include "tank/HVY_TouchInput.h"
 #include "tank/resetMainGun.h"
 
 engine::Static<bool> HVY_UIDragController::aimpressed{false};
@@ -58,13 +59,7 @@ void HVY_UIDragController::on_frame() {
     }
   }
 
-  if (!pressing) {
-    const float step = HVY_Settings::Instance().UIButtonGravity * static_cast<float>(world().delta_time());
-    verticalInput = engine::move_towards(verticalInput, 0.f, step);
-    horizontal = engine::move_towards(horizontal, 0.f, step);
-  }
-  verticalInput = std::clamp(verticalInput, -1.f, 1.f);
-  horizontal = std::clamp(horizontal, -1.f, 1.f);
+  SettleInputs(verticalInput, horizontal, pressing, world().delta_time());
   aimpressed = pressing;
   if (!pressing) return;
 

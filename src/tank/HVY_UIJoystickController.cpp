@@ -8,6 +8,7 @@
 #include "platform/object.h"
 #include "platform/world.h"
 #include "tank/HVY_Settings.h"
+#include "tank/HVY_TouchInput.h"
 
 void HVY_UIJoystickController::on_start() {
   const engine::Vec3 p = object().position();
@@ -67,13 +68,7 @@ void HVY_UIJoystickController::on_frame() {
     }
   }
 
-  if (!pressing) {
-    const float step = HVY_Settings::Instance().UIButtonGravity * static_cast<float>(world().delta_time());
-    verticalInput = engine::move_towards(verticalInput, 0.f, step);
-    horizontal = engine::move_towards(horizontal, 0.f, step);
-  }
-  verticalInput = std::clamp(verticalInput, -1.f, 1.f);
-  horizontal = std::clamp(horizontal, -1.f, 1.f);
+  SettleInputs(verticalInput, horizontal, pressing, world().delta_time());
 }
 
 void JoystickManager::joysticrelease() {
