@@ -25,7 +25,8 @@ std::unique_ptr<World> make_field() {
       const float z = static_cast<float>(i / 20) * 95 - 430 + static_cast<float>((i * 53) % 17);
       o.set_position({x, 1, z});
       o.set_euler({0, static_cast<float>((i * 29) % 90), 0});
-      o.add<Collider>().set_box({4.f + static_cast<float>(i % 5) * 2, 4, 3.f + static_cast<float>(i % 3) * 3});
+      o.add<Collider>().set_box(
+          {4.f + static_cast<float>(i % 5) * 2, 4, 3.f + static_cast<float>(i % 3) * 3});
     }
   });
   return world;

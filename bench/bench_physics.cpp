@@ -24,7 +24,8 @@ struct Battlefield {
     world->build([&] {
       // 1 km of gently rolling ground.
       make_rolling_ground(*world);
-      for (int t = 0; t < tanks; ++t) add_tank({static_cast<float>(t % 10) * 25 - 112, 3, static_cast<float>(t / 10) * 25 - 50});
+      for (int t = 0; t < tanks; ++t)
+        add_tank({static_cast<float>(t % 10) * 25 - 112, 3, static_cast<float>(t / 10) * 25 - 50});
       for (int s = 0; s < kShells; ++s) {
         Object& o = world->create("Shell");
         o.add<Collider>().set_sphere(0.1f);

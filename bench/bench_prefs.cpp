@@ -55,7 +55,8 @@ void BM_SetIntDurable(benchmark::State& state) {
   int v = 0;
   for (auto _ : state) p->set_int("coins", ++v);
   if (!p->durable()) state.SkipWithError("writes did not reach the file");
-  state.counters["writes/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["writes/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SetIntDurable)->UseRealTime();
 

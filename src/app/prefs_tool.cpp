@@ -142,10 +142,8 @@ int run_prefs_tool(const std::vector<std::string>& args, std::ostream& out, std:
       if (prefs->has(key) && prefs->kind(key) != number->kind)
         err << "prefs: note: '" << key << "' was " << kind_name(prefs->kind(key)) << " and is now "
             << kind_name(number->kind) << "\n";
-      if (number->kind == engine::Prefs::Kind::Int)
-        prefs->set_int(key, number->int_value);
-      else
-        prefs->set_float(key, number->float_value);
+      if (number->kind == engine::Prefs::Kind::Int) prefs->set_int(key, number->int_value);
+      else prefs->set_float(key, number->float_value);
     }
     if (!prefs->durable()) {
       err << "prefs: the change was NOT saved to '" << profile.string() << "'\n";

@@ -35,8 +35,22 @@ struct Stop {
 // Script steps
 
 enum class Op {
-  prefs_set, load, wait, frames, press, slider, pointer, key, axis, ads, network,
-  expect_pref, expect_scene, expect_active, expect_text, dump,
+  prefs_set,
+  load,
+  wait,
+  frames,
+  press,
+  slider,
+  pointer,
+  key,
+  axis,
+  ads,
+  network,
+  expect_pref,
+  expect_scene,
+  expect_active,
+  expect_text,
+  dump,
 };
 
 struct Step {
@@ -45,10 +59,10 @@ struct Step {
   std::string name;      // key, scene, handler, path, axis name
   std::string argument;  // button argument, expected text or scene, the expected number as written
   bool has_argument = false;
-  bool flag = false;     // expect active: true; ads: ready; network: on
-  int mode = 0;          // pointer: 0 down, 1 move, 2 up; key: 0 down, 1 up
-  double x = 0, y = 0;   // numbers; an expected pref value in x
-  bool whole = false;    // expect pref: the expected value was written as an integer
+  bool flag = false;    // expect active: true; ads: ready; network: on
+  int mode = 0;         // pointer: 0 down, 1 move, 2 up; key: 0 down, 1 up
+  double x = 0, y = 0;  // numbers; an expected pref value in x
+  bool whole = false;   // expect pref: the expected value was written as an integer
   std::int64_t frames = 0;
   PrefValue value;
 };
@@ -171,7 +185,8 @@ class StepParser {
       const std::int64_t max = static_cast<std::int64_t>(kMaxRunSeconds) * fps_;
       const auto n = parse_whole(w[0]);
       if (!n || *n < 0 || *n > max)
-        throw Stop{2, "frames takes a whole number from 0 to " + std::to_string(max) + ", not " + in_quotes(w[0])};
+        throw Stop{
+            2, "frames takes a whole number from 0 to " + std::to_string(max) + ", not " + in_quotes(w[0])};
       s.op = Op::frames;
       s.frames = *n;
     } else if (op == "press") {
@@ -343,7 +358,8 @@ nlohmann::json dump_state(engine::World& world) {
     // "shown": the text is enabled and on an active object, as the player would see it.
     if (const auto* t = o.get<engine::Text>())
       texts.push_back({{"path", path}, {"text", t->text}, {"shown", t->running()}});
-    if (const auto* i = o.get<engine::Image>()) fills.push_back({{"path", path}, {"fill", shortest(i->fill_amount())}});
+    if (const auto* i = o.get<engine::Image>())
+      fills.push_back({{"path", path}, {"fill", shortest(i->fill_amount())}});
   });
   j["objects"] = std::move(objects);
   j["texts"] = std::move(texts);
@@ -393,10 +409,10 @@ class Run {
     }
     const double seconds = options_.seconds.value_or(kDefaultRunCapSeconds);
     run_frames(frames_for(seconds));
-    if (world_->quit_requested())
-      ending_ = "the game quit";
+    if (world_->quit_requested()) ending_ = "the game quit";
     else
-      ending_ = options_.seconds ? "ran for " + seconds_text(seconds) : "stopped at the " + seconds_text(seconds) + " cap";
+      ending_ = options_.seconds ? "ran for " + seconds_text(seconds)
+                                 : "stopped at the " + seconds_text(seconds) + " cap";
     summary(out_);
     return 0;
   }
@@ -431,7 +447,8 @@ class Run {
 
   void need_running_game() const {
     if (world_->quit_requested())
-      throw Stop{1, "expected a running game, got one that quit by frame " + std::to_string(world_->frame_count())};
+      throw Stop{
+          1, "expected a running game, got one that quit by frame " + std::to_string(world_->frame_count())};
   }
 
   void one_frame() {
@@ -454,10 +471,8 @@ class Run {
     engine::World& w = *world_;
     switch (s.op) {
       case Op::prefs_set:
-        if (s.value.is_float)
-          w.prefs().set_float(s.name, s.value.float_value);
-        else
-          w.prefs().set_int(s.name, s.value.int_value);
+        if (s.value.is_float) w.prefs().set_float(s.name, s.value.float_value);
+        else w.prefs().set_int(s.name, s.value.int_value);
         return 0;
 
       case Op::load:
@@ -524,10 +539,8 @@ class Run {
 
       case Op::key:
         need_running_game();
-        if (s.mode == 0)
-          w.input().press_key(s.name);
-        else
-          w.input().release_key(s.name);
+        if (s.mode == 0) w.input().press_key(s.name);
+        else w.input().release_key(s.name);
         w.step(dt_);
         return 0;
 
@@ -571,7 +584,8 @@ class Run {
       case Op::expect_active: {
         const bool active = object_at(s.name).active_in_hierarchy();
         if (active == s.flag) return 0;
-        return fail(s, printable(s.name) + " active " + (s.flag ? "true" : "false"), active ? "true" : "false");
+        return fail(s, printable(s.name) + " active " + (s.flag ? "true" : "false"),
+                    active ? "true" : "false");
       }
 
       case Op::expect_text: {
@@ -599,18 +613,20 @@ class Run {
     const engine::World& w = *world_;
     const auto changed = changed_keys(profile_before_, snapshot(world_->prefs()));
     std::string keys;
-    for (std::size_t i = 0; i < changed.size() && i < 8; ++i) keys += (i ? ", " : ": ") + printable(changed[i], 40);
+    for (std::size_t i = 0; i < changed.size() && i < 8; ++i)
+      keys += (i ? ", " : ": ") + printable(changed[i], 40);
     if (changed.size() > 8) keys += ", ...";
-    const std::string scene = world_->scene_loads() == 0
-                                  ? std::string("(none loaded)")
-                                  : "\"" + printable(w.scene_name()) + "\" (index " + std::to_string(w.scene_index()) + ")";
+    const std::string scene = world_->scene_loads() == 0 ? std::string("(none loaded)")
+                                                         : "\"" + printable(w.scene_name()) + "\" (index " +
+                                                               std::to_string(w.scene_index()) + ")";
     os << "headless run: " << ending_ << "\n"
        << "  scene:               " << scene << "\n"
        << "  frames:              " << w.frame_count() << " at " << options_.fps << " fps, "
        << seconds_text(w.unscaled_time()) << " unscaled\n"
        << "  game time:           " << seconds_text(w.time()) << "\n"
-       << "  profile:             " << (options_.profile.empty() ? std::string("(in memory)") : options_.profile.string())
-       << ", " << changed.size() << (changed.size() == 1 ? " key" : " keys") << " changed" << keys
+       << "  profile:             "
+       << (options_.profile.empty() ? std::string("(in memory)") : options_.profile.string()) << ", "
+       << changed.size() << (changed.size() == 1 ? " key" : " keys") << " changed" << keys
        << (!options_.profile.empty() && !world_->prefs().durable() ? " (NOT saved to the file)" : "") << "\n"
        << "  sounds played:       " << w.sounds().size() << "\n"
        << "  ads calls:           " << world_->ads().calls().size() << "\n"

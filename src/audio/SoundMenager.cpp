@@ -16,23 +16,39 @@ void SoundMenager::on_awake() {
 
 SoundMenager::Source SoundMenager::*SoundMenager::PlayedBy(SoundGame sound) {
   switch (sound) {
-    case SoundGame::Button: return &SoundMenager::buttonclick;
-    case SoundGame::main1: return nullptr;
-    case SoundGame::GetIntoPos: return &SoundMenager::getPos;
-    case SoundGame::Upgrade: return &SoundMenager::tankupgrade;
-    case SoundGame::coin: return &SoundMenager::coin;
-    case SoundGame::Plane: return &SoundMenager::v_planes;
-    case SoundGame::VPannel: return &SoundMenager::v_pannels;
-    case SoundGame::Fail: return &SoundMenager::fail;
-    case SoundGame::Attack: return &SoundMenager::missileattack;
-    case SoundGame::TargetHit: return &SoundMenager::targethit;
-    case SoundGame::Enemyfire: return &SoundMenager::enemytankfire;
-    case SoundGame::OrderRecieved: return &SoundMenager::orderrecieved;
-    case SoundGame::InforcementArived: return &SoundMenager::inforcementarrived;
-    case SoundGame::GoGoGo: return &SoundMenager::gogogo;
-    case SoundGame::VisualOnTarget: return &SoundMenager::visualontarget;
+    case SoundGame::Button:
+      return &SoundMenager::buttonclick;
+    case SoundGame::main1:
+      return nullptr;
+    case SoundGame::GetIntoPos:
+      return &SoundMenager::getPos;
+    case SoundGame::Upgrade:
+      return &SoundMenager::tankupgrade;
+    case SoundGame::coin:
+      return &SoundMenager::coin;
+    case SoundGame::Plane:
+      return &SoundMenager::v_planes;
+    case SoundGame::VPannel:
+      return &SoundMenager::v_pannels;
+    case SoundGame::Fail:
+      return &SoundMenager::fail;
+    case SoundGame::Attack:
+      return &SoundMenager::missileattack;
+    case SoundGame::TargetHit:
+      return &SoundMenager::targethit;
+    case SoundGame::Enemyfire:
+      return &SoundMenager::enemytankfire;
+    case SoundGame::OrderRecieved:
+      return &SoundMenager::orderrecieved;
+    case SoundGame::InforcementArived:
+      return &SoundMenager::inforcementarrived;
+    case SoundGame::GoGoGo:
+      return &SoundMenager::gogogo;
+    case SoundGame::VisualOnTarget:
+      return &SoundMenager::visualontarget;
     // The aircraft identifier has always sounded the visual-on-target call.
-    case SoundGame::DemoAircraft: return &SoundMenager::visualontarget;
+    case SoundGame::DemoAircraft:
+      return &SoundMenager::visualontarget;
   }
   return nullptr;
 }
@@ -41,8 +57,10 @@ SoundMenager::Source SoundMenager::*SoundMenager::StoppedBy(SoundGame sound) {
   switch (sound) {
     case SoundGame::Button:
     case SoundGame::main1:
-    case SoundGame::Upgrade: return nullptr;
-    default: return PlayedBy(sound);
+    case SoundGame::Upgrade:
+      return nullptr;
+    default:
+      return PlayedBy(sound);
   }
 }
 

@@ -14,7 +14,7 @@ void VolumeValueChange::on_start() {
   // level is not forced over the stored one afterwards: at an application start it is
   // still 0.5, and that would throw the player's setting away at every start.
   slider->set_value(ProfileStore::IsSet(ProfileKeys::once) ? ProfileStore::GetFloat(ProfileKeys::check)
-                                                            : slidval.get());
+                                                           : slidval.get());
   // A slider authored at that very level calls nothing; the music must follow it still.
   Apply(slider->value());
 }

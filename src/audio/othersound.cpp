@@ -9,7 +9,8 @@ void othersound::on_start() {
   audioSrc = object().get<engine::AudioSource>();
   engine::Slider* slider = slide1.get();
   if (!slider) return;
-  slider->set_value(ProfileStore::IsSet(ProfileKeys::onces) ? ProfileStore::GetFloat(ProfileKeys::sound) : 1.f);
+  slider->set_value(ProfileStore::IsSet(ProfileKeys::onces) ? ProfileStore::GetFloat(ProfileKeys::sound)
+                                                            : 1.f);
   // A slider authored at that very level calls nothing; the effects level (and the
   // menu's click gate) must follow it still.
   Apply(slider->value());

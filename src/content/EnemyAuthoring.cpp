@@ -24,7 +24,7 @@ constexpr int kMissions = 15;
 
 // Starting health of each target, by mission: the tutorial's targets fall to a few
 // shells of the first tank, later ones take more.
-constexpr std::array<float, kMissions> kHealthPerMission = {60, 60, 80, 100, 100, 100, 120, 120,
+constexpr std::array<float, kMissions> kHealthPerMission = {60,  60,  80,  100, 100, 100, 120, 120,
                                                             120, 140, 140, 140, 160, 160, 180};
 
 // The visible parts of a body, in child order; positions 1 and 2 are the treads.
@@ -61,8 +61,8 @@ PowerGenerator* FindGenerator(engine::World& world) {
   return all.empty() ? nullptr : all.front();
 }
 
-void AuthorTarget(engine::World& world, Object& root, float health, const std::shared_ptr<engine::Material>& dying,
-                  PowerGenerator* generator) {
+void AuthorTarget(engine::World& world, Object& root, float health,
+                  const std::shared_ptr<engine::Material>& dying, PowerGenerator* generator) {
   Object* body = root.find("Body");
   if (!body) body = root.child(0);
   if (!body || body->get<E1health>()) return;

@@ -66,7 +66,8 @@ Object& BlastTemplate(World& world, Object& templates) {
 void AuthorTurret(World& world, Object& tank, HVY_TankGunController& gun) {
   Object& turret = Child(world, tank, "Turret");
   if (turret.local_position().length_sq() == 0.f) turret.set_local_position(kTurretSeat);
-  if (!turret.get<engine::Collider>()) turret.add<engine::Collider>().set_box({2.4f, 0.9f, 3.0f}, {0.f, 0.45f, 0.f});
+  if (!turret.get<engine::Collider>())
+    turret.add<engine::Collider>().set_box({2.4f, 0.9f, 3.0f}, {0.f, 0.45f, 0.f});
   if (!turret.get<engine::RigidBody>()) turret.add<engine::RigidBody>().mass = kTurretMass;
   if (!turret.get<engine::HingeJoint>()) {
     auto& hinge = turret.add<engine::HingeJoint>();

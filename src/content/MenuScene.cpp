@@ -30,7 +30,6 @@ using Manager = Ref<MainManager>;
 constexpr int kMissions = 15;
 constexpr int kCards = menu::kComingSoonLevel;  // card n - 1 for mission n, 21 last
 
-
 constexpr std::array<const char*, menu::kStats> kStatNames = {"Armour", "Attack", "Speed", "FireSpeed"};
 
 // The numbers each tank's upgrade panel shows, by stat (armour, attack, speed, fire
@@ -48,9 +47,8 @@ constexpr int kShownValues[menu::kTanks][16] = {
 
 // How full each bar is before any upgrade, below every tank's first-level fill.
 constexpr float kBaseFill[menu::kTanks][menu::kStats] = {
-    {0.2f, 0.4f, 0.5f, 0.2f},   {0.4f, 0.4f, 0.6f, 0.5f},   {0.6f, 0.6f, 0.5f, 0.5f},
-    {0.6f, 0.6f, 0.5f, 0.5f},   {0.6f, 0.6f, 0.5f, 0.5f},   {0.6f, 0.6f, 0.5f, 0.5f},
-    {0.6f, 0.6f, 0.5f, 0.5f},   {0.6f, 0.6f, 0.5f, 0.5f},
+    {0.2f, 0.4f, 0.5f, 0.2f}, {0.4f, 0.4f, 0.6f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f},
+    {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f},
 };
 
 // Hints that start shown; the guides switch the rest on. Hints 17 and 23 are buttons of
@@ -82,8 +80,8 @@ engine::Button& Bind(Object& o, const Manager& mm, std::string handler, std::str
   return b;
 }
 
-Object& PanelButton(World& world, std::string name, Object& parent, const Manager& mm, const std::string& command,
-                    bool active = true) {
+Object& PanelButton(World& world, std::string name, Object& parent, const Manager& mm,
+                    const std::string& command, bool active = true) {
   Object& o = Make(world, std::move(name), &parent, active);
   o.add<engine::Image>();
   Bind(o, mm, "AllPannelBtns", command, [command](MainManager& m) { m.AllPannelBtns(command); });
@@ -114,8 +112,9 @@ void BuildAudio(World& world, Object*& effects_volume, Object*& music_volume) {
     const char* name;
     double seconds;
   };
-  for (const Effect& e : {Effect{&SoundMenager::main1, "main1", 2.0}, Effect{&SoundMenager::buttonclick, "buttonclick", 0.2},
-                          Effect{&SoundMenager::tankupgrade, "tankupgrade", 1.0}}) {
+  for (const Effect& e :
+       {Effect{&SoundMenager::main1, "main1", 2.0}, Effect{&SoundMenager::buttonclick, "buttonclick", 0.2},
+        Effect{&SoundMenager::tankupgrade, "tankupgrade", 1.0}}) {
     auto& src = Make(world, e.name, &sounds).add<engine::AudioSource>();
     src.clip = engine::make_clip(e.name, e.seconds);
     src.play_on_awake = false;
@@ -219,8 +218,8 @@ void BuildLevelSelection(World& world, Object& panel, MainManager& mm, const Man
                                   });
   Object& left = Make(world, "ScrollHintLeft", &panel, false);
   Object& right = Make(world, "ScrollHintRight", &panel, false);
-  mm.objs_deactiveForTut = {Ref<Object>(list), Ref<Object>(handle), Ref<Object>(), Ref<Object>(more),
-                            Ref<Object>(left), Ref<Object>(right)};
+  mm.objs_deactiveForTut = {Ref<Object>(list), Ref<Object>(handle), Ref<Object>(),
+                            Ref<Object>(more), Ref<Object>(left),   Ref<Object>(right)};
 
   mm.levelNoTxt = Ref<engine::Text>(MakeText(world, "CardTitle", panel, ""));
   Object& ribbon = Make(world, "RedRibbon", &panel);
@@ -234,11 +233,13 @@ void BuildLevelSelection(World& world, Object& panel, MainManager& mm, const Man
   for (int n = 1; n <= kCards; ++n) {
     if (n > kMissions && n < kCards) continue;
     const bool soon_card = n == kCards;
-    Object& card = Make(world, soon_card ? std::string("ComingSoonCard") : "Card" + std::to_string(n), &cards, false);
+    Object& card =
+        Make(world, soon_card ? std::string("ComingSoonCard") : "Card" + std::to_string(n), &cards, false);
     auto& tween = card.add<engine::Tween>();
     tween.id = "card_pop";
     tween.duration = 0.35;
-    MakeText(world, "Briefing", card, soon_card ? "More missions are on the way" : "Mission " + std::to_string(n));
+    MakeText(world, "Briefing", card,
+             soon_card ? "More missions are on the way" : "Mission " + std::to_string(n));
     Object& play = CallButton(world, "PlayButton", card, ref, "play", &MainManager::play);
     if (soon_card) mm.PlaybtnComingsoon.emplace_back(play);
     mm.alllevelDetail[static_cast<size_t>(n - 1)] = Ref<Object>(card);
@@ -248,7 +249,8 @@ void BuildLevelSelection(World& world, Object& panel, MainManager& mm, const Man
 
   // The routes back: to the main menu, or to the hangar when the player came from there.
   mm.tanksUnlocking.resize(menu::kOwnershipObjects);
-  mm.tanksUnlocking[menu::kRouteFromMenu] = Ref<Object>(PanelButton(world, "BackToMenuButton", panel, ref, "backFromLevels"));
+  mm.tanksUnlocking[menu::kRouteFromMenu] =
+      Ref<Object>(PanelButton(world, "BackToMenuButton", panel, ref, "backFromLevels"));
   mm.tanksUnlocking[menu::kRouteFromHangar] =
       Ref<Object>(PanelButton(world, "BackToHangarButton", panel, ref, "backToHanger"));
 }
@@ -269,7 +271,8 @@ void BuildUpgradePanel(World& world, Object& hangar, MainManager& mm, const Mana
 
   for (int s = 0; s < menu::kStats; ++s) {
     // The tank's four commands of this stat: the pop-up, then levels 1 to 3.
-    const menu::UpgradeCommand* commands = &menu::kUpgradeCommands[static_cast<size_t>(16 * (tank - 1) + 4 * s)];
+    const menu::UpgradeCommand* commands =
+        &menu::kUpgradeCommands[static_cast<size_t>(16 * (tank - 1) + 4 * s)];
     Object& stat = Make(world, kStatNames[static_cast<size_t>(s)], &panel);
     auto& bar = Make(world, "Bar", &stat).add<engine::Image>();
     bar.set_fill_amount(kBaseFill[tank - 1][s]);
@@ -325,13 +328,15 @@ void BuildHangar(World& world, Object& panel, MainManager& mm, const Manager& re
     mm.tanksUnlocking[static_cast<size_t>(pair.first)] = Ref<Object>(locked);
     mm.tanksUnlocking[static_cast<size_t>(pair.second)] = Ref<Object>(control);
   }
-  mm.upgradeToUnlocktext = Ref<Object>(MakeText(world, "UnlockFirstNotice", panel, "Buy this tank to upgrade it", false).object());
+  mm.upgradeToUnlocktext =
+      Ref<Object>(MakeText(world, "UnlockFirstNotice", panel, "Buy this tank to upgrade it", false).object());
 
   mm.Upgrade_Items.resize(4 * menu::kTanks);
   for (int tank = 1; tank <= menu::kTanks; ++tank) BuildUpgradePanel(world, panel, mm, ref, tank);
 }
 
-void BuildSettings(World& world, Object& panel, const Manager& ref, Object& music_volume, Object& effects_volume) {
+void BuildSettings(World& world, Object& panel, const Manager& ref, Object& music_volume,
+                   Object& effects_volume) {
   Object& music_slider = Make(world, "MusicSlider", &panel);
   auto& music = music_slider.add<engine::Slider>();
   music.set_value_without_notify(0.5f);
@@ -422,8 +427,8 @@ void BuildMenuScene(World& world) {
     BuildTopBar(world, canvas, mm);
     Object& panels = Make(world, "Panels", &canvas);
     const std::array<const char*, menu::kPanelCount> names = {
-        "MainMenu", "LevelSelection", "Hangar", "Settings", "Loading",
-        "ExitConfirm", "Shop", "SettingsTab", "SettingsTabIdle", "WelcomeReward"};
+        "MainMenu",    "LevelSelection", "Hangar",      "Settings",        "Loading",
+        "ExitConfirm", "Shop",           "SettingsTab", "SettingsTabIdle", "WelcomeReward"};
     for (int p = 0; p < menu::kPanelCount; ++p) {
       const bool shown = p == menu::kMainMenuPanel || p == menu::kSettingsTab;
       mm.AllMainPOannels.emplace_back(Make(world, names[static_cast<size_t>(p)], &panels, shown));
@@ -453,8 +458,11 @@ void BuildMenuScene(World& world) {
     BuildDialogs(world, canvas, mm, ref);
     BuildTutorial(world, canvas, panel(menu::kLevelsPanel), mm, ref);
     // Shown at a menu start until the first Play.
-    mm.objs_deactiveForTut[2] = Ref<Object>(MakeText(world, "FirstPlayBadge", panel(menu::kMainMenuPanel), "Tap Play to start!").object());
+    mm.objs_deactiveForTut[2] = Ref<Object>(
+        MakeText(world, "FirstPlayBadge", panel(menu::kMainMenuPanel), "Tap Play to start!").object());
   });
 }
 
-void RegisterMenuScene(World& world) { world.register_scene(kMenuSceneName, kMenuSceneIndex, BuildMenuScene); }
+void RegisterMenuScene(World& world) {
+  world.register_scene(kMenuSceneName, kMenuSceneIndex, BuildMenuScene);
+}

@@ -207,7 +207,8 @@ void BuildLevels(World& world, GameManager& gm) {
       else objective.EnemyIndex.emplace_back(target);
     }
     // Rolling into the enemy base starts the reinforcement clock.
-    if (m == 9 || m == 12) group.add<engine::Collider>().set_box({120.f, 20.f, 60.f}, {60.f, 0.f, 80.f}).set_trigger();
+    if (m == 9 || m == 12)
+      group.add<engine::Collider>().set_box({120.f, 20.f, 60.f}, {60.f, 0.f, 80.f}).set_trigger();
     gm.Enemies.emplace_back(group);
     if (m == 7) BuildCastleFlags(world, level, objective);
     if (m == 10) {
@@ -349,11 +350,14 @@ void BuildVictoryPanel(World& world, GameManager& gm, Object& victory) {
   // Hidden until the tally ends with an advertisement ready to pay for it.
   Object& offer = Make(world, "DoubleCoinsOffer", &victory, false);
   gm.MissionCompletionReward_Panel.emplace_back(offer);
-  Make(world, "Button", &offer).add<engine::Button>().bind("GameManager.Doublecoins", "", [manager = Ref<GameManager>(gm)] {
-    if (GameManager* g = manager.get()) g->Doublecoins();
-  });
+  Make(world, "Button", &offer)
+      .add<engine::Button>()
+      .bind("GameManager.Doublecoins", "", [manager = Ref<GameManager>(gm)] {
+        if (GameManager* g = manager.get()) g->Doublecoins();
+      });
 
-  for (const char* command : {"next", "retry", "home", "hanger"}) MakeCommandButton(world, ButtonName(command), victory, gm, command);
+  for (const char* command : {"next", "retry", "home", "hanger"})
+    MakeCommandButton(world, ButtonName(command), victory, gm, command);
   gm.GamePlay_MainTut.emplace_back(Make(world, "NextMissionHint", &victory, false));
 }
 
@@ -366,7 +370,8 @@ void BuildRatingDialog(World& world, GameManager& gm, Object& panels) {
   Object& dialog = Make(world, "RateDialog", &panels, false);
   gm.rateOptions = {Ref<Object>(low), Ref<Object>(high), Ref<Object>(dialog)};
 
-  constexpr std::array<const char*, 5> kStarCommands = {"onestar", "twostar", "threestar", "fourstar", "fivestar"};
+  constexpr std::array<const char*, 5> kStarCommands = {"onestar", "twostar", "threestar", "fourstar",
+                                                        "fivestar"};
   for (size_t n = 0; n < kStarCommands.size(); ++n) {
     Object& star = Make(world, "Star" + std::to_string(n + 1), &dialog);
     MakeCommandButton(world, "Button", star, gm, kStarCommands[n]);
@@ -421,12 +426,14 @@ void BuildHud(World& world, GameManager& gm) {
   gm.AllPannels.emplace_back(Make(world, "HitFlash", &panels));
 
   Object& paused = *gm.AllPannels[0];
-  for (const char* command : {"resume", "retry", "home"}) MakeCommandButton(world, ButtonName(command), paused, gm, command);
+  for (const char* command : {"resume", "retry", "home"})
+    MakeCommandButton(world, ButtonName(command), paused, gm, command);
 
   BuildVictoryPanel(world, gm, *gm.AllPannels[1]);
 
   Object& failed = *gm.AllPannels[2];
-  for (const char* command : {"retry", "home"}) MakeCommandButton(world, ButtonName(command), failed, gm, command);
+  for (const char* command : {"retry", "home"})
+    MakeCommandButton(world, ButtonName(command), failed, gm, command);
 
   BuildRatingDialog(world, gm, panels);
 
@@ -454,7 +461,8 @@ void BuildVictoryView(World& world, GameManager& gm) {
   camera.add<engine::Camera>();
   gm.victory_Camera = Ref<Object>(camera);
   Object& jets = Make(world, "VictoryJets", nullptr, false);
-  for (const char* name : {"Jet1", "Jet2", "Jet3"}) MakeRenderer(Make(world, name, &jets), engine::make_material("Jet"));
+  for (const char* name : {"Jet1", "Jet2", "Jet3"})
+    MakeRenderer(Make(world, name, &jets), engine::make_material("Jet"));
   gm.victoriaJets = Ref<Object>(jets);
 }
 
@@ -462,7 +470,8 @@ void BuildVictoryView(World& world, GameManager& gm) {
 void BuildGuidedSteps(World& world) {
   Object& steps = Make(world, "GuidedSteps", nullptr);
   auto& holder = steps.add<LevelsFunctions>();
-  for (int n = 0; n < 6; ++n) holder.levelFunc.emplace_back(Make(world, "Step" + std::to_string(n), &steps, false));
+  for (int n = 0; n < 6; ++n)
+    holder.levelFunc.emplace_back(Make(world, "Step" + std::to_string(n), &steps, false));
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ void AuthorTankRunningGear(World& world, Object& tank) {
 
   Object* hull = tank.find("Hull");
   if (!hull) hull = &world.create("Hull", &tank);
-  if (!hull->get<engine::Collider>()) hull->add<engine::Collider>().set_box({3.2f, 1.6f, 6.6f}, {0.f, 1.2f, 0.f});
+  if (!hull->get<engine::Collider>())
+    hull->add<engine::Collider>().set_box({3.2f, 1.6f, 6.6f}, {0.f, 1.2f, 0.f});
 
   // A low centre of mass keeps the hull on its tracks in hard turns.
   Object& com = world.create("COM", &tank);
@@ -70,9 +71,11 @@ void AuthorTankRunningGear(World& world, Object& tank) {
   Object& gear = world.create("RoadWheels", &tank);
   const float first = -kWheelSpacing * (kWheelsPerSide - 1) * 0.5f;
   for (int i = 0; i < kWheelsPerSide; ++i)
-    AddWheel(world, gear, "WheelL" + std::to_string(i), {-kTrackHalfWidth, kWheelMountHeight, first + kWheelSpacing * i});
+    AddWheel(world, gear, "WheelL" + std::to_string(i),
+             {-kTrackHalfWidth, kWheelMountHeight, first + kWheelSpacing * i});
   for (int i = 0; i < kWheelsPerSide; ++i)
-    AddWheel(world, gear, "WheelR" + std::to_string(i), {kTrackHalfWidth, kWheelMountHeight, first + kWheelSpacing * i});
+    AddWheel(world, gear, "WheelR" + std::to_string(i),
+             {kTrackHalfWidth, kWheelMountHeight, first + kWheelSpacing * i});
 
   if (auto* drive = tank.get<HVY_TankController>()) {
     drive->COM = com;

@@ -3,7 +3,7 @@
 namespace engine {
 class Object;
 class World;
-}
+}  // namespace engine
 class GameManager;
 
 // Gives gm.Hvy_Tank its hull body and collider, eight road wheels a side and the drive

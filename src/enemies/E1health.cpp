@@ -95,7 +95,8 @@ void E1health::on_frame() {
     // The engagement range is the sphere-shaped trigger.
     for (const auto& c : real->components())
       if (auto* col = dynamic_cast<engine::Collider*>(c.get()))
-        if (!col->destroyed() && col->is_trigger && col->shape == engine::ShapeKind::sphere) col->set_enabled(false);
+        if (!col->destroyed() && col->is_trigger && col->shape == engine::ShapeKind::sphere)
+          col->set_enabled(false);
   }
   UnloadGun(object().get<EnemyShooting>());
   const int mission = Mission();

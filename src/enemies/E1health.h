@@ -22,19 +22,19 @@ class E1health : public engine::Behaviour<E1health> {
  public:
   using ObjectRef = engine::Ref<engine::Object>;
 
-  float e1health = 0.f;                     // set per enemy in the scene
-  engine::Ref<engine::HealthLabel> display; // the overhead label on this body, found at set-up
-  ObjectRef E_Realtank;                     // its gun, label and engagement trigger go off at death
-  ObjectRef powerGen;                       // carries the mission's supply-drop generator
+  float e1health = 0.f;                      // set per enemy in the scene
+  engine::Ref<engine::HealthLabel> display;  // the overhead label on this body, found at set-up
+  ObjectRef E_Realtank;                      // its gun, label and engagement trigger go off at death
+  ObjectRef powerGen;                        // carries the mission's supply-drop generator
   // Shared by every enemy: the aiming ray runs while it is true.
   static engine::Static<bool> E1Highlight;
-  bool shader = false;                      // the one-time part of the kill has run
-  std::vector<ObjectRef> allBodyParts;      // the body's direct children; their count paces the fade
+  bool shader = false;                         // the one-time part of the kill has run
+  std::vector<ObjectRef> allBodyParts;         // the body's direct children; their count paces the fade
   std::shared_ptr<engine::Material> dyingMat;  // one asset shared by every enemy using it
   float maxalpha = 1.f;
   ObjectRef skullEnemy;
   engine::Color color{0, 0, 0, 0};
-  bool iskilled = false;                    // mission 2's guided step fired from this enemy
+  bool iskilled = false;  // mission 2's guided step fired from this enemy
   engine::Vec2 Scroll{0, 12};
   engine::Vec2 Offset{0, 0};
 

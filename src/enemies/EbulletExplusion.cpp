@@ -28,7 +28,8 @@ void EbulletExplusion::CheckArmourConTank(int tank) {
   GameManager* mission = GameManager::instance.get().get();
   if (!mission) return;
   // Each bar loses the share from its own fill; the fill stays within 0 to 1.
-  if (engine::Image* health = mission->Player_health.get()) health->set_fill_amount(health->fill_amount() - *share);
+  if (engine::Image* health = mission->Player_health.get())
+    health->set_fill_amount(health->fill_amount() - *share);
   if (engine::Image* health = mission->Player_healthMain.get())
     health->set_fill_amount(health->fill_amount() - *share);
 }

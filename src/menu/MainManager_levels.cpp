@@ -3,9 +3,9 @@
 #include <string>
 
 #include "menu/MainManager.h"
-#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/animation.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 

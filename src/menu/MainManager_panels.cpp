@@ -6,9 +6,9 @@
 #include "menu/MainManager.h"
 
 #include "ads/AdPlacements.h"
-#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/animation.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
@@ -150,7 +150,8 @@ void MainManager::OnBackFromLevels() {
 void MainManager::OnHanger() {
   active_updation = true;
   // Entering the hangar starts its guide, whether or not a mission asked for it.
-  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) != 3) ProfileStore::SetInt(ProfileKeys::hasCPDisplayed, 2);
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) != 3)
+    ProfileStore::SetInt(ProfileKeys::hasCPDisplayed, 2);
   if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 2) Apply(menu::guide::kHangarEntered);
   TurnAllPanelsOff();
   ShowPanel(menu::kHangarPanel, true);

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "menu/MainManager.h"
-#include "platform/object_list.h"
 #include "menu/MenuTables.h"
+#include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
@@ -36,8 +36,12 @@ engine::Static<bool>* FlagOf(int tank) {
 }
 
 // The bought key and the unlock key of tank N, read with the tank's own default.
-int Bought(int tank) { return ProfileStore::GetInt(ProfileKeys::NeverActiveKey(tank), menu::OwnershipDefault(tank)); }
-int Unlocked(int tank) { return ProfileStore::GetInt(ProfileKeys::UnlockKey(tank), menu::OwnershipDefault(tank)); }
+int Bought(int tank) {
+  return ProfileStore::GetInt(ProfileKeys::NeverActiveKey(tank), menu::OwnershipDefault(tank));
+}
+int Unlocked(int tank) {
+  return ProfileStore::GetInt(ProfileKeys::UnlockKey(tank), menu::OwnershipDefault(tank));
+}
 
 }  // namespace
 

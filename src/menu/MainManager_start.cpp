@@ -5,8 +5,8 @@
 #include "audio/SoundMenager.h"
 #include "audio/othersound.h"
 #include "menu/MainManager.h"
-#include "platform/object_list.h"
 #include "menu/MenuTables.h"
+#include "platform/object_list.h"
 #include "profile/ProfileStore.h"
 
 using engine::lists::set_active;

@@ -2,9 +2,9 @@
 // buttons' attention animations, and the hangar guide through tank 1's first upgrades.
 // Profile keys carry every guide from one menu visit to the next.
 #include "menu/MainManager.h"
-#include "platform/object_list.h"
 #include "menu/MenuTables.h"
 #include "platform/animation.h"
+#include "platform/object_list.h"
 #include "profile/ProfileStore.h"
 
 using engine::lists::at;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "menu/MainManager.h"
-#include "platform/object_list.h"
 #include "menu/MenuTables.h"
+#include "platform/object_list.h"
 #include "profile/ProfileStore.h"
 
 using engine::lists::at;
@@ -65,10 +65,8 @@ const MainManager::TankLists& MainManager::ListsOf(int tank) {
 void MainManager::AllUpgrades(std::string_view command) {
   const menu::UpgradeCommand* c = menu::FindUpgradeCommand(command);
   if (!c) return;
-  if (c->level == 0)
-    OpenUpgrade(c->text, c->tank, c->stat);
-  else
-    BuyUpgrade(c->text, c->tank, c->stat, c->level);
+  if (c->level == 0) OpenUpgrade(c->text, c->tank, c->stat);
+  else BuyUpgrade(c->text, c->tank, c->stat, c->level);
 }
 
 void MainManager::OpenUpgrade(std::string_view command, int tank, int stat) {
@@ -105,10 +103,8 @@ void MainManager::BuyUpgrade(std::string_view command, int tank, int stat, int l
         if (step->last) ProfileStore::SetInt(ProfileKeys::missionbtn, 1);
       }
   }
-  if (command == menu::kClickingUpgrade)
-    ClickSound();
-  else
-    UpgradeSound();
+  if (command == menu::kClickingUpgrade) ClickSound();
+  else UpgradeSound();
 }
 
 void MainManager::RefreshTank(int tank) {

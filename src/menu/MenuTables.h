@@ -36,7 +36,7 @@ inline constexpr int kHangarScenery = 1;
 
 // The profile stat behind each upgrade-screen stat.
 inline constexpr std::array<TankStat, kStats> kStatOf = {TankStat::Armour, TankStat::Attack, TankStat::Speed,
-                                                        TankStat::FireSpeed};
+                                                         TankStat::FireSpeed};
 
 // --- Showroom ---------------------------------------------------------------------------
 
@@ -53,7 +53,14 @@ struct LockPair {
   int second;
 };
 inline constexpr std::array<LockPair, kTanks> kLockPairs = {{
-    {-1, -1}, {1, 3}, {5, 4}, {8, 13}, {9, 14}, {10, 15}, {11, 16}, {12, 17},
+    {-1, -1},
+    {1, 3},
+    {5, 4},
+    {8, 13},
+    {9, 14},
+    {10, 15},
+    {11, 16},
+    {12, 17},
 }};
 
 struct TankOffer {
@@ -164,8 +171,8 @@ inline constexpr GuideStep kLevel2Chosen = {{}, {13}, {}, {}};
 // Hangar guide.
 inline constexpr GuideStep kHangarRequested = {{}, {}, {3, 22}, {3}};
 inline constexpr GuideStep kHangarEntered = {{3}, {3}, {4}, {4}};
-inline constexpr GuideStep kHangarToLevels = {{16, 22}, {12}, {}, {}};   // "LS"
-inline constexpr GuideStep kHangarLevels = {{0}, {0}, {}, {}};           // "levels"
+inline constexpr GuideStep kHangarToLevels = {{16, 22}, {12}, {}, {}};  // "LS"
+inline constexpr GuideStep kHangarLevels = {{0}, {0}, {}, {}};          // "levels"
 inline constexpr GuideStep kHandOver = {{18}, {}, {1, 19}, {13}};
 inline constexpr Positions kHandOverLockedHints = {17, 23};  // their buttons stop working
 inline constexpr GuideStep kHangarPlay = {{}, {13}, {}, {}};

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "mission/GameManager.h"
-#include "platform/object_list.h"
 #include "platform/animation.h"
+#include "platform/object_list.h"
 #include "platform/physics/collider.h"
 #include "platform/world.h"
 #include "tank/HVY_TankController.h"
@@ -87,7 +87,8 @@ void Complete::DestroyEnemies() {
 
   if (EnemyCount < tempEnemyCount && gm) {
     gm->remainingtargetamount += 1;
-    if (engine::Text* shown = gm->objsremaining.get()) shown->text = std::to_string(gm->remainingtargetamount);
+    if (engine::Text* shown = gm->objsremaining.get())
+      shown->text = std::to_string(gm->remainingtargetamount);
   }
   final_destroyedunits = (tempEnemyCount - EnemyCount) * kUnitsPerTarget;
 }

@@ -22,16 +22,16 @@ class Complete : public engine::Behaviour<Complete> {
   // 150 per destroyed target.
   static engine::Static<int> final_destroyedunits;
 
-  int tempEnemyCount = 0;  // targets at the start
-  ObjectRef Manager;       // carries the mission controller
+  int tempEnemyCount = 0;        // targets at the start
+  ObjectRef Manager;             // carries the mission controller
   ObjectList insideCastleEnemy;  // mission 7: defenders called in when 4 targets remain
   ObjectRef CameraForFlagAnimation;
   ObjectList flagPirated;  // mission 7: 0 the enemy flag, 1 the flag being taken down
   ObjectRef flagvictory;
-  ObjectList EnemyIndex;  // reinforcement waves of missions 9 and 12, in order
-  int i = 0;              // the last wave released
-  int timeLeft = 30;      // mission 9's wave clock, in steps of 3 seconds
-  int timeLeftfor12 = 20; // mission 12's wave clock
+  ObjectList EnemyIndex;   // reinforcement waves of missions 9 and 12, in order
+  int i = 0;               // the last wave released
+  int timeLeft = 30;       // mission 9's wave clock, in steps of 3 seconds
+  int timeLeftfor12 = 20;  // mission 12's wave clock
   ObjectRef completePanel;
 
   void on_awake() override;

@@ -112,11 +112,11 @@ class GameManager : public engine::Behaviour<GameManager> {
   int totalreward = 1200;  // the mission reward
   int final_health = 0;    // remaining health in percent, rounded
   float temp_health = 0;
-  int total_score = 0;  // this mission's reward
+  int total_score = 0;             // this mission's reward
   int i = 0, j = 0, k = 0, s = 0;  // tally counters: reward, destroyed units, health, bonus
-  std::vector<engine::Ref<engine::Text>> MissionCompletionReward;  // four lines, then the total
+  std::vector<engine::Ref<engine::Text>> MissionCompletionReward;   // four lines, then the total
   std::vector<engine::Ref<engine::Image>> MissionCompleteCoinAnim;  // a coin beside each
-  int ads_coins = 1000;  // not used in the mission
+  int ads_coins = 1000;                                             // not used in the mission
 
   // --- Pause and the connection notice ----------------------------------------------
   // Pauses since the last advertisement step that fired; lives for the run.

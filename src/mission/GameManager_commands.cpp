@@ -77,7 +77,8 @@ void GameManager::AllGPFunctions(const std::string& command) {
   if (command == "hanger") {
     w.log().write("hanger");
     w.set_time_scale(1);
-    if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) != 3) ProfileStore::SetInt(ProfileKeys::hasCPDisplayed, 1);
+    if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) != 3)
+      ProfileStore::SetInt(ProfileKeys::hasCPDisplayed, 1);
     ProfileStore::SetInt(ProfileKeys::x2coins, 1);
     w.load_scene(kMenuSceneName);
   }

@@ -12,9 +12,9 @@
 #include "tank/HighlightEnemy.h"
 
 using engine::lists::at;
+using engine::lists::enable;
 using engine::lists::set_active;
 using engine::lists::set_all_active;
-using engine::lists::enable;
 
 namespace {
 

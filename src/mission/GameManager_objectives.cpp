@@ -17,9 +17,9 @@
 #include "tank/HVY_TankController.h"
 #include "tank/HVY_UIDragController.h"
 
+using engine::lists::enable;
 using engine::lists::set_active;
 using engine::lists::set_all_active;
-using engine::lists::enable;
 
 engine::Static<int> GameManager::Adcomplete{0};
 
@@ -32,7 +32,6 @@ constexpr int kCountdownFailsAt = 9;
 constexpr double kCountdownStepSeconds = 2.0;
 constexpr float kCountdownStep = 0.5f;
 constexpr float kVictoryMusicBlend = 0.4f;
-
 
 // 4.5 shows as "4.5", 4 as "4".
 std::string ShortestText(float value) {
@@ -109,7 +108,8 @@ void GameManager::StopEngine() const {
 
 void GameManager::startVictoryWork() {
   const int next = templvl + 1;
-  if (ProfileStore::GetInt(ProfileKeys::LockOpened) <= next) ProfileStore::SetInt(ProfileKeys::LockOpened, next);
+  if (ProfileStore::GetInt(ProfileKeys::LockOpened) <= next)
+    ProfileStore::SetInt(ProfileKeys::LockOpened, next);
   if (!vicCam) return;
 
   encapsulation = true;
@@ -139,7 +139,8 @@ engine::Sequence GameManager::victory() {
   set_active(victoriaJets, true);
   co_await engine::wait(2);
   set_active(victory_text, true);
-  if (engine::AudioSource* music = BGMusicScript::CurrentMusic()) music->set_spatial_blend(kVictoryMusicBlend);
+  if (engine::AudioSource* music = BGMusicScript::CurrentMusic())
+    music->set_spatial_blend(kVictoryMusicBlend);
   co_await engine::wait(1.2);
   start_sequence(complete());
 }
@@ -154,13 +155,15 @@ engine::Sequence GameManager::complete() {
   set_active(victory_text, false);
   set_active(AllPannels, 1, true);
   set_active(victory_Camera, true);
-  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 0 && onceForMainTut) set_active(GamePlay_MainTut, 0, true);
+  if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 0 && onceForMainTut)
+    set_active(GamePlay_MainTut, 0, true);
 
   co_await Tally();
 }
 
 void GameManager::checkLevelCompCond() {
-  if (ProfileStore::GetInt(ProfileKeys::Levelcompleted) < templvl) ProfileStore::SetInt(ProfileKeys::Levelcompleted, templvl);
+  if (ProfileStore::GetInt(ProfileKeys::Levelcompleted) < templvl)
+    ProfileStore::SetInt(ProfileKeys::Levelcompleted, templvl);
   if (templvl == 1) onceForMainTut = true;
   AchievementsScript::ReportMission(world(), templvl);
 }

@@ -8,8 +8,8 @@
 #include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
-#include "platform/object_list.h"
 #include "platform/animation.h"
+#include "platform/object_list.h"
 #include "profile/ProfileStore.h"
 
 using engine::lists::at;
@@ -93,7 +93,8 @@ engine::Sequence GameManager::addition() {
   if (engine::AudioSource* coin = CoinSound()) coin->stop();
   co_await engine::wait(kBeforeTotalSeconds);
   total_score = i + j + k + s - kOvershoot;
-  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine)) shown->text = std::to_string(total_score);
+  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine))
+    shown->text = std::to_string(total_score);
   RestartLineTweens(kTotalLine);
   if (AdPlacements::DoubleCoinsOfferVisible(world(), ProfileStore::GetInt(ProfileKeys::x2coins)))
     set_active(MissionCompletionReward_Panel, kDoubleCoinsOffer, true);
@@ -110,7 +111,8 @@ void GameManager::rewardedDouble() {
   score = false;
   total_score = (i + j + k + s) * 2 - 2 * kOvershoot;
   ProfileStore::SetInt(ProfileKeys::coins, FinalScore + total_score);
-  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine)) shown->text = std::to_string(total_score);
+  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine))
+    shown->text = std::to_string(total_score);
   Coin_board::coins_counter = total_score;
   set_active(MissionCompletionReward_Panel, kDoubleCoinsOffer, false);
 }

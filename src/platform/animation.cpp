@@ -27,7 +27,9 @@ class AnimationSystem : public System {
 };
 
 namespace {
-bool can_play(const Component& c) { return !c.destroyed() && c.enabled() && c.object().active_in_hierarchy(); }
+bool can_play(const Component& c) {
+  return !c.destroyed() && c.enabled() && c.object().active_in_hierarchy();
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -89,7 +91,8 @@ void Animation::advance(double dt, uint64_t frame) {
     stop();
     return;
   }
-  if (run_->head.advance(detail::to_ticks(dt, speed), clip->length_seconds, clip->loop, frame) == detail::Playhead::Step::kEnded)
+  if (run_->head.advance(detail::to_ticks(dt, speed), clip->length_seconds, clip->loop, frame) ==
+      detail::Playhead::Step::kEnded)
     run_->current.clear();
 }
 
@@ -104,10 +107,8 @@ void Tween::restart() {
 
 void Tween::play() {
   if (run_->completed) return;
-  if (run_->head.paused())
-    run_->head.resume(world().frame_count());
-  else if (run_->head.stopped())
-    restart();
+  if (run_->head.paused()) run_->head.resume(world().frame_count());
+  else if (run_->head.stopped()) restart();
 }
 
 void Tween::pause() { run_->head.pause(); }

@@ -30,7 +30,7 @@ struct AnimationClip {
 class Animation : public Behaviour<Animation> {
  public:
   std::vector<AnimationClip> clips;
-  std::string default_clip;  // empty: the first clip
+  std::string default_clip;        // empty: the first clip
   bool play_automatically = true;  // plays the default clip each time it starts running
   float speed = 1.f;               // negative counts as 0
 

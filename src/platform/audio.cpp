@@ -126,7 +126,8 @@ void AudioSource::advance(double unscaled_dt, uint64_t frame) {
 
   auto& shots = run_->one_shots;
   for (auto& v : shots)
-    if (v.head.advance(dt, v.clip->length_seconds, false, frame) == detail::Playhead::Step::kEnded) ended = true;
+    if (v.head.advance(dt, v.clip->length_seconds, false, frame) == detail::Playhead::Step::kEnded)
+      ended = true;
   std::erase_if(shots, [](const Voice& v) { return v.head.stopped(); });
 
   if (ended && remove_when_done && m.head.stopped() && shots.empty()) world().destroy(object());

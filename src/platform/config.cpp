@@ -41,7 +41,9 @@ bool ConfigNode::is_array() const { return node_ && node_->is_array(); }
 bool ConfigNode::is_number() const { return number().has_value(); }
 bool ConfigNode::is_string() const { return node_ && node_->is_string(); }
 bool ConfigNode::is_bool() const { return node_ && node_->is_boolean(); }
-size_t ConfigNode::size() const { return node_ && (node_->is_array() || node_->is_object()) ? node_->size() : 0; }
+size_t ConfigNode::size() const {
+  return node_ && (node_->is_array() || node_->is_object()) ? node_->size() : 0;
+}
 
 bool ConfigNode::has(std::string_view key) const { return is_object() && node_->contains(key); }
 
@@ -79,7 +81,8 @@ std::optional<double> ConfigNode::number() const {
 
 std::optional<int> ConfigNode::whole_number() const {
   const auto v = number();
-  if (!v || *v != std::floor(*v) || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+  if (!v || *v != std::floor(*v) || *v < std::numeric_limits<int>::min() ||
+      *v > std::numeric_limits<int>::max())
     return std::nullopt;
   return static_cast<int>(*v);
 }

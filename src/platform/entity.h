@@ -86,8 +86,7 @@ class Ref : public detail::RefBase {
   Ref(T* p) : RefBase(p ? static_cast<const Entity*>(p)->life() : nullptr) {}
   Ref(T& p) : RefBase(static_cast<const Entity&>(p).life()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : Ref(o.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
 
   T* get() const { return static_cast<T*>(target()); }
   T* operator->() const { return get(); }

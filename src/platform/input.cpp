@@ -17,7 +17,9 @@ void Input::begin_frame() {
     next_touches_.clear();
     touches_given_ = false;
   } else {
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::ended || t.phase == TouchPhase::canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+      return t.phase == TouchPhase::ended || t.phase == TouchPhase::canceled;
+    });
     for (auto& t : touches_) {
       t.phase = TouchPhase::stationary;
       t.delta = {};

@@ -40,7 +40,10 @@ class Input {
   void pointer_down(Vec2 at, int b = 0) { queued_.push_back({Kind::ptr_down, {}, at, b}); }
   void pointer_move(Vec2 at) { queued_.push_back({Kind::ptr_move, {}, at, 0}); }
   void pointer_up(Vec2 at, int b = 0) { queued_.push_back({Kind::ptr_up, {}, at, b}); }
-  void set_touches(std::vector<Touch> touches) { next_touches_ = std::move(touches); touches_given_ = true; }
+  void set_touches(std::vector<Touch> touches) {
+    next_touches_ = std::move(touches);
+    touches_given_ = true;
+  }
   void set_acceleration(Vec3 a) { acceleration_ = a; }
 
   // Called by the world at frame boundaries.

@@ -25,15 +25,11 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
   if (parent && parent->destroyed_) return;
   const Vec3 wp = position();
   const Quat wr = rotation();
-  if (parent_)
-    std::erase(parent_->children_, this);
-  else
-    world_->remove_root(*this);
+  if (parent_) std::erase(parent_->children_, this);
+  else world_->remove_root(*this);
   parent_ = parent;
-  if (parent_)
-    parent_->children_.push_back(this);
-  else
-    world_->add_root(*this);
+  if (parent_) parent_->children_.push_back(this);
+  else world_->add_root(*this);
   if (keep_world_pose) {
     set_position(wp);
     set_rotation(wr);

@@ -54,9 +54,18 @@ class Object : public Entity {
   Vec3 local_position() const { return local_position_; }
   Quat local_rotation() const { return local_rotation_; }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_position(Vec3 p) { local_position_ = p; moved(); }
-  void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); moved(); }
-  void set_local_scale(Vec3 s) { local_scale_ = s; moved(); }
+  void set_local_position(Vec3 p) {
+    local_position_ = p;
+    moved();
+  }
+  void set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    moved();
+  }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    moved();
+  }
   Vec3 local_euler() const { return local_rotation_.to_euler(); }
   void set_local_euler(Vec3 deg) { set_local_rotation(Quat::euler(deg)); }
   Vec3 position() const;
@@ -75,7 +84,9 @@ class Object : public Entity {
   Vec3 inverse_transform_direction(Vec3 world) const { return rotation().conjugate() * world; }
   void translate(Vec3 delta_world) { set_position(position() + delta_world); }
   void rotate(Vec3 euler_deg_local) { set_local_rotation(local_rotation_ * Quat::euler(euler_deg_local)); }
-  void look_at(Vec3 target, Vec3 up = Vec3::up()) { set_rotation(Quat::look_rotation(target - position(), up)); }
+  void look_at(Vec3 target, Vec3 up = Vec3::up()) {
+    set_rotation(Quat::look_rotation(target - position(), up));
+  }
   // Bumped whenever this object's or an ancestor's transform was set by hand.
   unsigned transform_version() const;
 

@@ -123,9 +123,7 @@ Prefs::Prefs(fs::path path, Log* log) : path_(std::move(path)), log_(log) {}
 
 Prefs::~Prefs() { close_db(); }
 
-std::unique_ptr<Prefs> Prefs::in_memory() {
-  return std::unique_ptr<Prefs>(new Prefs(fs::path(), nullptr));
-}
+std::unique_ptr<Prefs> Prefs::in_memory() { return std::unique_ptr<Prefs>(new Prefs(fs::path(), nullptr)); }
 
 std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
   std::unique_ptr<Prefs> prefs(new Prefs(path, &log));
@@ -250,7 +248,8 @@ Prefs::OpenResult Prefs::open_db(std::string& why) {
     if (rc != SQLITE_OK) return fail_open(rc, "creating the preferences table", why);
   }
   rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db_, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
   if (rc != SQLITE_OK) {
     // A table of ours that the statements do not fit (no unique key, missing column).
     const bool layout = has_table && (rc & 0xff) == SQLITE_ERROR;
@@ -293,7 +292,8 @@ Prefs::OpenResult Prefs::read_profile(std::string& why, bool& has_table) {
   }
   int skipped = 0;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const bool ok = sqlite3_column_type(st, 0) == SQLITE_TEXT && sqlite3_column_type(st, 1) == SQLITE_INTEGER &&
+    const bool ok = sqlite3_column_type(st, 0) == SQLITE_TEXT &&
+                    sqlite3_column_type(st, 1) == SQLITE_INTEGER &&
                     sqlite3_column_type(st, 2) == SQLITE_INTEGER;
     const sqlite3_int64 kind = sqlite3_column_int64(st, 1);
     const sqlite3_int64 ival = sqlite3_column_int64(st, 2);
@@ -304,7 +304,8 @@ Prefs::OpenResult Prefs::read_profile(std::string& why, bool& has_table) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-    values_[key] = Value{static_cast<Kind>(kind), static_cast<std::uint32_t>(static_cast<std::int32_t>(ival))};
+    values_[key] =
+        Value{static_cast<Kind>(kind), static_cast<std::uint32_t>(static_cast<std::int32_t>(ival))};
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) {
@@ -331,8 +332,8 @@ bool Prefs::read_without_writing() {
     }
   }
   uri += "?immutable=1";
-  const int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc = sqlite3_open_v2(uri.c_str(), &db_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   bool ok = rc == SQLITE_OK;
   if (ok) {
     std::string why;
@@ -423,8 +424,7 @@ bool Prefs::write_through(std::string_view key) {
     sqlite3_bind_int(st, 3, static_cast<int>(v->bits));
     if (v->kind == Kind::Float)
       sqlite3_bind_double(st, 4, static_cast<double>(std::bit_cast<float>(v->bits)));
-    else
-      sqlite3_bind_null(st, 4);
+    else sqlite3_bind_null(st, 4);
   }
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_DONE) note_write_failure(key, sqlite3_errmsg(db_));
@@ -455,10 +455,8 @@ std::vector<Prefs::Entry> Prefs::all() const {
   out.reserve(values_.size());
   for (const auto& [key, v] : values_) {
     Entry e{key, v.kind, 0, 0.f};
-    if (v.kind == Kind::Int)
-      e.int_value = static_cast<int>(v.bits);
-    else
-      e.float_value = std::bit_cast<float>(v.bits);
+    if (v.kind == Kind::Int) e.int_value = static_cast<int>(v.bits);
+    else e.float_value = std::bit_cast<float>(v.bits);
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });

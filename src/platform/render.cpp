@@ -23,10 +23,8 @@ class EffectSystem : public System {
 // Renderer
 
 void Renderer::set_material(std::shared_ptr<Material> m) {
-  if (materials.empty())
-    materials.push_back(std::move(m));
-  else
-    materials.front() = std::move(m);
+  if (materials.empty()) materials.push_back(std::move(m));
+  else materials.front() = std::move(m);
   *owns_first_ = false;
 }
 

@@ -105,7 +105,7 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
  public:
   double duration = 5.0;
   bool loop = true;
-  bool play_on_awake = true;    // plays each time it starts running (pooled effects replay)
+  bool play_on_awake = true;     // plays each time it starts running (pooled effects replay)
   bool emission_enabled = true;  // a playing effect with emission off makes no new particles
 
   // Starts from the beginning when stopped; an effect already playing keeps going.

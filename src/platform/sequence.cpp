@@ -100,8 +100,8 @@ void Scheduler::suspend_current(std::coroutine_handle<> leaf, const WaitSeconds&
   Entry& e = *current_;
   e.leaf = leaf;
   if (e.cancelled) return;
-  const Timer t{(w.unscaled ? clocks_.unscaled_ns : clocks_.game_ns) + to_ticks(w.seconds),
-                clocks_.frame + 1, e.id};
+  const Timer t{(w.unscaled ? clocks_.unscaled_ns : clocks_.game_ns) + to_ticks(w.seconds), clocks_.frame + 1,
+                e.id};
   auto& heap = w.unscaled ? unscaled_ : scaled_;
   heap.push_back(t);
   std::push_heap(heap.begin(), heap.end(), [](const Timer& a, const Timer& b) { return later(a, b); });
@@ -121,10 +121,8 @@ void Scheduler::pop_due(std::vector<Timer>& heap, int64_t now, std::vector<uint6
     std::pop_heap(heap.begin(), heap.end(), cmp);
     const Timer t = heap.back();
     heap.pop_back();
-    if (t.min_frame > clocks_.frame)
-      not_yet_.push_back(t);
-    else
-      out.push_back(t.id);
+    if (t.min_frame > clocks_.frame) not_yet_.push_back(t);
+    else out.push_back(t.id);
   }
   for (const Timer& t : not_yet_) {
     heap.push_back(t);
@@ -142,10 +140,8 @@ void Scheduler::resume_due() {
     for (uint64_t id : waiting) {
       auto it = entries_.find(id);
       if (it == entries_.end()) continue;
-      if (it->second.until && it->second.until())
-        batch_.push_back(id);
-      else
-        until_.push_back(id);
+      if (it->second.until && it->second.until()) batch_.push_back(id);
+      else until_.push_back(id);
     }
   }
   std::sort(batch_.begin(), batch_.end());
@@ -159,8 +155,7 @@ void Scheduler::resume_due() {
   }
 }
 
-void Scheduler::invoke(Component* owner, std::string name, double delay_seconds,
-                       std::function<void()> call) {
+void Scheduler::invoke(Component* owner, std::string name, double delay_seconds, std::function<void()> call) {
   invokes_.push_back({next_invoke_++, owner, std::move(name), clocks_.game_ns + to_ticks(delay_seconds),
                       clocks_.frame + 1, std::move(call)});
 }
@@ -176,9 +171,8 @@ void Scheduler::cancel_invokes(const Component* owner) {
 }
 
 bool Scheduler::is_invoking(const Component* owner, const std::string& name) const {
-  return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invoke& i) {
-    return !i.cancelled && i.owner == owner && i.name == name;
-  });
+  return std::any_of(invokes_.begin(), invokes_.end(),
+                     [&](const Invoke& i) { return !i.cancelled && i.owner == owner && i.name == name; });
 }
 
 void Scheduler::run_due_invokes() {
@@ -188,7 +182,8 @@ void Scheduler::run_due_invokes() {
     if (!i.cancelled && i.due_ns <= clocks_.game_ns && i.min_frame <= clocks_.frame) due.push_back(i.order);
   for (uint64_t order : due) {
     // Earlier calls may add or cancel requests, so look each one up again.
-    auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](const Invoke& i) { return i.order == order; });
+    auto it =
+        std::find_if(invokes_.begin(), invokes_.end(), [&](const Invoke& i) { return i.order == order; });
     if (it == invokes_.end() || it->cancelled) continue;
     it->cancelled = true;
     auto call = std::move(it->call);
@@ -198,4 +193,3 @@ void Scheduler::run_due_invokes() {
 }
 
 }  // namespace engine
-

@@ -16,9 +16,12 @@ namespace engine {
 bool Ads::ready() const {
   if (!initialized_) return false;
   switch (mode_) {
-    case Mode::always_ready: return true;
-    case Mode::never_ready: return false;
-    case Mode::ready_after: return clock_ >= ready_after_;
+    case Mode::always_ready:
+      return true;
+    case Mode::never_ready:
+      return false;
+    case Mode::ready_after:
+      return clock_ >= ready_after_;
   }
   return false;
 }
@@ -86,8 +89,7 @@ void WebPages::open(const std::string& url, Log& log) {
   char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
     log.write("web: could not open " + url);
-  else
-    log.write("web: open " + url);
+  else log.write("web: open " + url);
 }
 
 }  // namespace engine

@@ -248,10 +248,8 @@ void World::destroy(Object& o) {
   if (o.destroyed_) return;
   Object* parent = o.parent_;
   destroy_tree(o);
-  if (parent)
-    std::erase(parent->children_, &o);
-  else
-    std::erase(roots_, &o);
+  if (parent) std::erase(parent->children_, &o);
+  else std::erase(roots_, &o);
   o.parent_ = nullptr;
   order_dirty_ = true;
 }
@@ -322,7 +320,8 @@ void World::reclaim() {
     if (o->components_.size() != before) order_dirty_ = true;
   }
   if (!any) return;
-  auto mid = std::stable_partition(owned_.begin(), owned_.end(), [](const auto& o) { return !o->destroyed_; });
+  auto mid =
+      std::stable_partition(owned_.begin(), owned_.end(), [](const auto& o) { return !o->destroyed_; });
   for (auto it = mid; it != owned_.end(); ++it) graveyard_.push_back(std::move(*it));
   owned_.erase(mid, owned_.end());
   graveyard_.clear();

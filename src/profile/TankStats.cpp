@@ -20,9 +20,8 @@ constexpr float kMaxSpeed[kTanks][kLevels] = {
 
 // Seconds between two shots.
 constexpr float kReloadTime[kTanks][kLevels] = {
-    {4.0f, 3.5f, 3.3f, 3.0f}, {3.8f, 3.5f, 3.1f, 2.9f}, {3.2f, 3.0f, 2.8f, 2.5f},
-    {3.2f, 3.0f, 2.8f, 2.5f}, {3.0f, 2.8f, 2.6f, 2.4f}, {2.8f, 2.6f, 2.4f, 2.2f},
-    {2.6f, 2.4f, 2.2f, 2.0f}, {2.2f, 2.0f, 1.8f, 1.5f},
+    {4.0f, 3.5f, 3.3f, 3.0f}, {3.8f, 3.5f, 3.1f, 2.9f}, {3.2f, 3.0f, 2.8f, 2.5f}, {3.2f, 3.0f, 2.8f, 2.5f},
+    {3.0f, 2.8f, 2.6f, 2.4f}, {2.8f, 2.6f, 2.4f, 2.2f}, {2.6f, 2.4f, 2.2f, 2.0f}, {2.2f, 2.0f, 1.8f, 1.5f},
 };
 
 // The reload indicator's fill. Two of them do not last as long as the reload they show:
@@ -64,16 +63,15 @@ constexpr ReloadSequence kReload[kTanks][kLevels] = {
 
 // Damage of one shell. Most tanks gain nothing from their first attack upgrade.
 constexpr int kAttack[kTanks][kLevels] = {
-    {20, 25, 30, 34}, {20, 20, 25, 50}, {30, 40, 60, 80}, {20, 20, 25, 50},
+    {20, 25, 30, 34},  {20, 20, 25, 50},  {30, 40, 60, 80},  {20, 20, 25, 50},
     {25, 25, 50, 100}, {25, 25, 50, 100}, {25, 25, 50, 100}, {25, 25, 50, 100},
 };
 
 // Share of a full health bar one enemy shell takes. Each tank's row is the previous
 // tank's moved one step down the same ladder; tank 1's first upgrade buys nothing.
 constexpr float kArmour[kTanks][kLevels] = {
-    {0.168f, 0.168f, 0.145f, 0.135f}, {0.168f, 0.145f, 0.135f, 0.12f},
-    {0.145f, 0.135f, 0.12f, 0.11f},   {0.135f, 0.12f, 0.11f, 0.091f},
-    {0.12f, 0.11f, 0.091f, 0.085f},   {0.11f, 0.091f, 0.085f, 0.078f},
+    {0.168f, 0.168f, 0.145f, 0.135f}, {0.168f, 0.145f, 0.135f, 0.12f},  {0.145f, 0.135f, 0.12f, 0.11f},
+    {0.135f, 0.12f, 0.11f, 0.091f},   {0.12f, 0.11f, 0.091f, 0.085f},   {0.11f, 0.091f, 0.085f, 0.078f},
     {0.091f, 0.085f, 0.078f, 0.074f}, {0.085f, 0.078f, 0.074f, 0.069f},
 };
 

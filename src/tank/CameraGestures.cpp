@@ -25,7 +25,8 @@ void PinchZoom::on_frame() {
   // Spreading the fingers (now > before) narrows the view.
   const float change = before - now;
   if (camera->orthographic) {
-    camera->orthographic_size = std::max(camera->orthographic_size + change * orthoZoomSpeed, kMinOrthographicSize);
+    camera->orthographic_size =
+        std::max(camera->orthographic_size + change * orthoZoomSpeed, kMinOrthographicSize);
   } else {
     camera->field_of_view =
         std::clamp(camera->field_of_view + change * perspectiveZoomSpeed, kMinFieldOfView, kMaxFieldOfView);

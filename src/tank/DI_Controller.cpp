@@ -6,7 +6,7 @@
 #include "platform/world.h"
 
 namespace {
-constexpr float kFeetLift = 0.5f;   // the ground ray starts this far above the feet
+constexpr float kFeetLift = 0.5f;     // the ground ray starts this far above the feet
 constexpr float kGroundSkin = 0.05f;  // feet this close to the ground stand on it
 }  // namespace
 

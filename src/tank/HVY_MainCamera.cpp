@@ -39,9 +39,17 @@ void HVY_MainCamera::on_awake() {
 float HVY_MainCamera::FarClipForMission() const {
   const GameManager* mission = GameManager::Instance();
   switch (mission ? mission->templvl : 0) {
-    case 7: case 8: case 9: return 600;
-    case 1: case 3: case 4: case 6: return 800;
-    default: return 400;
+    case 7:
+    case 8:
+    case 9:
+      return 600;
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+      return 800;
+    default:
+      return 400;
   }
 }
 
@@ -84,7 +92,8 @@ void HVY_MainCamera::ResetCamera() {
   object().set_rotation(tank_object->rotation());
 
   const bool gun_sight = cameraMode == CameraMode::FPS;
-  if (engine::Object* holder = cameramain.get()) holder->set_local_position(gun_sight ? kAtGunSight : kBehindPivot);
+  if (engine::Object* holder = cameramain.get())
+    holder->set_local_position(gun_sight ? kAtGunSight : kBehindPivot);
   if (gun_sight)
     if (engine::Camera* view = cam.get()) view->field_of_view = kGunSightFieldOfView;
 }

@@ -8,8 +8,8 @@
 #include "mission/GameManager.h"
 #include "platform/physics/physics.h"
 #include "platform/render.h"
-#include "platform/world.h"
 #include "platform/ticks.h"
+#include "platform/world.h"
 #include "tank/HVY_Ammunation.h"
 
 namespace {
@@ -20,7 +20,6 @@ constexpr float kBlastLift = 0.3f;
 
 // Frame times are not whole nanoseconds; the slack keeps 300 frames of 1/60 s at 5 s.
 constexpr int64_t kSlackNs = 1000;
-
 
 }  // namespace
 
@@ -48,7 +47,8 @@ void HVY_Projectile::on_enable() {
 void HVY_Projectile::on_frame() {
   alive_ns_ += engine::to_ticks(world().delta_time());
   lifeTime = static_cast<float>(static_cast<double>(alive_ns_) * 1e-9);
-  if (object().active_in_hierarchy() && alive_ns_ > engine::to_ticks(lifeTimeOfTheBullet) + kSlackNs) Explosion();
+  if (object().active_in_hierarchy() && alive_ns_ > engine::to_ticks(lifeTimeOfTheBullet) + kSlackNs)
+    Explosion();
 }
 
 void HVY_Projectile::on_collision_enter(const engine::Collision& collision) {

@@ -58,7 +58,9 @@ float HVY_TorqueCurve::Evaluate(float t) const {
   return keys.back().value;
 }
 
-HVY_TorqueCurve HVY_TorqueCurve::FallingTo(float maxSpeed) { return HVY_TorqueCurve{{{0.f, 1.f}, {maxSpeed, 0.f}}}; }
+HVY_TorqueCurve HVY_TorqueCurve::FallingTo(float maxSpeed) {
+  return HVY_TorqueCurve{{{0.f, 1.f}, {maxSpeed, 0.f}}};
+}
 
 // --- Spawned notification ------------------------------------------------------
 
@@ -79,7 +81,8 @@ void HVY_TankController::SpawnedEvent::Raise(HVY_TankController& controller) {
 
 // --- Life ----------------------------------------------------------------------
 
-engine::AudioSource& HVY_TankController::CreateSound(const char* name, std::shared_ptr<const engine::AudioClip> clip,
+engine::AudioSource& HVY_TankController::CreateSound(const char* name,
+                                                     std::shared_ptr<const engine::AudioClip> clip,
                                                      float volume, bool loop) {
   engine::Object& holder = world().create(name, &object());
   holder.set_local_position({});
@@ -208,7 +211,8 @@ void HVY_TankController::DriveTracks(float step) {
   const float gas = EffectiveGas();
   const float t = clamp01(std::fabs(averageWheelColliderRPM_L + averageWheelColliderRPM_R) * 0.5f / maxSpeed);
   const float base = engine::lerp(minEngineRPM, maxEngineRPM, t);
-  const float target = Clamp((base + minEngineRPM) * clamp01(gas + std::fabs(steerInput)), minEngineRPM, maxEngineRPM);
+  const float target =
+      Clamp((base + minEngineRPM) * clamp01(gas + std::fabs(steerInput)), minEngineRPM, maxEngineRPM);
   const float noise = std::uniform_real_distribution<float>(-50.f, 50.f)(engine_noise.get());
   engineRPM = engine::lerp(engineRPM, (target + noise) * fuelInput, std::min(1.f, 2.f * step));
 
@@ -276,7 +280,8 @@ void HVY_TankController::UpdateSounds(float frame) {
       engineRunning ? engine::lerp(minEngineSoundPitch, maxEngineSoundPitch, engineRPM / maxEngineRPM) : 0.f;
   if (engineRunningAudioClip && engineRunningAudio) {
     engine::AudioSource& s = *engineRunningAudio;
-    const float volume = Clamp(clamp01(gas + std::fabs(steerInput * 0.5f)), minEngineSoundVolume, maxEngineSoundVolume);
+    const float volume =
+        Clamp(clamp01(gas + std::fabs(steerInput * 0.5f)), minEngineSoundVolume, maxEngineSoundVolume);
     s.set_volume(engine::lerp(s.volume(), volume, t));
     s.pitch = engine::lerp(s.pitch, pitch_target, t);
   }
@@ -287,7 +292,8 @@ void HVY_TankController::UpdateSounds(float frame) {
   }
   // A track with fewer than three wheels has no brake wheel to listen to.
   if (brakeAudio && wheelColliders_L.size() >= 3 && wheelColliders_L[2])
-    brakeAudio->set_volume(maxBrakeSoundVolume * clamp01(brakeInput) * clamp01(wheelColliders_L[2]->rpm() / 50.f));
+    brakeAudio->set_volume(maxBrakeSoundVolume * clamp01(brakeInput) *
+                           clamp01(wheelColliders_L[2]->rpm() / 50.f));
 }
 
 void HVY_TankController::AutoReset(float frame) {

@@ -67,8 +67,8 @@ class HVY_TankController : public engine::Behaviour<HVY_TankController> {
   int direction = 1;  // 1 forward, -1 reverse
 
   engine::Ref<engine::AudioSource> engineStartUpAudio, engineIdleAudio, engineRunningAudio, brakeAudio;
-  std::shared_ptr<const engine::AudioClip> engineStartUpAudioClip, engineIdleAudioClip, engineRunningAudioClip,
-      brakeClip;
+  std::shared_ptr<const engine::AudioClip> engineStartUpAudioClip, engineIdleAudioClip,
+      engineRunningAudioClip, brakeClip;
   float minEngineSoundPitch = 0.5f;
   float maxEngineSoundPitch = 1.15f;
   float minEngineSoundVolume = 0.05f;
@@ -120,8 +120,8 @@ class HVY_TankController : public engine::Behaviour<HVY_TankController> {
  private:
   void CheckSpeedConTank(int tank);
   void StartEngineDelayed();
-  engine::AudioSource& CreateSound(const char* name, std::shared_ptr<const engine::AudioClip> clip, float volume,
-                                   bool loop);
+  engine::AudioSource& CreateSound(const char* name, std::shared_ptr<const engine::AudioClip> clip,
+                                   float volume, bool loop);
   void ReadInputs();
   void ReadKeys();
   void DriveTracks(float step);

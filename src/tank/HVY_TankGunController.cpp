@@ -9,9 +9,9 @@
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/physics/physics.h"
+#include "platform/ticks.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
-#include "platform/ticks.h"
 #include "tank/HVY_Ammunation.h"
 #include "tank/HVY_MainCamera.h"
 #include "tank/HVY_Settings.h"
@@ -146,7 +146,6 @@ constexpr double kNsPerSecond = 1e9;
 // nanoseconds off the exact sum; a microsecond of slack keeps "3 s after" at 3 s.
 constexpr int64_t kSlackNs = 1000;
 
-
 // The fire key may name a pointer button ("Mouse0" is the first) or a key.
 bool WentDown(const engine::Input& input, const std::string& name) {
   if (name.size() == 6 && name.rfind("Mouse", 0) == 0 && name[5] >= '0' && name[5] <= '2')
@@ -163,7 +162,8 @@ const Ammunation kBuiltIn{};
 
 const Ammunation* HVY_TankGunController::Selected() const {
   const HVY_Ammunation& table = HVY_Ammunation::Instance();
-  if (selectedAmmunation < 0 || static_cast<size_t>(selectedAmmunation) >= table.ammunations.size()) return nullptr;
+  if (selectedAmmunation < 0 || static_cast<size_t>(selectedAmmunation) >= table.ammunations.size())
+    return nullptr;
   return &table.ammunations[static_cast<size_t>(selectedAmmunation)];
 }
 
@@ -238,7 +238,8 @@ void HVY_TankGunController::on_frame() {
 
   // The rig's camera is what the player looks through; the rig itself stands in without one.
   const engine::Object& view = rig->cam ? rig->cam->object() : rig->object();
-  if (engine::Object* located = locatedTarget.get()) located->set_position(view.position() + view.forward() * 100.f);
+  if (engine::Object* located = locatedTarget.get())
+    located->set_position(view.position() + view.forward() * 100.f);
   if (engine::Object* directed = directedTarget.get())
     if (const engine::Object* muzzle = barrelOut.get())
       directed->set_position(muzzle->position() + muzzle->forward() * 100.f);
@@ -296,8 +297,7 @@ void HVY_TankGunController::on_physics_step() {
     pitch->rotate({elevatorInput * 10.f, 0.f, 0.f});
     const float x = pitch->local_euler().x;
     // Down is 0..180, up is 180..360.
-    if (x > 0.f && x < 180.f)
-      pitch->set_local_euler({std::min(x, minimumElevationLimit), 0.f, 0.f});
+    if (x > 0.f && x < 180.f) pitch->set_local_euler({std::min(x, minimumElevationLimit), 0.f, 0.f});
     else if (x > 180.f && x < 360.f)
       pitch->set_local_euler({std::max(x - 360.f, -maximumElevationLimit), 0.f, 0.f});
   }
@@ -322,9 +322,11 @@ void HVY_TankGunController::Fire() {
     // A template kept switched off in the scene gives a switched-off copy.
     if (!shell.active_self()) shell.set_active(true);
     if (engine::RigidBody* body = shell.get<engine::RigidBody>())
-      body->add_force(shell.forward() * static_cast<float>(type->velocity), engine::ForceMode::velocity_change);
+      body->add_force(shell.forward() * static_cast<float>(type->velocity),
+                      engine::ForceMode::velocity_change);
   }
-  if (const engine::Object* dust = type->groundSmoke.get()) world().instantiate(*dust, self.position(), self.rotation());
+  if (const engine::Object* dust = type->groundSmoke.get())
+    world().instantiate(*dust, self.position(), self.rotation());
   if (const engine::Object* smoke = type->fireSmoke.get()) world().instantiate(*smoke, at, facing);
 
   PlayFireSound();

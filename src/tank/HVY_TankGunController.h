@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/audio.h"
+#include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/object.h"
-#include "platform/component.h"
 #include "platform/render.h"
 #include "platform/sequence.h"
 #include "profile/TankStats.h"
@@ -44,11 +44,11 @@ class HVY_TankGunController : public engine::Behaviour<HVY_TankGunController> {
   float minimumElevationLimit = 10;     // degrees down
   float maximumElevationLimit = 25;     // degrees up
   float rotationVelocity = 0;
-  float rotationOfTheGun = 0;  // turret yaw on the hull, -180..180
+  float rotationOfTheGun = 0;                  // turret yaw on the hull, -180..180
   engine::Ref<engine::Object> locatedTarget;   // 100 ahead of the camera
   engine::Ref<engine::Object> directedTarget;  // 100 ahead of the muzzle
   int selectedAmmunation = 0;
-  int currentAmmo = 15;  // a shot needs at least one; shots do not spend it
+  int currentAmmo = 15;   // a shot needs at least one; shots do not spend it
   float loadingTime = 0;  // controlled seconds since the last shot
   engine::Ref<engine::AudioSource> fireSoundSource;
 

@@ -14,7 +14,9 @@ struct TouchArea {
   engine::Vec2 min;
   engine::Vec2 max;
   bool empty() const { return !(min.x < max.x && min.y < max.y); }
-  bool contains(engine::Vec2 p) const { return !empty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool contains(engine::Vec2 p) const {
+    return !empty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
 };
 
 struct TouchEvent {

@@ -8,7 +8,8 @@
 
 void HVY_UIDashboardButton::OnClicked() {
   tankControllers.clear();
-  for (HVY_TankController* found : world().find_all<HVY_TankController>()) tankControllers.emplace_back(found);
+  for (HVY_TankController* found : world().find_all<HVY_TankController>())
+    tankControllers.emplace_back(found);
 
   if (_buttonType == ButtonType::ChangeCamera) {
     if (HVY_MainCamera* rig = world().find<HVY_MainCamera>()) rig->ChangeCamera();

@@ -4,21 +4,21 @@
 // is the drive command. Let go, the knob snaps home and the command is 0 at once.
 #include "platform/component.h"
 #include "platform/entity.h"
-#include "platform/object.h"
 #include "platform/math.h"
+#include "platform/object.h"
 #include "tank/HVY_TouchInput.h"
 
 enum class AxisOption { OnlyVertical = 0, OnlyHorizontal = 1, Both = 2 };
 
 class HVY_UIJoystickController : public engine::Behaviour<HVY_UIJoystickController> {
  public:
-  int MovementRange = 100;               // screen units the knob may travel from rest
+  int MovementRange = 100;  // screen units the knob may travel from rest
   AxisOption axesToUse = AxisOption::Both;
-  float verticalInput = 0;               // -1 .. 1, forward positive
-  float horizontal = 0;                  // -1 .. 1, right positive
+  float verticalInput = 0;  // -1 .. 1, forward positive
+  float horizontal = 0;     // -1 .. 1, right positive
   bool pressing = false;
-  engine::Vec2 m_StartPos;               // the knob's rest position, screen units
-  TouchArea touchArea;                   // where a finger takes the knob
+  engine::Vec2 m_StartPos;  // the knob's rest position, screen units
+  TouchArea touchArea;      // where a finger takes the knob
 
   // The knob's pointer events.
   void OnPointerDown();

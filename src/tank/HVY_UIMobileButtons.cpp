@@ -41,8 +41,9 @@ void HVY_UIMobileButtons::on_destroy() {
 }
 
 void HVY_UIMobileButtons::Add(HVY_TankController& controller) {
-  const bool known = std::any_of(tankControllers.begin(), tankControllers.end(),
-                                 [&](const engine::Ref<HVY_TankController>& c) { return c.get() == &controller; });
+  const bool known =
+      std::any_of(tankControllers.begin(), tankControllers.end(),
+                  [&](const engine::Ref<HVY_TankController>& c) { return c.get() == &controller; });
   if (!known) tankControllers.emplace_back(controller);
 }
 
@@ -68,8 +69,7 @@ const MobileInput& HVY_UIMobileButtons::GetValues() {
 
   if (settings.mobileControllerType == HVY_Settings::MobileControllerType::Accelerometer)
     mobileInput.controllingHorizontal = world().input().acceleration().x * settings.gyroSensitivity;
-  else
-    mobileInput.controllingHorizontal = drive ? drive->horizontal : 0.f;
+  else mobileInput.controllingHorizontal = drive ? drive->horizontal : 0.f;
   mobileInput.controllingVertical = drive ? drive->verticalInput : 0.f;
   mobileInput.aimingVertical = (aim ? aim->verticalInput : 0.f) + (swipe ? swipe->verticalInput : 0.f);
   // Once the shuttle has closed the turret command stays where it was.

@@ -69,7 +69,9 @@ void HighlightEnemy::changemat(engine::Material& mat) {
   MissileAttack::highlighted = true;
 }
 
-void HighlightEnemy::dontHit(engine::Material& mat, engine::Object& /*thehit*/) { mat.disable_keyword("_EMISSION"); }
+void HighlightEnemy::dontHit(engine::Material& mat, engine::Object& /*thehit*/) {
+  mat.disable_keyword("_EMISSION");
+}
 
 void HighlightEnemy::ConditionDisable() { SetHullKinematic(false); }
 

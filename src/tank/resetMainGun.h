@@ -11,7 +11,7 @@ class resetMainGun : public engine::Behaviour<resetMainGun> {
   static engine::Static<engine::Ref<resetMainGun>> instance;
   static resetMainGun* Instance() { return instance.get().get(); }
 
-  engine::Ref<engine::Object> target;      // the point the turret faces after a reset
+  engine::Ref<engine::Object> target;  // the point the turret faces after a reset
   bool resetturret = false;
   engine::Ref<engine::Object> Gunrotation;  // the reset button, shown while aiming
 

@@ -55,13 +55,20 @@ TEST_F(AchievementsTest, EachWonMissionReportsItsCompletionThenItsRank) {
     std::vector<std::string> reports;
   };
   const std::vector<Case> cases = {
-      {1, {"Mission1Completed", "SecondLieutenant"}},  {2, {"Mission2Completed"}},
-      {3, {"Mission3Completed", "FirstLieutenant"}},   {4, {"Mission4Completed"}},
-      {5, {"Mission5Completed", "Captain"}},           {6, {"Mission6Completed"}},
-      {7, {"Mission7Completed", "Major"}},             {8, {"Mission8Completed"}},
-      {9, {"Mission9Completed", "LieutenantColonel"}}, {10, {"Mission10Completed"}},
-      {11, {"Mission11Completed", "Colonel"}},         {12, {"Mission12Completed"}},
-      {13, {"Mission13Completed", "BrigadierGeneral"}}, {14, {"Mission14Completed"}},
+      {1, {"Mission1Completed", "SecondLieutenant"}},
+      {2, {"Mission2Completed"}},
+      {3, {"Mission3Completed", "FirstLieutenant"}},
+      {4, {"Mission4Completed"}},
+      {5, {"Mission5Completed", "Captain"}},
+      {6, {"Mission6Completed"}},
+      {7, {"Mission7Completed", "Major"}},
+      {8, {"Mission8Completed"}},
+      {9, {"Mission9Completed", "LieutenantColonel"}},
+      {10, {"Mission10Completed"}},
+      {11, {"Mission11Completed", "Colonel"}},
+      {12, {"Mission12Completed"}},
+      {13, {"Mission13Completed", "BrigadierGeneral"}},
+      {14, {"Mission14Completed"}},
       {15, {"Mission15Completed", "MajorGeneral"}},
   };
   for (const Case& c : cases) {
@@ -101,8 +108,8 @@ TEST_F(AchievementsTest, WinningAgainReportsAgain) {
   AchievementsScript::ReportMission(world(), 1);
   ASSERT_TRUE(world().load_scene_now("Levels"));  // a later visit of the mission
   AchievementsScript::ReportMission(world(), 1);
-  EXPECT_EQ(Reported(), (std::vector<std::string>{"Mission1Completed", "SecondLieutenant", "Mission1Completed",
-                                                  "SecondLieutenant"}));
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"Mission1Completed", "SecondLieutenant",
+                                                  "Mission1Completed", "SecondLieutenant"}));
   EXPECT_EQ(AchievementLines().size(), 4u);
 }
 

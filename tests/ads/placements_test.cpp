@@ -20,16 +20,31 @@ struct OneShot {
 TEST_F(AdsTest, OneShotPlacementsFollowTheirPattern) {
   const std::vector<OneShot> cases = {
       {"resume", AdPlacements::Resume, AdPlacements::kResume, {"is_loaded", "show"}, {"is_loaded", "cache"}},
-      {"double coins", AdPlacements::DoubleCoins, AdPlacements::kDoubleCoins, {"is_loaded", "show"},
+      {"double coins",
+       AdPlacements::DoubleCoins,
+       AdPlacements::kDoubleCoins,
+       {"is_loaded", "show"},
        {"is_loaded", "cache"}},
-      {"shop coins", AdPlacements::ShopCoins, AdPlacements::kShopCoins, {"is_loaded", "show"},
+      {"shop coins",
+       AdPlacements::ShopCoins,
+       AdPlacements::kShopCoins,
+       {"is_loaded", "show"},
        {"is_loaded", "cache"}},
-      {"rewarded coins", AdPlacements::RewardedCoins, AdPlacements::kRewardedCoins, {"is_loaded", "show"},
+      {"rewarded coins",
+       AdPlacements::RewardedCoins,
+       AdPlacements::kRewardedCoins,
+       {"is_loaded", "show"},
        {"is_loaded", "cache"}},
-      {"start-up step", AdPlacements::Startup, AdPlacements::kStartup, {"is_loaded", "show"},
+      {"start-up step",
+       AdPlacements::Startup,
+       AdPlacements::kStartup,
+       {"is_loaded", "show"},
        {"is_loaded", "cache"}},
-      {"AdsShow button", [](engine::World& w) { return AdPlacements::ShowOnly(w, AdPlacements::kAdsShow); },
-       AdPlacements::kAdsShow, {"is_loaded", "show"}, {"is_loaded"}},
+      {"AdsShow button",
+       [](engine::World& w) { return AdPlacements::ShowOnly(w, AdPlacements::kAdsShow); },
+       AdPlacements::kAdsShow,
+       {"is_loaded", "show"},
+       {"is_loaded"}},
   };
   for (const OneShot& c : cases) {
     for (bool ready : {true, false}) {
@@ -64,7 +79,8 @@ TEST_F(AdsTest, EverySecondPlacementsPlaceOnTheSecondAndFourth) {
   const std::vector<std::pair<std::string_view, Rule>> rules = {
       {AdPlacements::kPause, AdPlacements::Pause},
       {AdPlacements::kMissionWon, AdPlacements::MissionWon},
-      {AdPlacements::kMissionFailed, [](engine::World& w, int& c) { return AdPlacements::MissionFailed(w, c); }},
+      {AdPlacements::kMissionFailed,
+       [](engine::World& w, int& c) { return AdPlacements::MissionFailed(w, c); }},
   };
   for (const auto& [placement, rule] : rules) {
     for (bool ready : {true, false}) {

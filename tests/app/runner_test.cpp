@@ -22,8 +22,7 @@ class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("tankgame-runner-" + std::to_string(::getpid()) + "-" + info->name());
+    dir_ = fs::temp_directory_path() / ("tankgame-runner-" + std::to_string(::getpid()) + "-" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -92,8 +91,8 @@ dump
 )");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto dump = nlohmann::json::parse(r.out);  // one object, nothing else on stdout
-  for (const char* field : {"scene", "time", "prefs", "objects", "texts", "fills", "sounds", "ads",
-                            "achievements", "log"})
+  for (const char* field :
+       {"scene", "time", "prefs", "objects", "texts", "fills", "sounds", "ads", "achievements", "log"})
     EXPECT_TRUE(dump.contains(field)) << field;
   EXPECT_EQ(dump["scene"], "Demo");
   EXPECT_EQ(dump["prefs"]["demoClicks"], 3);
@@ -161,7 +160,8 @@ TEST_F(RunnerTest, ScriptErrorsNameTheFileAndLine) {
       {"prefs set a 0.5\nexpect pref a 1\n", 1, "2: expected pref a = 1, got 0.5"},
       {"expect pref gone 1\n", 1, "1: expected pref gone = 1, got 0 (no such key)"},
       {"load Demo\nexpect scene Levels\n", 1, "2: expected scene 'Levels', got 'Demo'"},
-      {"load Demo\nexpect active Canvas/Banner true\n", 1, "2: expected Canvas/Banner active true, got false"},
+      {"load Demo\nexpect active Canvas/Banner true\n", 1,
+       "2: expected Canvas/Banner active true, got false"},
       {"load Demo\npress DemoButtons quit\nexpect scene Demo\nwait 1\n", 1,
        "4: expected a running game, got one that quit"},
   };
@@ -250,7 +250,8 @@ TEST_F(RunnerTest, ExecutableRunsTheGameAndTheProfileTool) {
   EXPECT_NE(r.output.find("\"Main\" (index 1)"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("frames:              480 at 60 fps"), std::string::npos) << r.output;
 
-  const fs::path script = write("click.txt", "load Demo\nexpect text Canvas/Clicks Clicks: 4\npress DemoButtons count\n");
+  const fs::path script =
+      write("click.txt", "load Demo\nexpect text Canvas/Clicks Clicks: 4\npress DemoButtons count\n");
   r = shell(exe + " --headless --fps 30 --profile " + profile + " --script " + script.string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("1 key changed: demoClicks"), std::string::npos) << r.output;

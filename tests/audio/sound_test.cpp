@@ -130,7 +130,8 @@ TEST(SoundMenager, EachScenesManagerTakesOverWhenItLoads) {
   auto w = engine::World::fresh_run();
   SoundMenager* built = nullptr;
   w->register_scene("Main", 1, [&](engine::World& world) { built = &BuildManager(world, "MenuSounds"); });
-  w->register_scene("Levels", 2, [&](engine::World& world) { built = &BuildManager(world, "MissionSounds"); });
+  w->register_scene("Levels", 2,
+                    [&](engine::World& world) { built = &BuildManager(world, "MissionSounds"); });
   EXPECT_EQ(SoundMenager::Singlton(), nullptr);
   ASSERT_TRUE(w->load_scene_now("Main"));
   EXPECT_EQ(SoundMenager::Singlton(), built);

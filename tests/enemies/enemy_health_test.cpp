@@ -236,7 +236,8 @@ TEST_F(EnemyHealthTest, TheDyingPartsScrollAndFadeTogether) {
     EXPECT_NEAR(m.main_texture_offset.y - previous, 0.012f, 1e-5) << part->name();
     previous = m.main_texture_offset.y;
   }
-  EXPECT_EQ(e->object().children().back()->get<engine::Renderer>()->material()->main_texture_offset, e->Offset);
+  EXPECT_EQ(e->object().children().back()->get<engine::Renderer>()->material()->main_texture_offset,
+            e->Offset);
   // One fade step so far (it waits a frame): four parts at 50 frames per second.
   EXPECT_NEAR(dying->color.a, 1.f - 4 * 0.02f / 6, 1e-5);
   EXPECT_EQ(dying->color.r, 1.f);

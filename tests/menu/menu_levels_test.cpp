@@ -21,8 +21,15 @@ class LevelsTest : public MenuTest {
     ASSERT_TRUE(Press("AllPannelBtns", "levels"));
   }
   engine::Color ButtonColor(int n) { return w().find_path(LevelButton(n))->get<engine::Image>()->color; }
-  engine::Color LabelColor(int n) { return w().find_path(LevelButton(n) + "/Number")->get<engine::Text>()->color; }
-  float Scroll() { return w().find_path(PanelPath("LevelSelection/LevelList"))->get<engine::ScrollView>()->horizontal_position(); }
+  engine::Color LabelColor(int n) {
+    return w().find_path(LevelButton(n) + "/Number")->get<engine::Text>()->color;
+  }
+  float Scroll() {
+    return w()
+        .find_path(PanelPath("LevelSelection/LevelList"))
+        ->get<engine::ScrollView>()
+        ->horizontal_position();
+  }
 };
 
 TEST_F(LevelsTest, ButtonStatesFollowTheUnlockedMissions) {
@@ -57,14 +64,17 @@ TEST_F(LevelsTest, ScrollPositionFromTheCompletedMissions) {
   // Authored off the left end, so that "unchanged" shows.
   w().register_scene(kMenuSceneName, kMenuSceneIndex, [](engine::World& world) {
     BuildMenuScene(world);
-    world.find_path("Canvas/Panels/LevelSelection/LevelList")->get<engine::ScrollView>()->set_horizontal_position(0.5f);
+    world.find_path("Canvas/Panels/LevelSelection/LevelList")
+        ->get<engine::ScrollView>()
+        ->set_horizontal_position(0.5f);
   });
   struct Case {
     int completed;
     float position;
   };
-  for (const Case c : {Case{0, 0.5f}, Case{1, 0.f}, Case{2, 0.f}, Case{3, 0.06f}, Case{4, 0.08f}, Case{5, 0.09f},
-                       Case{6, 0.2f}, Case{7, 0.3f}, Case{8, 0.4f}, Case{9, 0.6f}, Case{10, 0.5f}, Case{12, 0.5f}}) {
+  for (const Case c :
+       {Case{0, 0.5f}, Case{1, 0.f}, Case{2, 0.f}, Case{3, 0.06f}, Case{4, 0.08f}, Case{5, 0.09f},
+        Case{6, 0.2f}, Case{7, 0.3f}, Case{8, 0.4f}, Case{9, 0.6f}, Case{10, 0.5f}, Case{12, 0.5f}}) {
     prefs().set_int("Levelcompleted", c.completed);
     Start();
     EXPECT_FLOAT_EQ(Scroll(), c.position) << "Levelcompleted " << c.completed;
@@ -75,7 +85,8 @@ TEST_F(LevelsTest, EnableScrollFreesTheList) {
   prefs().set_int("enableScroll", 1);
   Start();  // the first-play guide is running, and still the list may scroll
   EXPECT_TRUE(w().find_path(PanelPath("LevelSelection/LevelList"))->get<engine::ScrollView>()->input_enabled);
-  EXPECT_TRUE(w().find_path(PanelPath("LevelSelection/MoreMissionsButton"))->get<engine::Button>()->interactable);
+  EXPECT_TRUE(
+      w().find_path(PanelPath("LevelSelection/MoreMissionsButton"))->get<engine::Button>()->interactable);
   EXPECT_TRUE(ActiveSelf(PanelPath("LevelSelection/ScrollHintLeft")));
   EXPECT_TRUE(ActiveSelf(PanelPath("LevelSelection/ScrollHintRight")));
 }

@@ -39,14 +39,25 @@ TEST_F(MenuTest, SceneAuthorsEveryListTheControllerUses) {
       {"rateOptions", m.rateOptions.size(), Filled(m.rateOptions)},
       {"loadingStuff", m.loadingStuff.size(), Filled(m.loadingStuff)},
       {"objs_deactiveForTut", m.objs_deactiveForTut.size(), Filled(m.objs_deactiveForTut)},
-      {"ObjectsForHangerandMainMenu", m.ObjectsForHangerandMainMenu.size(), Filled(m.ObjectsForHangerandMainMenu)},
+      {"ObjectsForHangerandMainMenu", m.ObjectsForHangerandMainMenu.size(),
+       Filled(m.ObjectsForHangerandMainMenu)},
   };
-  const std::map<std::string, size_t> expected = {
-      {"AllMainPOannels", 10}, {"ObjsForMainTut", 24}, {"ArrowsForTut", 14}, {"tanksUnlocking", 18},
-      {"TanksInHanger", 8},    {"TanksInMainMenu", 8}, {"upgarde_Pannels", 8}, {"Upgrade_Items", 32},
-      {"locks", 15},           {"allLevelImg", 15},    {"allLevelNotxts", 15}, {"filledStars", 5},
-      {"rateOptions", 5},      {"loadingStuff", 2},    {"objs_deactiveForTut", 6},
-      {"ObjectsForHangerandMainMenu", 2}};
+  const std::map<std::string, size_t> expected = {{"AllMainPOannels", 10},
+                                                  {"ObjsForMainTut", 24},
+                                                  {"ArrowsForTut", 14},
+                                                  {"tanksUnlocking", 18},
+                                                  {"TanksInHanger", 8},
+                                                  {"TanksInMainMenu", 8},
+                                                  {"upgarde_Pannels", 8},
+                                                  {"Upgrade_Items", 32},
+                                                  {"locks", 15},
+                                                  {"allLevelImg", 15},
+                                                  {"allLevelNotxts", 15},
+                                                  {"filledStars", 5},
+                                                  {"rateOptions", 5},
+                                                  {"loadingStuff", 2},
+                                                  {"objs_deactiveForTut", 6},
+                                                  {"ObjectsForHangerandMainMenu", 2}};
   for (const Row& r : rows) {
     EXPECT_EQ(r.size, expected.at(r.name)) << r.name;
     EXPECT_EQ(r.filled, r.size) << r.name;
@@ -81,7 +92,8 @@ TEST_F(MenuTest, EveryButtonIsBoundAndEveryUpgradeCommandHasOne) {
     if (b->handler == "AllUpgrades") ++upgrade_buttons[b->argument];
   }
   EXPECT_EQ(upgrade_buttons.size(), 128u);
-  for (const menu::UpgradeCommand& c : menu::kUpgradeCommands) EXPECT_EQ(upgrade_buttons[std::string(c.text)], 1) << c.text;
+  for (const menu::UpgradeCommand& c : menu::kUpgradeCommands)
+    EXPECT_EQ(upgrade_buttons[std::string(c.text)], 1) << c.text;
 }
 
 TEST_F(MenuTest, EveryObjectHasItsOwnPath) {

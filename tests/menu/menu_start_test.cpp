@@ -21,8 +21,10 @@ TEST_F(MenuTest, FirstStartOnAnEmptyProfile) {
   EXPECT_TRUE(Active(Arrow(0)));
   EXPECT_FALSE(Active(Hint(20)));
   EXPECT_FALSE(Active(Hint(21)));
-  EXPECT_FALSE(w().find_path(PanelPath("LevelSelection/LevelList"))->get<engine::ScrollView>()->input_enabled);
-  EXPECT_FALSE(w().find_path(PanelPath("LevelSelection/MoreMissionsButton"))->get<engine::Button>()->interactable);
+  EXPECT_FALSE(
+      w().find_path(PanelPath("LevelSelection/LevelList"))->get<engine::ScrollView>()->input_enabled);
+  EXPECT_FALSE(
+      w().find_path(PanelPath("LevelSelection/MoreMissionsButton"))->get<engine::Button>()->interactable);
   EXPECT_TRUE(Active(PanelPath("MainMenu/FirstPlayBadge")));
   // Tank 1 is selected; only the tanks that come with the game are owned.
   EXPECT_EQ(Pref("tank1"), 1);
@@ -254,7 +256,8 @@ TEST_F(MenuTest, StarChoicesPickTheFollowUp) {
     ASSERT_TRUE(Press("AllPannelBtns", "rate"));
     ASSERT_TRUE(Press("AllPannelBtns", c.command));
     for (int s = 1; s <= 5; ++s)
-      EXPECT_EQ(Active("Canvas/RateUs/Star" + std::to_string(s) + "/Filled"), s <= c.filled) << c.command << s;
+      EXPECT_EQ(Active("Canvas/RateUs/Star" + std::to_string(s) + "/Filled"), s <= c.filled)
+          << c.command << s;
     EXPECT_EQ(Active("Canvas/RateUs/LowRating"), c.low) << c.command;
     EXPECT_EQ(Active("Canvas/RateUs/HighRating"), !c.low) << c.command;
   }

@@ -263,7 +263,8 @@ TEST_F(HangarGuideTest, StepsFromTheRequestToPlay) {
   EXPECT_EQ(Pref("hasTPDisplayed"), 1);
   EXPECT_TRUE(Shown(mm().ArrowsForTut).empty());
   EXPECT_TRUE(w().find_path(PanelPath("LevelSelection/LevelList"))->get<engine::ScrollView>()->input_enabled);
-  EXPECT_TRUE(w().find_path(PanelPath("LevelSelection/MoreMissionsButton"))->get<engine::Button>()->interactable);
+  EXPECT_TRUE(
+      w().find_path(PanelPath("LevelSelection/MoreMissionsButton"))->get<engine::Button>()->interactable);
 
   // The next visit: the last guide step's hints stay, the badge follows the coins.
   Start();

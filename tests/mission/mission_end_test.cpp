@@ -456,7 +456,8 @@ TEST_F(MissionEndTest, RatingDialogAfterTheLastMission) {
     EXPECT_EQ(world().time_scale(), 1.0);
     const std::vector<std::string> opened = world().web().opened();
     const std::vector<std::string> expected =
-        c.follow_up == 1 ? std::vector<std::string>{DeploymentConfig::Get().app_store_page} : std::vector<std::string>{};
+        c.follow_up == 1 ? std::vector<std::string>{DeploymentConfig::Get().app_store_page}
+                         : std::vector<std::string>{};
     EXPECT_EQ(opened, expected);
     Frames(1);
     EXPECT_EQ(world().scene_index(), 1);

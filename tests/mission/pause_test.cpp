@@ -227,7 +227,8 @@ TEST_F(HelperTest, GuidedZonesCallInTheirEnemiesAndCaptions) {
     world().build([&] {
       Make("GameManager").add<GameManager>();
       zones = &Make("Zones").add<analyticsConditions>();
-      for (const char* name : {"EnemyL2", "EnemyL2B", "EnemyL3", "EnemyL4", "InfoL2", "InfoL2B", "InfoL3", "InfoL4"})
+      for (const char* name :
+           {"EnemyL2", "EnemyL2B", "EnemyL3", "EnemyL4", "InfoL2", "InfoL2B", "InfoL3", "InfoL4"})
         all.push_back(&Make(name, nullptr, false));
       zones->EnemyL2 = engine::Ref<Object>(all[0]);
       zones->EnemyL2B = engine::Ref<Object>(all[1]);
@@ -259,7 +260,8 @@ TEST_F(HelperTest, InstantiationLaysTwentyFiveCopiesOnAGrid) {
   ASSERT_EQ(at.size(), 25u);
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 5; ++c)
-      EXPECT_EQ(at[static_cast<size_t>(r * 5 + c)], (engine::Vec3{static_cast<float>(c), static_cast<float>(r), 0.f}));
+      EXPECT_EQ(at[static_cast<size_t>(r * 5 + c)],
+                (engine::Vec3{static_cast<float>(c), static_cast<float>(r), 0.f}));
 }
 
 TEST_F(HelperTest, PlayerDrivesByTheAxes) {

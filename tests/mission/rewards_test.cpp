@@ -105,8 +105,9 @@ TEST_F(RewardsTest, TheOfferNeedsTheFlagAndALoadedAdvertisement) {
     engine::Ads::Mode ads;
     bool offered;
   };
-  for (const Case& c : {Case{1, engine::Ads::Mode::always_ready, true}, Case{1, engine::Ads::Mode::never_ready, false},
-                        Case{0, engine::Ads::Mode::always_ready, false}, Case{2, engine::Ads::Mode::always_ready, false}}) {
+  for (const Case& c :
+       {Case{1, engine::Ads::Mode::always_ready, true}, Case{1, engine::Ads::Mode::never_ready, false},
+        Case{0, engine::Ads::Mode::always_ready, false}, Case{2, engine::Ads::Mode::always_ready, false}}) {
     SetUp();
     prefs().set_int("2xcoins", c.two_x);
     world().ads().configure(c.ads);

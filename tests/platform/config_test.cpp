@@ -7,7 +7,8 @@ using engine::ConfigNode;
 
 TEST(Config, ValuesReadOnlyAsTheirKindAndMissingKeysReadEmpty) {
   std::string why;
-  auto doc = ConfigNode::parse(R"({"a": 1.5, "n": 3, "big": 1e300, "s": "x", "b": true, "list": [1, {"k": 2}]})", why);
+  auto doc = ConfigNode::parse(
+      R"({"a": 1.5, "n": 3, "big": 1e300, "s": "x", "b": true, "list": [1, {"k": 2}]})", why);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->operator[]("a").number(), 1.5);
   EXPECT_FALSE(doc->operator[]("a").whole_number());

@@ -51,8 +51,8 @@ TEST_F(Models, SourcePlaysForItsClipLengthTimesPitchAndLoopsWhenLooping) {
     bool playing_after_one_more;
   };
   // One-second clip at 60 frames per second: the 60th frame ends it.
-  const Case cases[] = {{1.f, false, 59, false}, {2.f, false, 29, false}, {1.f, true, 59, true},
-                        {0.f, false, 600, true}};
+  const Case cases[] = {
+      {1.f, false, 59, false}, {2.f, false, 29, false}, {1.f, true, 59, true}, {0.f, false, 600, true}};
   for (const Case& c : cases) {
     world = World::fresh_run();
     AudioSource& s = source("Music", 1.0, c.loop);
@@ -227,7 +227,8 @@ TEST_F(Models, PauseHoldsTheSoundAndANewClipSilencesTheOldOne) {
 
 TEST_F(Models, VolumeAndSpatialBlendStayInZeroToOne) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::pair<float, float> cases[] = {{-0.5f, 0.f}, {0.f, 0.f}, {0.25f, 0.25f}, {1.f, 1.f}, {3.f, 1.f}, {nan, 0.f}};
+  const std::pair<float, float> cases[] = {{-0.5f, 0.f}, {0.f, 0.f}, {0.25f, 0.25f},
+                                           {1.f, 1.f},   {3.f, 1.f}, {nan, 0.f}};
   AudioSource& s = source("Music", 10.0);
   for (auto [in, out] : cases) {
     s.set_volume(in);
@@ -382,7 +383,8 @@ TEST_F(Models, SharedMaterialChangeShowsOnTemplateAndCopy) {
   Object* enemy = nullptr;
   world->build([&] {
     enemy = &world->create("Enemy");
-    for (const char* part : {"Hull", "Turret"}) world->create(part, enemy).add<Renderer>().set_material(dying);
+    for (const char* part : {"Hull", "Turret"})
+      world->create(part, enemy).add<Renderer>().set_material(dying);
   });
   Object& copy = world->instantiate(*enemy);
   Renderer* copy_turret = copy.find("Turret")->get<Renderer>();

@@ -60,7 +60,8 @@ TEST_F(Field, MeshIsBuiltWhenTheSceneStartsAndPathsGoAroundTheWall) {
   std::vector<Vec3> corners;
   ASSERT_TRUE(nav().find_path({0, 0, -15}, {0, 0, 15}, corners));
   ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
-  for (const Vec3& c : corners) EXPECT_FALSE(std::fabs(c.x) < 10.5f && std::fabs(c.z) < 1.f) << c.x << " " << c.z;
+  for (const Vec3& c : corners)
+    EXPECT_FALSE(std::fabs(c.x) < 10.5f && std::fabs(c.z) < 1.f) << c.x << " " << c.z;
   EXPECT_NEAR(corners.back().z, 15.f, 0.3f);
   Vec3 on;
   EXPECT_TRUE(nav().sample_position({5, 2, 5}, 3, on));

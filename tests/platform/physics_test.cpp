@@ -53,7 +53,8 @@ struct PhysicsScene : ::testing::Test {
   Object& ground(float size = 200, float height = 0) {
     Object& g = world->create("Ground");
     g.set_position({-size / 2, height, -size / 2});
-    g.add<Collider>().set_height_field(HeightField::flat(static_cast<int>(size / 2) + 1, static_cast<int>(size / 2) + 1, {2, 1, 2}));
+    g.add<Collider>().set_height_field(
+        HeightField::flat(static_cast<int>(size / 2) + 1, static_cast<int>(size / 2) + 1, {2, 1, 2}));
     return g;
   }
   Object& box(std::string name, Vec3 at, Vec3 size, float mass = 1, bool body = true) {
@@ -335,8 +336,10 @@ TEST_F(PhysicsScene, OverlapSphereFindsEveryTouchingColliderOnce) {
     for (Collider* c : cs) out.push_back(c->object().name());
     return out;
   };
-  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4)), (std::vector<std::string>{"Ground", "A", "B", "D"}));
-  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4, ~layer_bit(8))), (std::vector<std::string>{"Ground", "A", "B"}));
+  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4)),
+            (std::vector<std::string>{"Ground", "A", "B", "D"}));
+  EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4, ~layer_bit(8))),
+            (std::vector<std::string>{"Ground", "A", "B"}));
   EXPECT_EQ(names(physics().overlap_sphere({0, 0.5f, 0}, 4, kAllLayers, QueryTriggers::collide)),
             (std::vector<std::string>{"Ground", "A", "B", "D", "Zone"}));
   EXPECT_EQ(names(physics().overlap_sphere({0, 50, 0}, 4)), std::vector<std::string>{});
@@ -352,9 +355,9 @@ TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
     float expect_speed;
   };
   const std::vector<Case> cases = {
-      {ForceMode::force, 2, 10 * 0.02f / 2},   {ForceMode::acceleration, 2, 10 * 0.02f},
-      {ForceMode::impulse, 2, 10.f / 2},       {ForceMode::velocity_change, 2, 10.f},
-      {ForceMode::velocity_change, 50, 10.f},  {ForceMode::acceleration, 50, 10 * 0.02f},
+      {ForceMode::force, 2, 10 * 0.02f / 2},  {ForceMode::acceleration, 2, 10 * 0.02f},
+      {ForceMode::impulse, 2, 10.f / 2},      {ForceMode::velocity_change, 2, 10.f},
+      {ForceMode::velocity_change, 50, 10.f}, {ForceMode::acceleration, 50, 10 * 0.02f},
   };
   std::vector<RigidBody*> bodies;
   world->build([&] {
@@ -367,7 +370,8 @@ TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
   });
   for (size_t i = 0; i < cases.size(); ++i) bodies[i]->add_force({0, 0, 10}, cases[i].mode, Space::local);
   steps(1);
-  for (size_t i = 0; i < cases.size(); ++i) EXPECT_NEAR(bodies[i]->velocity.z, cases[i].expect_speed, 1e-4f) << i;
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_NEAR(bodies[i]->velocity.z, cases[i].expect_speed, 1e-4f) << i;
 }
 
 TEST_F(PhysicsScene, TorqueAsAccelerationIgnoresMassAndTheSpeedCapHolds) {
@@ -649,7 +653,8 @@ TEST(WheeledTankSlope, ClimbsAGentleSlope) {
     auto hf = HeightField::flat(51, 101, {2, 1, 2});
     for (int z = 0; z < hf->rows; ++z)
       for (int x = 0; x < hf->columns; ++x)
-        hf->heights[static_cast<size_t>(z * hf->columns + x)] = std::max(0.f, (static_cast<float>(z) * 2 - 70) / 6);
+        hf->heights[static_cast<size_t>(z * hf->columns + x)] =
+            std::max(0.f, (static_cast<float>(z) * 2 - 70) / 6);
     Object& g = world->create("Hill");
     g.set_position({-50, 0, -50});
     g.add<Collider>().set_height_field(hf);

@@ -32,9 +32,8 @@ class TempDir {
   TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("prefs_test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-             std::to_string(rd()));
+    path_ = fs::temp_directory_path() / ("prefs_test-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter++) + "-" + std::to_string(rd()));
     fs::create_directories(path_);
   }
   ~TempDir() {
@@ -62,7 +61,8 @@ std::vector<fs::path> moved_aside(const fs::path& profile) {
   const std::string prefix = profile.filename().string() + ".corrupt-";
   for (const auto& e : fs::directory_iterator(profile.parent_path())) {
     const std::string name = e.path().filename().string();
-    if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm")) out.push_back(e.path());
+    if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
+      out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -77,9 +77,13 @@ std::string garbage(std::size_t n, unsigned seed, std::string s = "definitely no
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Values whose exact bits must survive the file: sign of zero, subnormals, extremes.
-const std::vector<std::pair<std::string, int>> kInts = {
-    {"coins", 1200}, {"neg", -7}, {"min", std::numeric_limits<int>::min()},
-    {"max", std::numeric_limits<int>::max()}, {"zero", 0}, {"", 5}, {"with space and ünïcode", 9}};
+const std::vector<std::pair<std::string, int>> kInts = {{"coins", 1200},
+                                                        {"neg", -7},
+                                                        {"min", std::numeric_limits<int>::min()},
+                                                        {"max", std::numeric_limits<int>::max()},
+                                                        {"zero", 0},
+                                                        {"", 5},
+                                                        {"with space and ünïcode", 9}};
 const std::vector<std::pair<std::string, float>> kFloats = {
     {"sound", 0.1f},
     {"check", 0.5f},
@@ -307,8 +311,8 @@ TEST(Prefs, ForeignDatabaseIsMovedAside) {
     const char* what;
     std::string from, to;
   };
-  for (const Case& c : {Case{"no preferences table", "prefs", "prefz"},
-                        Case{"a column missing", "ival", "ivzl"}}) {
+  for (const Case& c :
+       {Case{"no preferences table", "prefs", "prefz"}, Case{"a column missing", "ival", "ivzl"}}) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const fs::path file = dir.path() / "profile.db";
@@ -320,7 +324,8 @@ TEST(Prefs, ForeignDatabaseIsMovedAside) {
     ASSERT_FALSE(fs::exists(file.string() + "-wal")) << "closing folds the WAL into the file";
     std::string bytes = read_file(file);
     std::size_t hits = 0;
-    for (std::size_t at = bytes.find(c.from); at != std::string::npos; at = bytes.find(c.from, at + 1), ++hits)
+    for (std::size_t at = bytes.find(c.from); at != std::string::npos;
+         at = bytes.find(c.from, at + 1), ++hits)
       bytes.replace(at, c.to.size(), c.to);
     ASSERT_GT(hits, 0u);
     write_file(file, bytes);
@@ -464,13 +469,18 @@ TEST(PrefsTool, Commands) {
       {{"--profile", file, "get", "big"}, 0, "1.0\n", ""},
       {{"--profile", file, "get", "exp"}, 0, "2.5\n", ""},
       {{"get", "neg"}, 0, "-2147483648\n", ""},  // the default profile
-      {{"--profile", file, "dump"}, 0, "big = 1.0\ncoins = 1200\nexp = 2.5\nneg = -2147483648\nsound = 0.5\n", ""},
+      {{"--profile", file, "dump"},
+       0,
+       "big = 1.0\ncoins = 1200\nexp = 2.5\nneg = -2147483648\nsound = 0.5\n",
+       ""},
       {{"--profile", file, "delete", "exp"}, 0, "", ""},
       {{"--profile", file, "get", "exp"}, 1, "", "no such key"},
       {{"--profile", file, "delete", "exp"}, 1, "", "no such key"},
       {{"--profile=" + file, "set", "sound", "0.1"}, 0, "", ""},
-      {{"--profile", file, "dump", "--json"}, 0,
-       "{\n  \"big\": 1.0,\n  \"coins\": 1200,\n  \"neg\": -2147483648,\n  \"sound\": 0.1\n}\n", ""},
+      {{"--profile", file, "dump", "--json"},
+       0,
+       "{\n  \"big\": 1.0,\n  \"coins\": 1200,\n  \"neg\": -2147483648,\n  \"sound\": 0.1\n}\n",
+       ""},
       {{"--profile", file, "set", "coins", "12x"}, 2, "", "bad number"},
       {{"--profile", file, "set", "coins", "1.5.2"}, 2, "", "bad number"},
       {{"--profile", file, "set", "coins", "2147483648"}, 2, "", "bad number"},
@@ -498,10 +508,8 @@ TEST(PrefsTool, Commands) {
     std::ostringstream out, err;
     EXPECT_EQ(app::run_prefs_tool(c.args, out, err, profile), c.code);
     EXPECT_EQ(out.str(), c.out);
-    if (c.err.empty())
-      EXPECT_EQ(err.str(), "");
-    else
-      EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    if (c.err.empty()) EXPECT_EQ(err.str(), "");
+    else EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
   }
 }
 
@@ -511,10 +519,8 @@ TEST(PrefsTool, DefaultProfilePathFollowsXdgThenHome) {
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
   const auto restore = [](const char* name, const std::optional<std::string>& v) {
-    if (v)
-      ::setenv(name, v->c_str(), 1);
-    else
-      ::unsetenv(name);
+    if (v) ::setenv(name, v->c_str(), 1);
+    else ::unsetenv(name);
   };
   const auto xdg = save("XDG_DATA_HOME");
   const auto home = save("HOME");

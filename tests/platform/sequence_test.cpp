@@ -80,15 +80,22 @@ TEST_F(Seq, DueInTheSameFrameResumeInStartOrder) {
 TEST_F(Seq, CancelledByDeactivationAndDestroyNotByDisabling) {
   using Act = std::function<void(Seq&)>;
   std::vector<std::tuple<std::string, Act, bool>> cases;
-  cases.emplace_back("disable component", [](Seq& s) { s.runner->set_enabled(false); }, true);
-  cases.emplace_back("deactivate object", [](Seq& s) { s.obj->set_active(false); }, false);
-  cases.emplace_back("deactivate parent", [](Seq& s) {
-    auto& p = s.world->create("Parent");
-    s.obj->set_parent(&p);
-    p.set_active(false);
-  }, false);
-  cases.emplace_back("destroy object", [](Seq& s) { s.world->destroy(*s.obj); }, false);
-  cases.emplace_back("stop all", [](Seq& s) { s.runner->stop_all_sequences(); }, false);
+  cases.emplace_back(
+      "disable component", [](Seq& s) { s.runner->set_enabled(false); }, true);
+  cases.emplace_back(
+      "deactivate object", [](Seq& s) { s.obj->set_active(false); }, false);
+  cases.emplace_back(
+      "deactivate parent",
+      [](Seq& s) {
+        auto& p = s.world->create("Parent");
+        s.obj->set_parent(&p);
+        p.set_active(false);
+      },
+      false);
+  cases.emplace_back(
+      "destroy object", [](Seq& s) { s.world->destroy(*s.obj); }, false);
+  cases.emplace_back(
+      "stop all", [](Seq& s) { s.runner->stop_all_sequences(); }, false);
   for (const auto& [name, act, survives] : cases) {
     SCOPED_TRACE(name);
     TearDown();
@@ -123,7 +130,8 @@ TEST_F(Seq, NestedSequenceRunsAsAStepAndIsCancelledWithItsCaller) {
   };
   runner->start_sequence(outer());
   frames(3);
-  EXPECT_EQ(log, (std::vector<std::string>{"outer:begin", "inner:0", "inner:1@1", "inner:2@2", "outer:end@2"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"outer:begin", "inner:0", "inner:1@1", "inner:2@2", "outer:end@2"}));
   log.clear();
   runner->start_sequence(outer());
   frames(1);

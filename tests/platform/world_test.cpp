@@ -64,13 +64,13 @@ TEST_F(Moments, SceneSetUpThenStartsInHierarchyOrderThenFrameOrder) {
     probe(w.create("C"), "c");
   });
   world->load_scene_now("S");
-  EXPECT_EQ(take(), (std::vector<std::string>{"a1.awake", "a1.enable", "a2.awake", "a2.enable", "b.awake",
-                                              "b.enable", "c.awake", "c.enable", "a1.start", "a2.start",
-                                              "b.start", "c.start"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"a1.awake", "a1.enable", "a2.awake", "a2.enable", "b.awake", "b.enable",
+                                      "c.awake", "c.enable", "a1.start", "a2.start", "b.start", "c.start"}));
   world->set_fixed_delta_time(1.0);  // no physics step in a 1/60 s frame
   frame();
-  EXPECT_EQ(take(), (std::vector<std::string>{"a1.frame", "a2.frame", "b.frame", "c.frame", "a1.late", "a2.late",
-                                              "b.late", "c.late"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{"a1.frame", "a2.frame", "b.frame", "c.frame", "a1.late",
+                                              "a2.late", "b.late", "c.late"}));
 }
 
 TEST_F(Moments, PhysicsStepsFollowAccumulatedTimeAndScale) {

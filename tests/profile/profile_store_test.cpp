@@ -32,10 +32,25 @@ std::vector<std::string> StoredKeys(engine::World& w) {
 
 TEST(ProfileStore, FreshProfileReadsTheDefaultsOfEveryKey) {
   auto w = engine::World::fresh_run();
-  const std::vector<std::string> ints = {
-      "coins", "gems", "LevelNo", "Levelcompleted", "LockOpened", "enableScroll", "presentTankPlayed",
-      "Airstrikes", "Healths", "hasTPDisplayed", "hasCPDisplayed", "popUpbtn", "popUpbtnl2", "missionbtn",
-      "claim", "interact", "2xcoins", "onces", "once"};
+  const std::vector<std::string> ints = {"coins",
+                                         "gems",
+                                         "LevelNo",
+                                         "Levelcompleted",
+                                         "LockOpened",
+                                         "enableScroll",
+                                         "presentTankPlayed",
+                                         "Airstrikes",
+                                         "Healths",
+                                         "hasTPDisplayed",
+                                         "hasCPDisplayed",
+                                         "popUpbtn",
+                                         "popUpbtnl2",
+                                         "missionbtn",
+                                         "claim",
+                                         "interact",
+                                         "2xcoins",
+                                         "onces",
+                                         "once"};
   for (const auto& key : ints) EXPECT_EQ(ProfileStore::GetInt(key), 0) << key;
   for (int tank = 1; tank <= 8; ++tank) {
     EXPECT_FALSE(ProfileStore::IsTankSelected(tank)) << tank;
@@ -63,11 +78,11 @@ TEST(ProfileStore, KeysAreFormedFromTheTankNumber) {
     int tank;
     const char* key;
   } cases[] = {
-      {TankStat::Speed, 1, "Speed"},         {TankStat::Speed, 2, "Speed1"},
-      {TankStat::Speed, 8, "Speed7"},        {TankStat::FireSpeed, 1, "FireSpeed"},
+      {TankStat::Speed, 1, "Speed"},          {TankStat::Speed, 2, "Speed1"},
+      {TankStat::Speed, 8, "Speed7"},         {TankStat::FireSpeed, 1, "FireSpeed"},
       {TankStat::FireSpeed, 5, "FireSpeed4"}, {TankStat::Attack, 1, "Attack"},
-      {TankStat::Attack, 3, "Attack2"},      {TankStat::Armour, 1, "Armour"},
-      {TankStat::Armour, 4, "Armour3"},      {TankStat::Armour, 8, "Armour7"},
+      {TankStat::Attack, 3, "Attack2"},       {TankStat::Armour, 1, "Armour"},
+      {TankStat::Armour, 4, "Armour3"},       {TankStat::Armour, 8, "Armour7"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProfileKeys::StatKey(c.stat, c.tank), c.key);
 }
@@ -95,7 +110,8 @@ TEST(ProfileStore, UpgradeValuesBelongToTheirOwnTankOnly) {
   struct Case {
     int tank, stored;
   } stale[] = {{1, 0}, {1, 4}, {1, -1}, {2, 3}, {2, 7}, {5, 12}, {5, 16}, {8, 21}, {8, 25}, {8, 1 << 30}};
-  for (const auto& c : stale) EXPECT_EQ(ProfileStore::UpgradeLevel(c.tank, c.stored), 0) << c.tank << " " << c.stored;
+  for (const auto& c : stale)
+    EXPECT_EQ(ProfileStore::UpgradeLevel(c.tank, c.stored), 0) << c.tank << " " << c.stored;
 }
 
 TEST(ProfileStore, SelectingATankLeavesExactlyItsKey) {

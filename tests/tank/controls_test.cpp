@@ -354,7 +354,7 @@ TEST_F(ControlsTest, DashboardButtonsActOnControlledTanks) {
 struct PinchCase {
   const char* name;
   bool orthographic;
-  float before;  // field of view or size
+  float before;    // field of view or size
   float from, to;  // finger distance
   float after;
 };
@@ -537,7 +537,8 @@ TEST_F(MissionControlsTest, TheChosenViewSurvivesAReload) {
 }
 
 TEST_F(MissionControlsTest, FarClipFollowsTheMission) {
-  const std::pair<int, float> cases[] = {{7, 600.f}, {9, 600.f}, {1, 800.f}, {6, 800.f}, {5, 400.f}, {15, 400.f}};
+  const std::pair<int, float> cases[] = {{7, 600.f}, {9, 600.f}, {1, 800.f},
+                                         {6, 800.f}, {5, 400.f}, {15, 400.f}};
   for (const auto& [mission, far] : cases) {
     SCOPED_TRACE(mission);
     Load(mission);

@@ -41,7 +41,8 @@ class DriveTest : public ::testing::Test {
     if (tank > 0) {
       ProfileStore::SelectTank(tank);
       if (speed_level > 0)
-        ProfileStore::SetInt(ProfileKeys::StatKey(TankStat::Speed, tank), ProfileStore::UpgradeValue(tank, speed_level));
+        ProfileStore::SetInt(ProfileKeys::StatKey(TankStat::Speed, tank),
+                             ProfileStore::UpgradeValue(tank, speed_level));
     }
     world_->build([&] {
       Object& ground = world_->create("Ground");

@@ -40,10 +40,11 @@ TEST_P(GunReload, FiresOnlyOnceLoaded) {
 // level 0 then reloads in 4 s.
 INSTANTIATE_TEST_SUITE_P(
     Presses, GunReload,
-    ::testing::Values(PressCase{"NotLoadedAtMissionStart", {0.0, 2.9}, {false, false}},
-                      PressCase{"LoadedAfterTheConfiguredTime", {3.0}, {true}},
-                      PressCase{"ASecondPressOneSecondLaterDoesNothing", {3.0, 4.0}, {true, false}},
-                      PressCase{"TheTanksOwnReloadGatesTheNextShot", {3.0, 6.0, 6.95, 7.0}, {true, false, false, true}}),
+    ::testing::Values(
+        PressCase{"NotLoadedAtMissionStart", {0.0, 2.9}, {false, false}},
+        PressCase{"LoadedAfterTheConfiguredTime", {3.0}, {true}},
+        PressCase{"ASecondPressOneSecondLaterDoesNothing", {3.0, 4.0}, {true, false}},
+        PressCase{"TheTanksOwnReloadGatesTheNextShot", {3.0, 6.0, 6.95, 7.0}, {true, false, false, true}}),
     [](const ::testing::TestParamInfo<PressCase>& p) { return std::string(p.param.name); });
 
 struct ReloadCase {
@@ -75,7 +76,8 @@ TEST_P(GunReloadByTank, EachShotSetsTheSelectedTanksReload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tanks, GunReloadByTank,
-                         ::testing::Values(ReloadCase{1, 0, 4.0f}, ReloadCase{5, 14, 2.6f}, ReloadCase{8, 24, 1.5f},
+                         ::testing::Values(ReloadCase{1, 0, 4.0f}, ReloadCase{5, 14, 2.6f},
+                                           ReloadCase{8, 24, 1.5f},
                                            ReloadCase{8, 7, 2.2f} /* another tank's value is level 0 */));
 
 TEST_F(GunRange, WithoutRoundsOrControlTheGunDoesNotFireOrReload) {

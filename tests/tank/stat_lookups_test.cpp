@@ -41,36 +41,52 @@ struct Fill {
   double w3;
 };
 constexpr Fill kFills[8][4] = {
-    {{"timeReloadT1Def", 0.5, 0.4f, 1.0, 0.8f, 1.5}, {"timeReloadT1_1000", 1.0, 0.3f, 1.25, 0.5f, 1.25},
-     {"timeReloadT1_2000", 1.0, 0.3f, 1.15, 0.5f, 1.15}, {"timeReloadT1_3000", 1.0, 0.4f, 1.0, 0.7f, 1.0}},
-    {{"timeReloadT2Def", 1.0, 0.4f, 1.4, 0.8f, 1.4}, {"timeReloadT2_1000", 1.0, 0.3f, 1.25, 0.5f, 1.25},
-     {"timeReloadT2_2000", 1.0, 0.3f, 1.05, 0.5f, 1.05}, {"timeReloadT2_3000", 1.0, 0.5f, 0.95, 0.8f, 0.95}},
-    {{"timeReloadT3Def", 0.2, 0.4f, 1.5, 0.8f, 1.5}, {"timeReloadT3_1000", 0.4, 0.4f, 1.3, 0.8f, 1.3},
-     {"timeReloadT3_2000", 0.3, 0.6f, 1.4, 0.8f, 1.4}, {"timeReloadT3_3000", 0.5, 0.6f, 1.0, 0.8f, 1.0}},
-    {{"timeReloadT4Def", 0.3, 0.4f, 1.4, 0.8f, 1.5}, {"timeReloadT4_1000", 0.4, 0.4f, 1.3, 0.8f, 1.3},
-     {"timeReloadT4_2000", 0.4, 0.6f, 1.2, 0.8f, 1.2}, {"timeReloadT4_3000", 0.5, 0.4f, 1.0, 0.8f, 1.0}},
-    {{"timeReloadT5Def", 0.5, 0.4f, 1.25, 0.8f, 1.25}, {"timeReloadT5_1000", 0.4, 0.4f, 1.2, 0.8f, 1.2},
-     {"timeReloadT5_2000", 0.2, 0.6f, 1.2, 0.8f, 1.2}, {"timeReloadT5_3000", 0.4, 0.4f, 1.0, 0.8f, 1.0}},
-    {{"timeReloadT6Def", 0.2, 0.4f, 1.3, 0.8f, 1.3}, {"timeReloadT6_1000", 0.4, 0.4f, 1.8, 0.8f, 0.4},
-     {"timeReloadT6_2000", 0.2, 0.6f, 1.1, 0.8f, 1.1}, {"timeReloadT6_3000", 0.4, 0.4f, 0.9, 0.8f, 0.9}},
-    {{"timeReloadT7Def", 0.6, 0.4f, 1.0, 0.8f, 1.0}, {"timeReloadT7_1000", 0.4, 0.4f, 1.0, 0.8f, 1.0},
-     {"timeReloadT7_2000", 0.2, 0.6f, 1.0, 0.8f, 1.0}, {"timeReloadT7_3000", 0.2, 0.4f, 0.9, 0.8f, 0.9}},
-    {{"timeReloadT8Def", 0.2, 0.4f, 1.0, 0.8f, 1.0}, {"timeReloadT8_1000", 0.2, 0.4f, 0.9, 0.8f, 0.9},
-     {"timeReloadT8_2000", 0.2, 0.6f, 0.8, 0.8f, 0.8}, {"timeReloadT8_3000", 0.3, 0.4f, 0.6, 0.8f, 0.6}},
+    {{"timeReloadT1Def", 0.5, 0.4f, 1.0, 0.8f, 1.5},
+     {"timeReloadT1_1000", 1.0, 0.3f, 1.25, 0.5f, 1.25},
+     {"timeReloadT1_2000", 1.0, 0.3f, 1.15, 0.5f, 1.15},
+     {"timeReloadT1_3000", 1.0, 0.4f, 1.0, 0.7f, 1.0}},
+    {{"timeReloadT2Def", 1.0, 0.4f, 1.4, 0.8f, 1.4},
+     {"timeReloadT2_1000", 1.0, 0.3f, 1.25, 0.5f, 1.25},
+     {"timeReloadT2_2000", 1.0, 0.3f, 1.05, 0.5f, 1.05},
+     {"timeReloadT2_3000", 1.0, 0.5f, 0.95, 0.8f, 0.95}},
+    {{"timeReloadT3Def", 0.2, 0.4f, 1.5, 0.8f, 1.5},
+     {"timeReloadT3_1000", 0.4, 0.4f, 1.3, 0.8f, 1.3},
+     {"timeReloadT3_2000", 0.3, 0.6f, 1.4, 0.8f, 1.4},
+     {"timeReloadT3_3000", 0.5, 0.6f, 1.0, 0.8f, 1.0}},
+    {{"timeReloadT4Def", 0.3, 0.4f, 1.4, 0.8f, 1.5},
+     {"timeReloadT4_1000", 0.4, 0.4f, 1.3, 0.8f, 1.3},
+     {"timeReloadT4_2000", 0.4, 0.6f, 1.2, 0.8f, 1.2},
+     {"timeReloadT4_3000", 0.5, 0.4f, 1.0, 0.8f, 1.0}},
+    {{"timeReloadT5Def", 0.5, 0.4f, 1.25, 0.8f, 1.25},
+     {"timeReloadT5_1000", 0.4, 0.4f, 1.2, 0.8f, 1.2},
+     {"timeReloadT5_2000", 0.2, 0.6f, 1.2, 0.8f, 1.2},
+     {"timeReloadT5_3000", 0.4, 0.4f, 1.0, 0.8f, 1.0}},
+    {{"timeReloadT6Def", 0.2, 0.4f, 1.3, 0.8f, 1.3},
+     {"timeReloadT6_1000", 0.4, 0.4f, 1.8, 0.8f, 0.4},
+     {"timeReloadT6_2000", 0.2, 0.6f, 1.1, 0.8f, 1.1},
+     {"timeReloadT6_3000", 0.4, 0.4f, 0.9, 0.8f, 0.9}},
+    {{"timeReloadT7Def", 0.6, 0.4f, 1.0, 0.8f, 1.0},
+     {"timeReloadT7_1000", 0.4, 0.4f, 1.0, 0.8f, 1.0},
+     {"timeReloadT7_2000", 0.2, 0.6f, 1.0, 0.8f, 1.0},
+     {"timeReloadT7_3000", 0.2, 0.4f, 0.9, 0.8f, 0.9}},
+    {{"timeReloadT8Def", 0.2, 0.4f, 1.0, 0.8f, 1.0},
+     {"timeReloadT8_1000", 0.2, 0.4f, 0.9, 0.8f, 0.9},
+     {"timeReloadT8_2000", 0.2, 0.6f, 0.8, 0.8f, 0.8},
+     {"timeReloadT8_3000", 0.3, 0.4f, 0.6, 0.8f, 0.6}},
 };
 
 // Writes a profile in which tank N is selected with every stat at level L.
 void SelectWithLevel(int tank, int level) {
   ProfileStore::SelectTank(tank);
   for (TankStat stat : {TankStat::Speed, TankStat::FireSpeed, TankStat::Attack, TankStat::Armour}) {
-    if (level == 0)
-      ProfileStore::DeleteKey(ProfileKeys::StatKey(stat, tank));
-    else
-      ProfileStore::SetInt(ProfileKeys::StatKey(stat, tank), ProfileStore::UpgradeValue(tank, level));
+    if (level == 0) ProfileStore::DeleteKey(ProfileKeys::StatKey(stat, tank));
+    else ProfileStore::SetInt(ProfileKeys::StatKey(stat, tank), ProfileStore::UpgradeValue(tank, level));
   }
 }
 
-std::string Label(int tank, int level) { return "tank " + std::to_string(tank) + " level " + std::to_string(level); }
+std::string Label(int tank, int level) {
+  return "tank " + std::to_string(tank) + " level " + std::to_string(level);
+}
 
 // A mission scene reduced to what the lookups touch: the reload and health images, the
 // camera pivot with its shake, and the tank with its two controllers.
@@ -183,7 +199,8 @@ TEST(StatLookups, StaleStatValuesAreLevelZero) {
     int tank;
     int stored;  // in every stat key of the tank
   } cases[] = {
-      {1, 4}, {1, -1}, {2, 3}, {2, 7}, {3, 6}, {4, 13}, {5, 12}, {6, 19}, {7, 18}, {8, 21}, {8, 25}, {8, 1000},
+      {1, 4},  {1, -1}, {2, 3},  {2, 7},  {3, 6},  {4, 13},
+      {5, 12}, {6, 19}, {7, 18}, {8, 21}, {8, 25}, {8, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Label(c.tank, c.stored));
@@ -327,7 +344,7 @@ TEST(ArmourLookups, HitsEmptyTheBarAfterTheirCount) {
     int tank, level, hits_survived;
     float left;
   } cases[] = {
-      {1, 0, 5, 0.16f},   // 0.168 a hit
+      {1, 0, 5, 0.16f},    // 0.168 a hit
       {8, 3, 14, 0.034f},  // 0.069 a hit
       {4, 3, 10, 0.09f},   // 0.091 a hit
   };

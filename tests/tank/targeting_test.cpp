@@ -97,7 +97,8 @@ TEST_F(Targeting, MissionTwoOpensItsGuidedStepASecondAfterTheFirstEnemyInSight) 
 TEST_F(Targeting, MissionThreeHoldsTheTankWhileAnEnemyIsInSightThenLetsGo) {
   gm_->templvl = 3;
   world().build([&] {
-    for (int n = 0; n < 4; ++n) aid_->deactive_activator_deactivater.emplace_back(world().create("Hint" + std::to_string(n)));
+    for (int n = 0; n < 4; ++n)
+      aid_->deactive_activator_deactivater.emplace_back(world().create("Hint" + std::to_string(n)));
   });
   aid_->deactive_activator_deactivater[0]->set_active(false);
   Complete::EnemyCount = 2;
@@ -111,8 +112,10 @@ TEST_F(Targeting, MissionThreeHoldsTheTankWhileAnEnemyIsInSightThenLetsGo) {
   Complete::EnemyCount = 1;
   Frames(1);
   EXPECT_FALSE(Hull()->is_kinematic);
-  for (int n = 1; n < 4; ++n) EXPECT_FALSE(aid_->deactive_activator_deactivater[static_cast<size_t>(n)]->active_self());
-  EXPECT_FALSE(aid_->deactive_activator_deactivater[0]->active_self()) << "the second step comes a frame later";
+  for (int n = 1; n < 4; ++n)
+    EXPECT_FALSE(aid_->deactive_activator_deactivater[static_cast<size_t>(n)]->active_self());
+  EXPECT_FALSE(aid_->deactive_activator_deactivater[0]->active_self())
+      << "the second step comes a frame later";
   Frames(1);
   EXPECT_TRUE(aid_->deactive_activator_deactivater[0]->active_self());
   EXPECT_FALSE(aid_->once_activator);

@@ -73,29 +73,33 @@ unsigned char* build_tile(rcContext& ctx, const Input& in, const std::vector<int
   Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return nullptr;
-  if (!rcRasterizeTriangles(&ctx, in.verts.data(), static_cast<int>(in.verts.size() / 3), tris.data(), areas.data(),
-                            static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
+  if (!rcRasterizeTriangles(&ctx, in.verts.data(), static_cast<int>(in.verts.size() / 3), tris.data(),
+                            areas.data(), static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
     return nullptr;
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
   Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return nullptr;
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+    return nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return nullptr;
   // Layer partitioning: nearly the polygons of a watershed at a fraction of its cost.
   if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return nullptr;
 
   Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return nullptr;
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return nullptr;
   if (cset->nconts == 0) return nullptr;
   Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return nullptr;
   if (pmesh->npolys == 0) return nullptr;
   Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+  if (!dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return nullptr;
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
   dtNavMeshCreateParams p{};
   p.verts = pmesh->verts;
@@ -155,8 +159,8 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
   rcCalcBounds(in.verts.data(), nverts, in.bmin, in.bmax);
   rcContext ctx(false);
   in.areas.assign(ntris, 0);
-  rcMarkWalkableTriangles(&ctx, s.agent_max_slope, in.verts.data(), nverts, in.tris.data(), static_cast<int>(ntris),
-                          in.areas.data());
+  rcMarkWalkableTriangles(&ctx, s.agent_max_slope, in.verts.data(), nverts, in.tris.data(),
+                          static_cast<int>(ntris), in.areas.data());
 
   rcConfig cfg{};
   cfg.cs = std::max(s.cell_size, 0.05f);
@@ -212,20 +216,21 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
     const int y0 = std::max(static_cast<int>(std::floor((lo[1] - border - in.bmin[2]) / tile_w)), 0);
     const int y1 = std::min(static_cast<int>(std::floor((hi[1] + border - in.bmin[2]) / tile_w)), th - 1);
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) buckets[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)].push_back(static_cast<int>(t));
+      for (int x = x0; x <= x1; ++x)
+        buckets[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)].push_back(
+            static_cast<int>(t));
   }
 
   int tiles = 0;
   for (int y = 0; y < th; ++y)
     for (int x = 0; x < tw; ++x) {
       int size = 0;
-      unsigned char* data =
-          build_tile(ctx, in, buckets[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)], x, y, cfg, size);
+      unsigned char* data = build_tile(
+          ctx, in, buckets[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)], x, y,
+          cfg, size);
       if (!data) continue;
-      if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr)))
-        dtFree(data);
-      else
-        ++tiles;
+      if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+      else ++tiles;
     }
   if (tiles == 0) return {};
   return mesh;

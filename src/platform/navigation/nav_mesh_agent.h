@@ -16,9 +16,9 @@ class NavMeshAgent : public Behaviour<NavMeshAgent> {
   float stopping_distance = 0;  // stops this far from the destination
   float radius = 0.5f;
   float height = 2;
-  float base_offset = 0;        // the object's origin above the mesh
+  float base_offset = 0;  // the object's origin above the mesh
   bool update_rotation = true;
-  bool is_stopped = false;      // holds still but keeps its destination
+  bool is_stopped = false;  // holds still but keeps its destination
 
   // The destination may be set every frame; the path is only searched again when it
   // has moved. False when no point of the mesh is near it.

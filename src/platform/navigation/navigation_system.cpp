@@ -45,9 +45,10 @@ Vec3 vec_of(const float* f) { return {f[0], f[1], f[2]}; }
 void add_box(NavGeometry& g, const Object& o, Vec3 centre, Vec3 half) {
   Vec3 c[8];
   for (int i = 0; i < 8; ++i)
-    c[i] = o.transform_point(centre + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
-                                           (i & 4) ? half.z : -half.z});
-  static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    c[i] = o.transform_point(
+        centre + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z});
+  static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
   for (const auto& f : faces) {
     g.add_triangle(c[f[0]], c[f[1]], c[f[2]]);
     g.add_triangle(c[f[0]], c[f[2]], c[f[3]]);
@@ -76,7 +77,8 @@ void add_collider(NavGeometry& g, const Collider& c) {
       for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         const uint32_t a = m.indices[i], b = m.indices[i + 1], d = m.indices[i + 2];
         if (a >= m.vertices.size() || b >= m.vertices.size() || d >= m.vertices.size()) continue;
-        g.add_triangle(o.transform_point(m.vertices[a] + c.center), o.transform_point(m.vertices[b] + c.center),
+        g.add_triangle(o.transform_point(m.vertices[a] + c.center),
+                       o.transform_point(m.vertices[b] + c.center),
                        o.transform_point(m.vertices[d] + c.center));
       }
       break;
@@ -229,7 +231,8 @@ bool NavigationSystem::build(const NavGeometry& geometry) {
     return false;
   }
   im.crowd.reset(dtAllocCrowd());
-  if (!im.crowd || !im.crowd->init(std::max(settings_.max_agents, 1), settings_.max_agent_radius, im.mesh.get())) {
+  if (!im.crowd ||
+      !im.crowd->init(std::max(settings_.max_agents, 1), settings_.max_agent_radius, im.mesh.get())) {
     im.crowd.reset();
     return true;  // paths still work
   }
@@ -265,16 +268,19 @@ bool NavigationSystem::find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners)
   float pa[3], pb[3];
   copy_to(a, pa);
   copy_to(b, pb);
-  if (dtStatusFailed(im.query->findPath(start, end, pa, pb, &im.filter, polys, &npolys, kMaxPathPolys)) || npolys == 0)
+  if (dtStatusFailed(im.query->findPath(start, end, pa, pb, &im.filter, polys, &npolys, kMaxPathPolys)) ||
+      npolys == 0)
     return false;
   // A path that stops short of the end polygon only comes close.
   if (polys[npolys - 1] != end) {
     float closest[3];
-    if (dtStatusSucceed(im.query->closestPointOnPoly(polys[npolys - 1], pb, closest, nullptr))) dtVcopy(pb, closest);
+    if (dtStatusSucceed(im.query->closestPointOnPoly(polys[npolys - 1], pb, closest, nullptr)))
+      dtVcopy(pb, closest);
   }
   float straight[kMaxPathPolys * 3];
   int n = 0;
-  if (dtStatusFailed(im.query->findStraightPath(pa, pb, polys, npolys, straight, nullptr, nullptr, &n, kMaxPathPolys)))
+  if (dtStatusFailed(
+          im.query->findStraightPath(pa, pb, polys, npolys, straight, nullptr, nullptr, &n, kMaxPathPolys)))
     return false;
   for (int i = 0; i < n; ++i) corners.push_back(vec_of(&straight[i * 3]));
   return !corners.empty();
@@ -310,7 +316,8 @@ bool NavigationSystem::warp(NavMeshAgent& agent, Vec3 position) {
   auto it = im.index.find(&agent);
   dtPolyRef ref = 0;
   Vec3 on_mesh;
-  if (!im.nearest(position, {agent.radius * 2 + 1, agent.height * 2, agent.radius * 2 + 1}, ref, on_mesh)) return false;
+  if (!im.nearest(position, {agent.radius * 2 + 1, agent.height * 2, agent.radius * 2 + 1}, ref, on_mesh))
+    return false;
   Object& o = agent.object();
   o.set_position(on_mesh + Vec3::up() * agent.base_offset);
   if (it == im.index.end()) return true;
@@ -403,7 +410,8 @@ void NavigationSystem::frame_step(double step) {
     a.velocity_ = vec_of(ag->vel);
     const Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
     if (a.update_rotation && flat.length() > 0.05f && dt > 0)
-      o.set_rotation(rotate_towards(o.rotation(), Quat::look_rotation(flat), std::max(a.angular_speed, 0.f) * dt));
+      o.set_rotation(
+          rotate_towards(o.rotation(), Quat::look_rotation(flat), std::max(a.angular_speed, 0.f) * dt));
     r.written = o.position();
     r.written_valid = true;
     if (r.requested && !a.arrived_ && a.has_destination_) {

@@ -13,13 +13,13 @@ namespace engine {
 class NavMeshAgent;
 
 struct NavMeshSettings {
-  float cell_size = 0.5f;     // horizontal voxel size, metres
-  float cell_height = 0.2f;   // vertical voxel size, metres
-  float agent_height = 2.f;   // clearance the mesh keeps
-  float agent_radius = 1.f;   // distance the mesh keeps from walls
+  float cell_size = 0.5f;    // horizontal voxel size, metres
+  float cell_height = 0.2f;  // vertical voxel size, metres
+  float agent_height = 2.f;  // clearance the mesh keeps
+  float agent_radius = 1.f;  // distance the mesh keeps from walls
   float agent_max_climb = 0.6f;
   float agent_max_slope = 40.f;  // degrees
-  int tile_cells = 128;       // tile edge in voxels
+  int tile_cells = 128;          // tile edge in voxels
   float max_agent_radius = 4.f;
   int max_agents = 256;
 };

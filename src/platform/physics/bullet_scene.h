@@ -1,9 +1,9 @@
 #pragma once
 // Private to the physics folder: the Bullet side of the physics system. Only the
 // physics .cpp files include this header.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <memory>
 #include <unordered_map>
@@ -71,14 +71,14 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> triangles;
   std::shared_ptr<const HeightField> height_field;  // the height shape reads these samples
-  Pose shape_offset{};  // from the collider's object frame to the shape's own origin
+  Pose shape_offset{};                        // from the collider's object frame to the shape's own origin
   std::unique_ptr<btCollisionObject> object;  // stand-alone only
   bool in_world = false;
   ObjectTag tag;
-  Pose rel{};    // shape pose in the owner's object frame
+  Pose rel{};        // shape pose in the owner's object frame
   Pose child_rel{};  // rel as last given to the compound
-  Pose world{};  // shape pose in the world, for stand-alone objects
-  Pose placed{};  // pose last given to the stand-alone object
+  Pose world{};      // shape pose in the world, for stand-alone objects
+  Pose placed{};     // pose last given to the stand-alone object
   bool placed_valid = false;
   float friction = -1, bounciness = -1;
   int layer = 0;

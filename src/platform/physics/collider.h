@@ -15,11 +15,11 @@ enum class ShapeKind { box, sphere, capsule, mesh, height_field };
 class Collider : public Behaviour<Collider> {
  public:
   ShapeKind shape = ShapeKind::box;
-  Vec3 center{};          // offset in the object's local space
+  Vec3 center{};            // offset in the object's local space
   Vec3 size = Vec3::one();  // box
-  float radius = 0.5f;    // sphere and capsule
-  float height = 2.f;     // capsule, end to end
-  int direction = 1;      // capsule axis: 0 x, 1 y, 2 z
+  float radius = 0.5f;      // sphere and capsule
+  float height = 2.f;       // capsule, end to end
+  int direction = 1;        // capsule axis: 0 x, 1 y, 2 z
   // On a body a mesh collides as its convex hull; static meshes keep every triangle.
   std::shared_ptr<const CollisionMesh> mesh;
   std::shared_ptr<const HeightField> height_field;

@@ -99,7 +99,8 @@ void PhysicsSystem::Impl::report_contacts() {
     const bool was = prev < touching.size() && touching[prev].key == s.key;
     const bool trigger = s.a->trigger || s.b->trigger;
     // Solid contacts only count when something on one side moves by itself.
-    if (!trigger && !(s.a->owner && s.a->owner->dynamic()) && !(s.b->owner && s.b->owner->dynamic())) continue;
+    if (!trigger && !(s.a->owner && s.a->owner->dynamic()) && !(s.b->owner && s.b->owner->dynamic()))
+      continue;
     if (!was && s.distance > kTouchDistance) continue;
     now.push_back({s.key, s.a->ref, s.b->ref, trigger});
     if (was) continue;

@@ -33,9 +33,9 @@ void PhysicsSystem::Impl::sync_joints() {
       continue;
     }
     const Vec3 com_b = b ? b->com : Vec3{};
-    if (j.constraint && j.a == a && j.b == b && j.anchor == h.anchor && j.axis == h.axis && j.com_a == a->com &&
-        j.com_b == com_b && j.collide == h.enable_collision && j.limits == h.use_limits && j.lo == h.min_angle &&
-        j.hi == h.max_angle)
+    if (j.constraint && j.a == a && j.b == b && j.anchor == h.anchor && j.axis == h.axis &&
+        j.com_a == a->com && j.com_b == com_b && j.collide == h.enable_collision &&
+        j.limits == h.use_limits && j.lo == h.min_angle && j.hi == h.max_angle)
       continue;
     release_joint(j);
     const Object& o = h.object();

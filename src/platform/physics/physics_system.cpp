@@ -25,7 +25,8 @@ ColliderRec* collider_of(const btCollisionObject* o, int child_index) {
   if (!tag->body) return nullptr;
   const auto& solids = tag->body->solids;
   if (solids.size() == 1) return solids.front();
-  if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) return solids[static_cast<size_t>(child_index)];
+  if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size())
+    return solids[static_cast<size_t>(child_index)];
   return nullptr;
 }
 
@@ -123,7 +124,8 @@ void PhysicsSystem::Impl::remove_body(BodyRec& b) {
   if (b.body && b.in_world) dynamics->removeRigidBody(b.body.get());
   b.in_world = false;
   body_index.erase(b.rb);
-  if (auto it = body_by_object.find(b.obj); it != body_by_object.end() && it->second == &b) body_by_object.erase(it);
+  if (auto it = body_by_object.find(b.obj); it != body_by_object.end() && it->second == &b)
+    body_by_object.erase(it);
   std::erase_if(bodies, [&](const auto& p) { return p.get() == &b; });
 }
 

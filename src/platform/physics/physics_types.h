@@ -62,7 +62,9 @@ struct HeightField {
   Vec3 cell_size = Vec3::one();
   std::vector<float> heights;
 
-  float sample(int x, int z) const { return heights[static_cast<size_t>(z) * static_cast<size_t>(columns) + static_cast<size_t>(x)]; }
+  float sample(int x, int z) const {
+    return heights[static_cast<size_t>(z) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+  }
   // Height in local units at a local (x, z), bilinear between samples, clamped to the grid.
   float height_at(float x, float z) const;
   Vec3 extent() const;

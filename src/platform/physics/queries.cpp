@@ -50,8 +50,8 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, uint32
   return raycast(origin, direction, hit, std::numeric_limits<float>::infinity(), layer_mask, triggers);
 }
 
-bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float max_distance, uint32_t layer_mask,
-                            QueryTriggers triggers) {
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float max_distance,
+                            uint32_t layer_mask, QueryTriggers triggers) {
   Impl& im = *impl_;
   const Vec3 dir = direction.normalized();
   if (dir == Vec3{} || !(max_distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
@@ -97,7 +97,8 @@ std::vector<Collider*> PhysicsSystem::overlap_sphere(Vec3 centre, float radius, 
   cb.mask = layer_mask;
   cb.hit_triggers = triggers == QueryTriggers::collide;
   im.dynamics->contactTest(&probe, cb);
-  std::sort(cb.found.begin(), cb.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+  std::sort(cb.found.begin(), cb.found.end(),
+            [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
   cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
   for (ColliderRec* c : cb.found)
     if (c->alive() && c->c->running()) out.push_back(c->c);

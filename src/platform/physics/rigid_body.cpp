@@ -12,10 +12,18 @@ void RigidBody::on_disable() { world().system<PhysicsSystem>().detach(*this); }
 void RigidBody::add_force(Vec3 force, ForceMode mode, Space space) {
   if (space == Space::local) force = object().rotation() * force;
   switch (mode) {
-    case ForceMode::force: pending_.force += force; break;
-    case ForceMode::acceleration: pending_.acceleration += force; break;
-    case ForceMode::impulse: pending_.impulse += force; break;
-    case ForceMode::velocity_change: pending_.velocity_change += force; break;
+    case ForceMode::force:
+      pending_.force += force;
+      break;
+    case ForceMode::acceleration:
+      pending_.acceleration += force;
+      break;
+    case ForceMode::impulse:
+      pending_.impulse += force;
+      break;
+    case ForceMode::velocity_change:
+      pending_.velocity_change += force;
+      break;
   }
   pending_.any = true;
 }
@@ -23,10 +31,18 @@ void RigidBody::add_force(Vec3 force, ForceMode mode, Space space) {
 void RigidBody::add_torque(Vec3 torque, ForceMode mode, Space space) {
   if (space == Space::local) torque = object().rotation() * torque;
   switch (mode) {
-    case ForceMode::force: pending_.torque += torque; break;
-    case ForceMode::acceleration: pending_.angular_acceleration += torque; break;
-    case ForceMode::impulse: pending_.angular_impulse += torque; break;
-    case ForceMode::velocity_change: pending_.angular_velocity_change += torque; break;
+    case ForceMode::force:
+      pending_.torque += torque;
+      break;
+    case ForceMode::acceleration:
+      pending_.angular_acceleration += torque;
+      break;
+    case ForceMode::impulse:
+      pending_.angular_impulse += torque;
+      break;
+    case ForceMode::velocity_change:
+      pending_.angular_velocity_change += torque;
+      break;
   }
   pending_.any = true;
 }
@@ -37,10 +53,12 @@ void RigidBody::add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mo
   const Vec3 arm = world_point - world_center_of_mass();
   const bool massless = mode == ForceMode::acceleration || mode == ForceMode::velocity_change;
   const Vec3 torque = cross(arm, massless ? force * mass : force);
-  add_torque(torque, mode == ForceMode::acceleration || mode == ForceMode::force ? ForceMode::force : ForceMode::impulse);
+  add_torque(torque, mode == ForceMode::acceleration || mode == ForceMode::force ? ForceMode::force
+                                                                                 : ForceMode::impulse);
 }
 
-void RigidBody::add_explosion_force(float force, Vec3 centre, float radius, float upwards_modifier, ForceMode mode) {
+void RigidBody::add_explosion_force(float force, Vec3 centre, float radius, float upwards_modifier,
+                                    ForceMode mode) {
   const Vec3 at = world_center_of_mass();
   const float d = distance(at, centre);
   if (radius > 0 && d > radius) return;

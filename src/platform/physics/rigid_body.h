@@ -13,8 +13,8 @@ class PhysicsSystem;
 class RigidBody : public Behaviour<RigidBody> {
  public:
   float mass = 1;
-  float drag = 0;             // linear damping, per second
-  float angular_drag = 0.05f; // angular damping, per second
+  float drag = 0;              // linear damping, per second
+  float angular_drag = 0.05f;  // angular damping, per second
   bool use_gravity = true;
   bool is_kinematic = false;  // follows its object; forces do nothing
   bool interpolate = false;   // kept for the renderer

@@ -86,15 +86,14 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
     case ShapeKind::capsule: {
       const int axis = std::clamp(c.direction, 0, 2);
       const float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
-      const float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+      const float across = axis == 0   ? std::max(s.y, s.z)
+                           : axis == 1 ? std::max(s.x, s.z)
+                                       : std::max(s.x, s.y);
       const float rad = std::max(std::fabs(c.radius) * across, kMinSize);
       const float straight = std::max(std::fabs(c.height) * along - 2 * rad, 0.f);
-      if (axis == 0)
-        r.shape = std::make_unique<btCapsuleShapeX>(rad, straight);
-      else if (axis == 1)
-        r.shape = std::make_unique<btCapsuleShape>(rad, straight);
-      else
-        r.shape = std::make_unique<btCapsuleShapeZ>(rad, straight);
+      if (axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(rad, straight);
+      else if (axis == 1) r.shape = std::make_unique<btCapsuleShape>(rad, straight);
+      else r.shape = std::make_unique<btCapsuleShapeZ>(rad, straight);
       break;
     }
     case ShapeKind::mesh: {
@@ -191,10 +190,8 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (rebuild) build_shape(r);
     if (!r.shape) continue;
     const Pose local = Pose{scale(c.center, o.lossy_scale()), Quat{}} * r.shape_offset;
-    if (owner)
-      r.rel = relative_pose(o, *owner->obj) * local;
-    else
-      r.world = world_pose(o) * local;
+    if (owner) r.rel = relative_pose(o, *owner->obj) * local;
+    else r.world = world_pose(o) * local;
     if (owner && !trigger) {
       owner->wanted.push_back(&r);
       r.bound = true;
@@ -229,10 +226,8 @@ void PhysicsSystem::Impl::update_mass(BodyRec& b) {
                            btCollisionObject::CF_KINEMATIC_OBJECT);
   } else {
     btVector3 inertia(0, 0, 0);
-    if (!b.solids.empty())
-      b.compound->calculateLocalInertia(b.mass, inertia);
-    else
-      inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
+    if (!b.solids.empty()) b.compound->calculateLocalInertia(b.mass, inertia);
+    else inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
     body.setMassProps(b.mass, inertia);
     b.inertia = vec(inertia);
   }
@@ -338,7 +333,8 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderRec& r = *b.solids[i];
       if (r.rel == r.child_rel) continue;
-      b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(), true);
+      b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(),
+                                       true);
       r.child_rel = r.rel;
     }
   }
@@ -428,7 +424,8 @@ void PhysicsSystem::Impl::write_back() {
   for (auto& b : bodies)
     if (b->alive() && b->in_world) order.push_back(b.get());
   // Parents before children, so that a child's world pose is set against its parent's new one.
-  std::stable_sort(order.begin(), order.end(), [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
   for (BodyRec* b : order) {
     if (b->kinematic) continue;
     const Pose com_world = Pose::of(b->body->getWorldTransform());

@@ -24,17 +24,17 @@ class WheelCollider : public Behaviour<WheelCollider> {
   Vec3 center{};  // mount point in the object's local space
   float radius = 0.5f;
   float suspension_distance = 0.3f;
-  float spring = 35000;    // newtons per metre of compression
-  float damper = 4500;     // newtons per metre per second
-  float mass = 20;         // spins the wheel up in the air
+  float spring = 35000;         // newtons per metre of compression
+  float damper = 4500;          // newtons per metre per second
+  float mass = 20;              // spins the wheel up in the air
   float forward_friction = 1;   // grip coefficient along the tread
   float sideways_friction = 1;  // grip coefficient across it
   // How fast a tread spinning beyond its grip slides over the ground; sets how
   // quickly skid steering turns a tracked body.
   float max_slip_speed = 2;
   float wheel_damping = 0.25f;  // newton-metres per radian per second, in the air
-  float motor_torque = 0;  // newton-metres, positive drives forward
-  float brake_torque = 0;  // newton-metres, opposes spin
+  float motor_torque = 0;       // newton-metres, positive drives forward
+  float brake_torque = 0;       // newton-metres, opposes spin
 
   bool is_grounded() const { return grounded_; }
   float rpm() const { return spin_ * 60.f / (2.f * kPi); }
@@ -50,9 +50,9 @@ class WheelCollider : public Behaviour<WheelCollider> {
  private:
   friend class PhysicsSystem;
   bool grounded_ = false;
-  float spin_ = 0;          // radians per second
+  float spin_ = 0;  // radians per second
   float angle_ = 0;
-  float compression_ = 0;   // metres
+  float compression_ = 0;  // metres
   WheelHit hit_{};
   Ref<Collider> hit_collider_;
 };

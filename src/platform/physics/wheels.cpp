@@ -69,10 +69,8 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     WheelRec& w = *wp;
     if (!w.ref.get()) continue;
     w.owner = find_owner(w.w->object());
-    if (w.owner && w.owner->in_world)
-      w.owner->wheels.push_back(&w);
-    else
-      w.owner = nullptr;
+    if (w.owner && w.owner->in_world) w.owner->wheels.push_back(&w);
+    else w.owner = nullptr;
   }
   for (auto& wp : wheels) {
     WheelRec& w = *wp;
@@ -114,7 +112,8 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       WheelCollider& wc = *w->w;
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
       wc.grounded_ = w->hit;
-      wc.hit_collider_ = w->hit && w->ground_collider ? Ref<Collider>(w->ground_collider->c) : Ref<Collider>();
+      wc.hit_collider_ =
+          w->hit && w->ground_collider ? Ref<Collider>(w->ground_collider->c) : Ref<Collider>();
       if (!w->hit) {
         w->has_prev = false;
         wc.compression_ = 0;
@@ -177,7 +176,8 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
         b.body->applyForce(bt(force), w->point - b.body->getCenterOfMassPosition());
         if (ground_moves) {
           auto* other = const_cast<btRigidBody*>(ground);
-          if (!other->isKinematicObject()) other->applyForce(bt(-force), w->point - other->getCenterOfMassPosition());
+          if (!other->isKinematicObject())
+            other->applyForce(bt(-force), w->point - other->getCenterOfMassPosition());
         }
       }
       wc.spin_ = (v_long - slip_long) / r;
