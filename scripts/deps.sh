@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; fast when they are already there.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libbullet-dev librecast-dev nlohmann-json3-dev)
+      libbullet-dev librecast-dev nlohmann-json3-dev clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
