@@ -3,7 +3,9 @@
 #include <string>
 
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/object.h"
+#include "platform/object_list.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "tank/HVY_MainCamera.h"
@@ -43,8 +45,9 @@ void AuthorHud(World& world, GameManager& gm, HVY_UIMobileButtons& touch) {
   Object* controls = world.find_path("Canvas/Controls");
   if (!controls) return;
   touch.mobileControllers = Ref<Object>(controls);
+  auto control = [&gm](int position) { return engine::lists::at(gm.ObjsTo_DeActive, position); };
 
-  if (Object* base = controls->find("Joystick")) {
+  if (Object* base = control(Control::Joystick)) {
     base->set_position(kJoystickRest);
     Object& knob = world.create("Knob", base);
     auto& stick = knob.add<HVY_UIJoystickController>();
@@ -53,7 +56,7 @@ void AuthorHud(World& world, GameManager& gm, HVY_UIMobileButtons& touch) {
     base->add<JoystickManager>().joystick = Ref<Object>(knob);
   }
 
-  if (Object* area = controls->find("TurretControl")) {
+  if (Object* area = control(Control::TurretControl)) {
     auto& aim = area->add<HVY_UIDragController>();
     aim.touchArea = kAimingArea;
     touch.aimingDrag = Ref<HVY_UIDragController>(aim);
@@ -61,11 +64,11 @@ void AuthorHud(World& world, GameManager& gm, HVY_UIMobileButtons& touch) {
   }
 
   using Type = HVY_UIDashboardButton::ButtonType;
-  AddDashboardButton(controls->find("FireButton"), Type::Fire);
-  AddDashboardButton(controls->find("EngineButton"), Type::Start);
-  AddDashboardButton(controls->find("CameraButton"), Type::ChangeCamera);
+  AddDashboardButton(control(Control::FireButton), Type::Fire);
+  AddDashboardButton(control(Control::EngineButton), Type::Start);
+  AddDashboardButton(control(Control::CameraButton), Type::ChangeCamera);
   // The zoom button is the gun sight's own switch: the same toggle as the camera button.
-  AddDashboardButton(controls->find("ZoomButton"), Type::ChangeCamera);
+  AddDashboardButton(control(Control::ZoomButton), Type::ChangeCamera);
 
   Object* tank = gm.Hvy_Tank.get();
   Object* turret = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ads/DeploymentConfig.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -30,6 +31,24 @@ using Manager = Ref<MainManager>;
 constexpr int kMissions = 15;
 constexpr int kCards = menu::kComingSoonLevel;  // card n - 1 for mission n, 21 last
 
+// The menu's panels by their place in the list.
+constexpr std::array<const char*, menu::kPanelCount> kPanelNames = [] {
+  std::array<const char*, menu::kPanelCount> names{};
+  names[menu::kMainMenuPanel] = "MainMenu";
+  names[menu::kLevelsPanel] = "LevelSelection";
+  names[menu::kHangarPanel] = "Hangar";
+  names[menu::kSettingsPanel] = "Settings";
+  names[menu::kLoadingPanel] = "Loading";
+  names[menu::kExitPanel] = "ExitConfirm";
+  names[menu::kShopPanel] = "Shop";
+  names[menu::kSettingsTab] = "SettingsTab";
+  names[menu::kSettingsTabIdle] = "SettingsTabIdle";
+  names[menu::kWelcomePanel] = "WelcomeReward";
+  return names;
+}();
+static_assert(std::ranges::none_of(kPanelNames, [](const char* name) { return name == nullptr; }),
+              "every panel position has its object");
+
 constexpr std::array<const char*, menu::kStats> kStatNames = {"Armour", "Attack", "Speed", "FireSpeed"};
 
 // The numbers each tank's upgrade panel shows, by stat (armour, attack, speed, fire
@@ -51,17 +70,22 @@ constexpr float kBaseFill[menu::kTanks][menu::kStats] = {
     {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f, 0.5f},
 };
 
-// Hints that start shown; the guides switch the rest on. Hints 17 and 23 are buttons of
-// level selection and are authored there.
+// Hints that start shown; the guides switch the rest on. The shop and settings hints are
+// buttons of level selection and are authored there.
 constexpr std::array<int, 3> kHintsShownAtStart = {18, 20, 21};
-constexpr int kLevelsShopHint = 17;
-constexpr int kLevelsSettingsHint = 23;
-constexpr int kToLevelsHint = 16;  // carries the hangar guide's way to level selection
 
 Object& Make(World& world, std::string name, Object* parent, bool active = true) {
   Object& o = world.create(std::move(name), parent);
   o.set_active(active);
   return o;
+}
+
+// Puts an authored object at its named position of a list, growing the list to reach it.
+Object& Place(MainManager::ObjectList& list, int position, Object& entry) {
+  const auto at = static_cast<size_t>(position);
+  if (list.size() <= at) list.resize(at + 1);
+  list[at] = Ref<Object>(entry);
+  return entry;
 }
 
 engine::Text& MakeText(World& world, std::string name, Object& parent, std::string text, bool active = true) {
@@ -140,7 +164,8 @@ void BuildScenery(World& world, MainManager& mm) {
   Object& menu_scenery = Make(world, "MainMenuScenery", nullptr);
   Object& hangar_scenery = Make(world, "HangarScenery", nullptr, false);
   Make(world, "HangarCamera", &hangar_scenery).add<engine::Camera>();
-  mm.ObjectsForHangerandMainMenu = {Ref<Object>(menu_scenery), Ref<Object>(hangar_scenery)};
+  Place(mm.ObjectsForHangerandMainMenu, menu::kMainMenuScenery, menu_scenery);
+  Place(mm.ObjectsForHangerandMainMenu, menu::kHangarScenery, hangar_scenery);
   for (int n = 1; n <= menu::kTanks; ++n) {
     const std::string id = std::to_string(n);
     Object& in_menu = Make(world, "MenuTank" + id, &menu_scenery, n == 1);
@@ -176,9 +201,9 @@ void BuildMainMenu(World& world, Object& panel, MainManager& mm, const Manager& 
   tween.id = "rate_glow";
   tween.duration = 1.2;
   tween.loop = true;
-  mm.rateOptions.resize(5);
-  mm.rateOptions[2] = Ref<Object>(rate);
-  mm.rateOptions[4] = Ref<Object>(glow);
+  mm.rateOptions.resize(menu::kRateOptionCount);
+  Place(mm.rateOptions, menu::kRateButton, rate);
+  Place(mm.rateOptions, menu::kRateGlow, glow);
 }
 
 void BuildLevelSelection(World& world, Object& panel, MainManager& mm, const Manager& ref) {
@@ -209,17 +234,19 @@ void BuildLevelSelection(World& world, Object& panel, MainManager& mm, const Man
   Bind(soon, ref, "levelLoad", std::to_string(menu::kComingSoonLevel),
        [](MainManager& m) { m.levelLoad(menu::kComingSoonLevel); });
 
-  Object& handle = Make(world, "ScrollHandle", &panel);
-  Object& more = Make(world, "MoreMissionsButton", &panel);
+  // The first-play badge is authored with the main menu, at the end.
+  mm.objs_deactiveForTut.resize(menu::kTutorialObjectCount);
+  Place(mm.objs_deactiveForTut, menu::kLevelList, list);
+  Place(mm.objs_deactiveForTut, menu::kScrollHandle, Make(world, "ScrollHandle", &panel));
+  Object& more =
+      Place(mm.objs_deactiveForTut, menu::kMoreMissionsButton, Make(world, "MoreMissionsButton", &panel));
   more.add<engine::Image>();
   more.add<engine::Button>().bind("ScrollView.set_horizontal_position", "1",
                                   [s = Ref<engine::ScrollView>(scroll)] {
                                     if (engine::ScrollView* v = s.get()) v->set_horizontal_position(1.f);
                                   });
-  Object& left = Make(world, "ScrollHintLeft", &panel, false);
-  Object& right = Make(world, "ScrollHintRight", &panel, false);
-  mm.objs_deactiveForTut = {Ref<Object>(list), Ref<Object>(handle), Ref<Object>(),
-                            Ref<Object>(more), Ref<Object>(left),   Ref<Object>(right)};
+  Place(mm.objs_deactiveForTut, menu::kScrollHintLeft, Make(world, "ScrollHintLeft", &panel, false));
+  Place(mm.objs_deactiveForTut, menu::kScrollHintRight, Make(world, "ScrollHintRight", &panel, false));
 
   mm.levelNoTxt = Ref<engine::Text>(MakeText(world, "CardTitle", panel, ""));
   Object& ribbon = Make(world, "RedRibbon", &panel);
@@ -244,15 +271,16 @@ void BuildLevelSelection(World& world, Object& panel, MainManager& mm, const Man
     if (soon_card) mm.PlaybtnComingsoon.emplace_back(play);
     mm.alllevelDetail[static_cast<size_t>(n - 1)] = Ref<Object>(card);
   }
-  mm.objs_ActiveForTut.emplace_back(
+  Place(
+      mm.objs_ActiveForTut, menu::kCardCloseButton,
       CallButton(world, "CardCloseButton", panel, ref, "hideLvlDetail", &MainManager::hideLvlDetail, false));
 
   // The routes back: to the main menu, or to the hangar when the player came from there.
   mm.tanksUnlocking.resize(menu::kOwnershipObjects);
-  mm.tanksUnlocking[menu::kRouteFromMenu] =
-      Ref<Object>(PanelButton(world, "BackToMenuButton", panel, ref, "backFromLevels"));
-  mm.tanksUnlocking[menu::kRouteFromHangar] =
-      Ref<Object>(PanelButton(world, "BackToHangarButton", panel, ref, "backToHanger"));
+  Place(mm.tanksUnlocking, menu::kRouteFromMenu,
+        PanelButton(world, "BackToMenuButton", panel, ref, "backFromLevels"));
+  Place(mm.tanksUnlocking, menu::kRouteFromHangar,
+        PanelButton(world, "BackToHangarButton", panel, ref, "backToHanger"));
 }
 
 void BuildUpgradePanel(World& world, Object& hangar, MainManager& mm, const Manager& ref, int tank) {
@@ -307,10 +335,10 @@ void BuildHangar(World& world, Object& panel, MainManager& mm, const Manager& re
   CallButton(world, "ClearViewButton", panel, ref, "offTankStuff", &MainManager::offTankStuff);
 
   // Ownership display: the owned-tank controls and each tank's lock pair.
-  mm.tanksUnlocking[static_cast<size_t>(menu::kOwnedControls[0])] =
-      Ref<Object>(MakeText(world, "OwnedTank", panel, "Ready for battle").object());
-  mm.tanksUnlocking[static_cast<size_t>(menu::kOwnedControls[1])] =
-      Ref<Object>(PanelButton(world, "MissionsButton", panel, ref, "missions"));
+  Place(mm.tanksUnlocking, menu::kOwnedControls[0],
+        MakeText(world, "OwnedTank", panel, "Ready for battle").object());
+  Place(mm.tanksUnlocking, menu::kOwnedControls[1],
+        PanelButton(world, "MissionsButton", panel, ref, "missions"));
   for (int tank = 2; tank <= menu::kTanks; ++tank) {
     const std::string id = std::to_string(tank);
     const menu::LockPair& pair = menu::kLockPairs[static_cast<size_t>(tank - 1)];
@@ -325,8 +353,8 @@ void BuildHangar(World& world, Object& panel, MainManager& mm, const Manager& re
       const std::string command(offer->command);
       Bind(control, ref, "UnlockTanks", command, [command](MainManager& m) { m.UnlockTanks(command); });
     }
-    mm.tanksUnlocking[static_cast<size_t>(pair.first)] = Ref<Object>(locked);
-    mm.tanksUnlocking[static_cast<size_t>(pair.second)] = Ref<Object>(control);
+    Place(mm.tanksUnlocking, pair.first, locked);
+    Place(mm.tanksUnlocking, pair.second, control);
   }
   mm.upgradeToUnlocktext =
       Ref<Object>(MakeText(world, "UnlockFirstNotice", panel, "Buy this tank to upgrade it", false).object());
@@ -375,9 +403,9 @@ void BuildDialogs(World& world, Object& canvas, MainManager& mm, const Manager& 
   MakeText(world, "Message", high, "Rate us in the store");
   PanelButton(world, "RateLinkButton", high, ref, "ratelink");
   Object& close = PanelButton(world, "CloseButton", rate, ref, "close", false);
-  mm.rateOptions[0] = Ref<Object>(low);
-  mm.rateOptions[1] = Ref<Object>(high);
-  mm.rateOptions[3] = Ref<Object>(close);
+  Place(mm.rateOptions, menu::kRateLowFollowUp, low);
+  Place(mm.rateOptions, menu::kRateStoreLink, high);
+  Place(mm.rateOptions, menu::kRateClose, close);
 
   mm.internetConnectivityPannel =
       Ref<Object>(MakeText(world, "NoConnection", canvas, "No internet connection", false).object());
@@ -388,9 +416,9 @@ void BuildTutorial(World& world, Object& canvas, Object& levels_panel, MainManag
   for (int h = 0; h < menu::kHintCount; ++h) {
     const std::string name = "Hint" + std::to_string(h);
     Object* hint = nullptr;
-    if (h == kLevelsShopHint) {
+    if (h == menu::guide::kLevelsShopHint) {
       hint = &PanelButton(world, "ShopButton", levels_panel, ref, "shop");
-    } else if (h == kLevelsSettingsHint) {
+    } else if (h == menu::guide::kLevelsSettingsHint) {
       hint = &PanelButton(world, "SettingsButton", levels_panel, ref, "settings");
     } else {
       bool shown = false;
@@ -398,7 +426,7 @@ void BuildTutorial(World& world, Object& canvas, Object& levels_panel, MainManag
       hint = &Make(world, name, &tutorial, shown);
       hint->add<engine::Text>().text = name;
     }
-    if (h == kToLevelsHint) PanelButton(world, "ToMissionsButton", *hint, ref, "LS");
+    if (h == menu::guide::kToLevelsHint) PanelButton(world, "ToMissionsButton", *hint, ref, "LS");
     mm.ObjsForMainTut.emplace_back(*hint);
   }
   for (int a = 0; a < menu::kArrowCount; ++a)
@@ -426,12 +454,9 @@ void BuildMenuScene(World& world) {
     Object& canvas = Make(world, "Canvas", nullptr);
     BuildTopBar(world, canvas, mm);
     Object& panels = Make(world, "Panels", &canvas);
-    const std::array<const char*, menu::kPanelCount> names = {
-        "MainMenu",    "LevelSelection", "Hangar",      "Settings",        "Loading",
-        "ExitConfirm", "Shop",           "SettingsTab", "SettingsTabIdle", "WelcomeReward"};
     for (int p = 0; p < menu::kPanelCount; ++p) {
       const bool shown = p == menu::kMainMenuPanel || p == menu::kSettingsTab;
-      mm.AllMainPOannels.emplace_back(Make(world, names[static_cast<size_t>(p)], &panels, shown));
+      mm.AllMainPOannels.emplace_back(Make(world, kPanelNames[static_cast<size_t>(p)], &panels, shown));
     }
     auto panel = [&](int p) -> Object& { return *mm.AllMainPOannels[static_cast<size_t>(p)]; };
 
@@ -442,8 +467,8 @@ void BuildMenuScene(World& world) {
 
     Object& loading = panel(menu::kLoadingPanel);
     MakeText(world, "Tip", loading, "Loading...");
-    mm.loadingStuff = {Ref<Object>(Make(world, "Stage1", &loading, false)),
-                       Ref<Object>(Make(world, "Stage2", &loading, false))};
+    Place(mm.loadingStuff, menu::kLoadingFirstStage, Make(world, "Stage1", &loading, false));
+    Place(mm.loadingStuff, menu::kLoadingSecondStage, Make(world, "Stage2", &loading, false));
 
     Object& exit = panel(menu::kExitPanel);
     PanelButton(world, "YesButton", exit, ref, "yes");
@@ -458,8 +483,8 @@ void BuildMenuScene(World& world) {
     BuildDialogs(world, canvas, mm, ref);
     BuildTutorial(world, canvas, panel(menu::kLevelsPanel), mm, ref);
     // Shown at a menu start until the first Play.
-    mm.objs_deactiveForTut[2] = Ref<Object>(
-        MakeText(world, "FirstPlayBadge", panel(menu::kMainMenuPanel), "Tap Play to start!").object());
+    Place(mm.objs_deactiveForTut, menu::kFirstPlayBadge,
+          MakeText(world, "FirstPlayBadge", panel(menu::kMainMenuPanel), "Tap Play to start!").object());
   });
 }
 

@@ -5,6 +5,7 @@
 #include "content/GunAuthoring.h"
 #include "content/TankAuthoring.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "mission/GameManager.h"
 #include "mission/Gems_Board.h"
 #include "mission/LevelsFunctions.h"
+#include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/object.h"
@@ -48,14 +50,35 @@ constexpr int kConvoyWaves = 6;
 constexpr int kCountdownWaves = 2;
 const std::vector<int> kTargetTotals = {3, 5, 6, 7, 4, 9, 8, 10, 6, 8, 9, 9, 10, 12};
 
-// The in-mission controls; pause and victory hide them all.
-constexpr std::array<const char*, 22> kControlNames = {
-    "HealthBar",        "GunHealthBar",       "ReloadIndicator", "Joystick",
-    "AirstrikeControl", "ZoomButton",         "GunResetButton",  "PauseButton",
-    "SpeedGauge",       "Crosshair",          "GunCrosshair",    "Compass",
-    "FireButton",       "GunReloadIndicator", "TurretControl",   "EngineButton",
-    "CameraButton",     "MissionControls",    "Radar",           "HintArrow",
-    "CounterFrame",     "RepairControl"};
+// The in-mission controls by their place in the list; pause and victory hide them all.
+constexpr std::array<const char*, Control::Count> kControlNames = [] {
+  std::array<const char*, Control::Count> names{};
+  names[Control::HealthBar] = "HealthBar";
+  names[Control::GunHealthBar] = "GunHealthBar";
+  names[Control::ReloadIndicator] = "ReloadIndicator";
+  names[Control::Joystick] = "Joystick";
+  names[Control::AirstrikeControl] = "AirstrikeControl";
+  names[Control::ZoomButton] = "ZoomButton";
+  names[Control::GunResetButton] = "GunResetButton";
+  names[Control::PauseButton] = "PauseButton";
+  names[Control::SpeedGauge] = "SpeedGauge";
+  names[Control::Crosshair] = "Crosshair";
+  names[Control::GunCrosshair] = "GunCrosshair";
+  names[Control::Compass] = "Compass";
+  names[Control::FireButton] = "FireButton";
+  names[Control::GunReloadIndicator] = "GunReloadIndicator";
+  names[Control::TurretControl] = "TurretControl";
+  names[Control::EngineButton] = "EngineButton";
+  names[Control::CameraButton] = "CameraButton";
+  names[Control::MissionControls] = "MissionControls";
+  names[Control::Radar] = "Radar";
+  names[Control::HintArrow] = "HintArrow";
+  names[Control::CounterFrame] = "CounterFrame";
+  names[Control::RepairControl] = "RepairControl";
+  return names;
+}();
+static_assert(std::ranges::none_of(kControlNames, [](const char* name) { return name == nullptr; }),
+              "every control position has its object");
 
 // Tank numbers whose looks own a mesh pair, in list order (tank 2 keeps the authored one).
 constexpr std::array<int, 7> kMeshPairTanks = {1, 3, 4, 5, 6, 7, 8};
@@ -91,6 +114,15 @@ Object& Make(World& world, std::string name, Object* parent, bool active = true)
   Object& o = world.create(std::move(name), parent);
   o.set_active(active);
   return o;
+}
+
+// Puts an authored entry at its named position of a list, growing the list to reach it.
+template <class T>
+T& Place(std::vector<Ref<T>>& list, int position, T& entry) {
+  const auto at = static_cast<size_t>(position);
+  if (list.size() <= at) list.resize(at + 1);
+  list[at] = Ref<T>(entry);
+  return entry;
 }
 
 engine::Text& MakeText(World& world, std::string name, Object& parent, std::string text, bool enabled) {
@@ -140,21 +172,22 @@ void BuildScenery(World& world, GameManager& gm) {
   sun.set_euler({50.f, -30.f, 0.f});
   gm.directional_intensity = Ref<engine::Light>(light);
 
+  // One environment per scenery mode, each with the sky and track marks of that mode.
   Object& envs = Make(world, "Environments", nullptr);
   const char* env_names[] = {"Environment_Day", "Environment_Fog", "Environment_Desert"};
   const char* sky_names[] = {"Sky_Day", "Sky_Fog", "Sky_Desert"};
   const char* skid_names[] = {"Skid_Day", "Skid_Fog", "Skid_Desert"};
-  for (int mode = 0; mode < 3; ++mode) {
-    Object& env = Make(world, env_names[mode], &envs, mode == 0);
+  for (int mode = Environment::Day; mode < Environment::Count; ++mode) {
+    Object& env = Make(world, env_names[mode], &envs, mode == Environment::Day);
     MakeRenderer(Make(world, "Ground", &env),
                  engine::make_material(std::string(env_names[mode]) + "_Ground"));
-    gm.Environments.emplace_back(env);
+    Place(gm.Environments, mode, env);
     gm.Skyboxes.push_back(engine::make_material(sky_names[mode]));
     gm.skidMat.push_back(engine::make_material(skid_names[mode]));
   }
 
   Object& scenery = Make(world, "Scenery", nullptr);
-  for (int i = 0; i < 16; ++i)
+  for (int i = 0; i < Scenery::Count; ++i)
     gm.ObjsToActive.emplace_back(Make(world, "Scenery" + std::to_string(i), &scenery, false));
 }
 
@@ -172,10 +205,10 @@ void BuildCastleFlags(World& world, Object& level, Complete& objective) {
   Object& camera = Make(world, "FlagCamera", &castle, false);
   camera.add<engine::Camera>();
   objective.CameraForFlagAnimation = Ref<Object>(camera);
-  objective.flagPirated.emplace_back(Make(world, "EnemyFlag", &castle));
+  Place(objective.flagPirated, CastleFlag::Enemy, Make(world, "EnemyFlag", &castle));
   Object& lowering = Make(world, "EnemyFlagLowering", &castle, false);
   AddDormantAnimation(lowering, "lower", 4.0);
-  objective.flagPirated.emplace_back(lowering);
+  Place(objective.flagPirated, CastleFlag::Lowering, lowering);
   Object& raising = Make(world, "PlayerFlag", &castle, false);
   AddDormantAnimation(raising, "raise", 4.0);
   objective.flagvictory = Ref<Object>(raising);
@@ -235,17 +268,14 @@ void BuildTank(World& world, GameManager& gm) {
 
   auto body_mat = engine::make_material("Tank2_Body");
   auto track_mat = engine::make_material("Tank2_Track");
-  Object& hull = Make(world, "Hull", &tank);
+  Object& hull = Place(gm.OriginalMeshes, TankPart::Hull, Make(world, "Hull", &tank));
   MakeRenderer(hull, body_mat);
   hull.add<engine::MeshFilter>().mesh = MakeMesh("Tank2_Hull");
-  Object& turret = Make(world, "Turret", &tank);
+  Object& turret = Place(gm.OriginalMeshes, TankPart::Turret, Make(world, "Turret", &tank));
   MakeRenderer(turret, body_mat);
   turret.add<engine::MeshFilter>().mesh = MakeMesh("Tank2_Turret");
-  Object& left = Make(world, "TrackLeft", &tank);
-  MakeRenderer(left, track_mat);
-  Object& right = Make(world, "TrackRight", &tank);
-  MakeRenderer(right, track_mat);
-  gm.OriginalMeshes = {Ref<Object>(hull), Ref<Object>(turret), Ref<Object>(left), Ref<Object>(right)};
+  MakeRenderer(Place(gm.OriginalMeshes, TankPart::TrackLeft, Make(world, "TrackLeft", &tank)), track_mat);
+  MakeRenderer(Place(gm.OriginalMeshes, TankPart::TrackRight, Make(world, "TrackRight", &tank)), track_mat);
 
   Object& wheels = Make(world, "Wheels", &tank);
   for (int i = 0; i < 8; ++i) {
@@ -263,11 +293,8 @@ void BuildTank(World& world, GameManager& gm) {
 
   Object& skids = Make(world, "SkidMarks", &tank);
   auto skid_default = engine::make_material("Skid_Authored");
-  for (const char* name : {"SkidMarkLeft", "SkidMarkRight"}) {
-    Object& skid = Make(world, name, &skids);
-    MakeRenderer(skid, skid_default);
-    gm.skidMarks.emplace_back(skid);
-  }
+  MakeRenderer(Place(gm.skidMarks, SkidMark::Left, Make(world, "SkidMarkLeft", &skids)), skid_default);
+  MakeRenderer(Place(gm.skidMarks, SkidMark::Right, Make(world, "SkidMarkRight", &skids)), skid_default);
 
   for (int i = 0; i < 10; ++i) gm.TankMats.push_back(engine::make_material("TankMat" + std::to_string(i)));
   for (int tank_no : kMeshPairTanks) {
@@ -289,8 +316,8 @@ void BuildTank(World& world, GameManager& gm) {
 
 void BuildIntros(World& world, GameManager& gm) {
   Object& intro = Make(world, "Intros", nullptr);
-  for (const char* name : {"DemoPlane1", "DemoPlane2"})
-    gm.demoPlanes.emplace_back(Make(world, name, &intro, false));
+  Place(gm.demoPlanes, DemoPlane::First, Make(world, "DemoPlane1", &intro, false));
+  Place(gm.demoPlanes, DemoPlane::Second, Make(world, "DemoPlane2", &intro, false));
 
   Object& l8 = Make(world, "Level8Intro", &intro);
   for (const char* name : {"IntroCamera8", "ConvoyArrival", "Flyover8"}) {
@@ -300,11 +327,12 @@ void BuildIntros(World& world, GameManager& gm) {
   gm.objs_L8_animation.front()->add<engine::Camera>();
 
   Object& l12 = Make(world, "Level12Intro", &intro);
-  for (const char* name : {"IntroCamera12", "Bombers", "BaseSmoke", "Reinforcements", "Wreckage"}) {
-    Object& o = Make(world, name, &l12, false);
-    gm.objs_L12_animation.emplace_back(o);
-  }
-  gm.objs_L12_animation.front()->add<engine::Camera>();
+  Place(gm.objs_L12_animation, Level12Intro::Camera, Make(world, "IntroCamera12", &l12, false))
+      .add<engine::Camera>();
+  Place(gm.objs_L12_animation, Level12Intro::Bombers, Make(world, "Bombers", &l12, false));
+  Place(gm.objs_L12_animation, Level12Intro::BaseSmoke, Make(world, "BaseSmoke", &l12, false));
+  Place(gm.objs_L12_animation, Level12Intro::Reinforcements, Make(world, "Reinforcements", &l12, false));
+  Place(gm.objs_L12_animation, Level12Intro::Wreckage, Make(world, "Wreckage", &l12, false));
 }
 
 // A button that hands its command to the mission controller's dispatcher.
@@ -330,26 +358,30 @@ void AddPop(Object& o) {
   pop.auto_play = false;
 }
 
-// A tally line: its row (hidden until the tally reaches it), the value and a coin beside it.
-void MakeTallyLine(World& world, GameManager& gm, Object& row) {
+// A tally line: the value and a coin beside it, in the line's row.
+void MakeTallyLine(World& world, GameManager& gm, int line, Object& row) {
   engine::Text& value = MakeText(world, "Value", row, "0", true);
   AddPop(value.object());
-  gm.MissionCompletionReward.emplace_back(value);
+  Place(gm.MissionCompletionReward, line, value);
   Object& coin = Make(world, "Coin", &row);
-  gm.MissionCompleteCoinAnim.emplace_back(coin.add<engine::Image>());
+  Place(gm.MissionCompleteCoinAnim, line, coin.add<engine::Image>());
   AddPop(coin);
 }
 
 void BuildVictoryPanel(World& world, GameManager& gm, Object& victory) {
-  for (const char* name : {"RewardMission", "RewardUnits", "RewardHealth", "RewardBonus"}) {
-    Object& row = Make(world, name, &victory, false);
-    gm.MissionCompletionReward_Panel.emplace_back(row);
-    MakeTallyLine(world, gm, row);
-  }
-  MakeTallyLine(world, gm, Make(world, "RewardTotal", &victory));
+  struct Row {
+    int line;
+    const char* name;
+  };
+  // The rows of the four counted lines stay hidden until the tally reaches them.
+  for (const Row& row : {Row{TallyLine::Reward, "RewardMission"}, Row{TallyLine::Units, "RewardUnits"},
+                         Row{TallyLine::Health, "RewardHealth"}, Row{TallyLine::Bonus, "RewardBonus"}})
+    MakeTallyLine(world, gm, row.line,
+                  Place(gm.MissionCompletionReward_Panel, row.line, Make(world, row.name, &victory, false)));
+  MakeTallyLine(world, gm, TallyLine::Total, Make(world, "RewardTotal", &victory));
   // Hidden until the tally ends with an advertisement ready to pay for it.
-  Object& offer = Make(world, "DoubleCoinsOffer", &victory, false);
-  gm.MissionCompletionReward_Panel.emplace_back(offer);
+  Object& offer = Place(gm.MissionCompletionReward_Panel, RewardPanel::DoubleCoinsOffer,
+                        Make(world, "DoubleCoinsOffer", &victory, false));
   Make(world, "Button", &offer)
       .add<engine::Button>()
       .bind("GameManager.Doublecoins", "", [manager = Ref<GameManager>(gm)] {
@@ -358,17 +390,16 @@ void BuildVictoryPanel(World& world, GameManager& gm, Object& victory) {
 
   for (const char* command : {"next", "retry", "home", "hanger"})
     MakeCommandButton(world, ButtonName(command), victory, gm, command);
-  gm.GamePlay_MainTut.emplace_back(Make(world, "NextMissionHint", &victory, false));
+  Place(gm.GamePlay_MainTut, MainTutorial::NextMissionHint, Make(world, "NextMissionHint", &victory, false));
 }
 
 // After the last mission: five stars, then a follow-up by the rating given.
 void BuildRatingDialog(World& world, GameManager& gm, Object& panels) {
-  Object& low = Make(world, "RateLow", &panels, false);
+  Object& low = Place(gm.rateOptions, Rating::LowFollowUp, Make(world, "RateLow", &panels, false));
   MakeCommandButton(world, "NoThanksButton", low, gm, "nothanks");
-  Object& high = Make(world, "RateHigh", &panels, false);
+  Object& high = Place(gm.rateOptions, Rating::HighFollowUp, Make(world, "RateHigh", &panels, false));
   MakeCommandButton(world, "RateLinkButton", high, gm, "ratelink");
-  Object& dialog = Make(world, "RateDialog", &panels, false);
-  gm.rateOptions = {Ref<Object>(low), Ref<Object>(high), Ref<Object>(dialog)};
+  Object& dialog = Place(gm.rateOptions, Rating::Dialog, Make(world, "RateDialog", &panels, false));
 
   constexpr std::array<const char*, 5> kStarCommands = {"onestar", "twostar", "threestar", "fourstar",
                                                         "fivestar"};
@@ -384,28 +415,33 @@ void BuildHud(World& world, GameManager& gm) {
 
   Object& controls = Make(world, "Controls", &canvas);
   for (const char* name : kControlNames) gm.ObjsTo_DeActive.emplace_back(Make(world, name, &controls));
-  auto control = [&](size_t i) -> Object& { return *gm.ObjsTo_DeActive[i]; };
+  auto control = [&](int position) -> Object& { return *gm.ObjsTo_DeActive[static_cast<size_t>(position)]; };
 
-  gm.Player_health = Ref<engine::Image>(Make(world, "Fill", &control(0)).add<engine::Image>());
-  gm.Player_healthMain = Ref<engine::Image>(Make(world, "Fill", &control(1)).add<engine::Image>());
-  gm.reloader = Ref<engine::Image>(Make(world, "Fill", &control(2)).add<engine::Image>());
-  gm.reloaderMain = Ref<engine::Image>(Make(world, "Fill", &control(13)).add<engine::Image>());
+  gm.Player_health =
+      Ref<engine::Image>(Make(world, "Fill", &control(Control::HealthBar)).add<engine::Image>());
+  gm.Player_healthMain =
+      Ref<engine::Image>(Make(world, "Fill", &control(Control::GunHealthBar)).add<engine::Image>());
+  gm.reloader =
+      Ref<engine::Image>(Make(world, "Fill", &control(Control::ReloadIndicator)).add<engine::Image>());
+  gm.reloaderMain =
+      Ref<engine::Image>(Make(world, "Fill", &control(Control::GunReloadIndicator)).add<engine::Image>());
 
   // The airstrike button belongs to the airstrike launcher, which binds it.
-  Object& airstrike = Make(world, "AirstrikeButton", &control(4));
+  Object& airstrike = Make(world, "AirstrikeButton", &control(Control::AirstrikeControl));
   airstrike.add<engine::Button>();
   gm.airStrikes_text = Ref<engine::Text>(MakeText(world, "Count", airstrike, "0", true));
 
-  Object& repair = Make(world, "RepairButton", &control(21));
+  Object& repair = Make(world, "RepairButton", &control(Control::RepairControl));
   repair.add<engine::Button>().bind("GameManager.repairPlayerHealth", "", [manager = Ref<GameManager>(gm)] {
     if (GameManager* g = manager.get()) g->repairPlayerHealth();
   });
   gm.repairhealth_text = Ref<engine::Text>(MakeText(world, "Count", repair, "0", true));
 
   Object& objectives = Make(world, "Objectives", &canvas);
-  gm.LevelObjsText.emplace_back(
-      MakeText(world, "Mission1Objective", objectives, "Follow the instructions", false));
-  gm.LevelObjsText.emplace_back(MakeText(world, "ObjectiveCaption", objectives, "Targets destroyed", false));
+  Place(gm.LevelObjsText, ObjectiveText::Mission1,
+        MakeText(world, "Mission1Objective", objectives, "Follow the instructions", false));
+  Place(gm.LevelObjsText, ObjectiveText::Caption,
+        MakeText(world, "ObjectiveCaption", objectives, "Targets destroyed", false));
   gm.objsremaining = Ref<engine::Text>(MakeText(world, "Destroyed", objectives, "0", false));
   gm.slash = Ref<engine::Text>(MakeText(world, "Slash", objectives, "/", false));
   gm.totalObjs = Ref<engine::Text>(MakeText(world, "Total", objectives, "0", false));
@@ -414,24 +450,23 @@ void BuildHud(World& world, GameManager& gm) {
 
   gm.Map = Ref<Object>(Make(world, "Minimap", &canvas));
 
-  MakeCommandButton(world, "Button", control(7), gm, "pause");
-  gm.gunRotationnBtn = Ref<Object>(control(6));
+  MakeCommandButton(world, "Button", control(Control::PauseButton), gm, "pause");
+  gm.gunRotationnBtn = Ref<Object>(control(Control::GunResetButton));
   // The health bar pops when a scene event asks for it.
   AddPop(gm.Player_health->object());
 
   Object& panels = Make(world, "Panels", &canvas);
-  for (const char* name : {"PausePanel", "VictoryPanel", "FailPanel"})
-    gm.AllPannels.emplace_back(Make(world, name, &panels, false));
+  Object& paused = Place(gm.AllPannels, Panel::Pause, Make(world, "PausePanel", &panels, false));
+  Object& victory = Place(gm.AllPannels, Panel::Victory, Make(world, "VictoryPanel", &panels, false));
+  Object& failed = Place(gm.AllPannels, Panel::Failure, Make(world, "FailPanel", &panels, false));
   // The hit flash over the view; the fail sequence shows it.
-  gm.AllPannels.emplace_back(Make(world, "HitFlash", &panels));
+  Place(gm.AllPannels, Panel::HitFlash, Make(world, "HitFlash", &panels));
 
-  Object& paused = *gm.AllPannels[0];
   for (const char* command : {"resume", "retry", "home"})
     MakeCommandButton(world, ButtonName(command), paused, gm, command);
 
-  BuildVictoryPanel(world, gm, *gm.AllPannels[1]);
+  BuildVictoryPanel(world, gm, victory);
 
-  Object& failed = *gm.AllPannels[2];
   for (const char* command : {"retry", "home"})
     MakeCommandButton(world, ButtonName(command), failed, gm, command);
 
@@ -470,7 +505,7 @@ void BuildVictoryView(World& world, GameManager& gm) {
 void BuildGuidedSteps(World& world) {
   Object& steps = Make(world, "GuidedSteps", nullptr);
   auto& holder = steps.add<LevelsFunctions>();
-  for (int n = 0; n < 6; ++n)
+  for (int n = 0; n < GuidedStep::Count; ++n)
     holder.levelFunc.emplace_back(Make(world, "Step" + std::to_string(n), &steps, false));
 }
 
@@ -498,7 +533,7 @@ void BuildLevelsScene(World& world) {
     BuildVictoryView(world, gm);
     BuildHud(world, gm);
     BuildGuidedSteps(world);
-    look.skybox = gm.Skyboxes[0];
+    look.skybox = gm.Skyboxes[Environment::Day];
     // The player's tank, its gun and controls, and the enemies' health.
     AuthorTank(world, gm);
     AuthorGun(world, gm);

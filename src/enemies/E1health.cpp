@@ -8,6 +8,7 @@
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "mission/LevelsFunctions.h"
+#include "mission/MissionLists.h"
 #include "mission/PowerGenerator.h"
 #include "platform/animation.h"
 #include "platform/navigation/navigation.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kKeepsTerritoryA = 8;
 constexpr int kKeepsTerritoryB = 9;
 constexpr int kGuidedMission = 2;
-constexpr size_t kGuidedStepAfterKill = 3;
 
 // When each step of the dying effect runs, in seconds after the kill. The skull goes at
 // step 4 and the enemy root at the last one.
@@ -164,7 +164,7 @@ void E1health::conditioncheck() {
   // Only the kill that left one target standing opens the step: an enemy still dying
   // from an earlier kill sees the same count and would open it a second time.
   if (Mission() != kGuidedMission || Complete::EnemyCount != 1 || iskilled || !left_one_standing_) return;
-  StartGuidedStep(LevelsFunctions::Instance(), kGuidedStepAfterKill);
+  StartGuidedStep(LevelsFunctions::Instance(), GuidedStep::LastEnemy);
   iskilled = true;
 }
 

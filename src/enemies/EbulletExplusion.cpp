@@ -3,6 +3,7 @@
 #include "ads/AdPlacements.h"
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/object_list.h"
 #include "platform/widgets.h"
 #include "profile/TankStats.h"
@@ -15,7 +16,7 @@ void EbulletExplusion::on_awake() { instance = engine::Ref<EbulletExplusion>(thi
 void EbulletExplusion::activeFail() {
   GameManager* mission = GameManager::Instance();
   if (!mission) return;
-  engine::lists::set_active(mission->AllPannels, 2, true);
+  engine::lists::set_active(mission->AllPannels, Panel::Failure, true);
   engine::lists::set_all_active(mission->Enemies, false);
   SoundMenager::Play(&SoundMenager::fail);
   engine::lists::set_active(mission->Map, false);

@@ -213,8 +213,8 @@ class MainManager : public engine::Behaviour<MainManager> {
   void Apply(const menu::GuideStep& step);
   void HandOver();
   void FirstPlayLevelChosen();
-  void SetLevelAttention(int position, bool on);
-  void SetTutorialControls(bool on);  // level list scrolling and its list button
+  void SetLevelAttention(int mission, bool on);  // the attention animation of that mission's button
+  void SetTutorialControls(bool on);             // level list scrolling and its list button
 
   // Navigation rows.
   void TurnAllPanelsOff();

@@ -31,8 +31,8 @@ void MainManager::openLocks() {
 void MainManager::CheckLevelComp_Scrollval() {
   if (ProfileStore::IsSet(ProfileKeys::enableScroll)) {
     SetTutorialControls(true);
-    set_active(objs_deactiveForTut, 4, true);
-    set_active(objs_deactiveForTut, 5, true);
+    set_active(objs_deactiveForTut, menu::kScrollHintLeft, true);
+    set_active(objs_deactiveForTut, menu::kScrollHintRight, true);
   }
   if (const auto position = menu::ScrollPositionFor(ProfileStore::GetInt(ProfileKeys::Levelcompleted)))
     if (engine::ScrollView* scroll = scrollbar.get()) scroll->set_horizontal_position(*position);
@@ -52,12 +52,12 @@ void MainManager::levelLoad(int levelno) {
   }
   if (levelno == 1 && ProfileStore::GetInt(ProfileKeys::popUpbtn) == 2) {
     Apply(menu::guide::kLevel1Chosen);
-    SetLevelAttention(0, false);
+    SetLevelAttention(1, false);
     ProfileStore::SetInt(ProfileKeys::popUpbtn, 3);
   }
   if (levelno == 2 && ProfileStore::GetInt(ProfileKeys::popUpbtnl2) == 2) {
     Apply(menu::guide::kLevel2Chosen);
-    SetLevelAttention(1, false);
+    SetLevelAttention(2, false);
     ProfileStore::SetInt(ProfileKeys::popUpbtnl2, 3);
   }
   if (levelno == menu::kComingSoonLevel) {
@@ -80,7 +80,7 @@ void MainManager::play() {
   ShowPanel(menu::kLoadingPanel, true);
   start_sequence(loading());
   if (ProfileStore::GetInt(ProfileKeys::popUpbtnl2) == 2) {
-    SetLevelAttention(1, false);
+    SetLevelAttention(2, false);
     ProfileStore::SetInt(ProfileKeys::popUpbtnl2, 3);
   }
   ClickSound();
@@ -88,10 +88,10 @@ void MainManager::play() {
 
 engine::Sequence MainManager::loading() {
   co_await engine::next_frame();
-  set_active(loadingStuff, 0, true);
+  set_active(loadingStuff, menu::kLoadingFirstStage, true);
   co_await engine::wait(1.0);
-  set_active(loadingStuff, 0, false);
-  set_active(loadingStuff, 1, true);
+  set_active(loadingStuff, menu::kLoadingFirstStage, false);
+  set_active(loadingStuff, menu::kLoadingSecondStage, true);
   start_sequence(LevelStart());
 }
 

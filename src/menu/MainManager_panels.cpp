@@ -79,23 +79,23 @@ void MainManager::AllPannelBtns(std::string_view command) {
        [](MainManager& m) {
          m.OpenPage(m.storePageUrl);
          m.CloseRating();
-         set_active(m.rateOptions, 1, false);
+         set_active(m.rateOptions, menu::kRateStoreLink, false);
          m.FinishRating();
        },
        false},
       {"nothanks",
        [](MainManager& m) {
          m.CloseRating();
-         set_active(m.rateOptions, 0, false);
+         set_active(m.rateOptions, menu::kRateLowFollowUp, false);
          m.FinishRating();
        },
        false},
       {"close",
        [](MainManager& m) {
          m.CloseRating();
-         set_active(m.rateOptions, 0, false);
-         set_active(m.rateOptions, 1, false);
-         set_active(m.rateOptions, 3, false);
+         set_active(m.rateOptions, menu::kRateLowFollowUp, false);
+         set_active(m.rateOptions, menu::kRateStoreLink, false);
+         set_active(m.rateOptions, menu::kRateClose, false);
        },
        false},
   };
@@ -185,7 +185,7 @@ void MainManager::OpenPage(const std::string& url) { world().web().open(url, wor
 void MainManager::ChooseStars(int stars) {
   // Stars only add up until the dialog closes.
   for (int i = 0; i < stars; ++i) set_active(filledStars, i, true);
-  set_active(rateOptions, stars <= 3 ? 0 : 1, true);
+  set_active(rateOptions, stars <= 3 ? menu::kRateLowFollowUp : menu::kRateStoreLink, true);
 }
 
 void MainManager::CloseRating() {
@@ -194,16 +194,16 @@ void MainManager::CloseRating() {
 }
 
 void MainManager::FinishRating() {
-  set_active(rateOptions, 3, false);
+  set_active(rateOptions, menu::kRateClose, false);
   if (ProfileStore::GetInt(ProfileKeys::interact) != 0) return;
-  if (engine::Button* rate = component_at<engine::Button>(rateOptions, 2)) rate->interactable = false;
-  if (engine::Tween* tween = component_at<engine::Tween>(rateOptions, 4)) tween->pause();
+  if (auto* rate = component_at<engine::Button>(rateOptions, menu::kRateButton)) rate->interactable = false;
+  if (auto* tween = component_at<engine::Tween>(rateOptions, menu::kRateGlow)) tween->pause();
   ProfileStore::SetInt(ProfileKeys::interact, 1);
 }
 
 engine::Sequence MainManager::activeClose() {
   co_await engine::wait(3.0);
-  set_active(rateOptions, 3, true);
+  set_active(rateOptions, menu::kRateClose, true);
 }
 
 engine::Sequence MainManager::checkConn() {

@@ -38,7 +38,7 @@ void MainManager::on_start() {
   active_updation = false;
 
   if (ProfileStore::GetInt(ProfileKeys::popUpbtnl2) == 1) {
-    SetLevelAttention(1, true);
+    SetLevelAttention(2, true);
     ProfileStore::SetInt(ProfileKeys::popUpbtnl2, 2);
   }
   if (!ProfileStore::IsSet(ProfileKeys::missionbtn))
@@ -57,7 +57,7 @@ void MainManager::LoadMainMenu() {
 
   set_active(tanksUnlocking, menu::kOwnedControls[0], true);
   set_active(tanksUnlocking, menu::kOwnedControls[1], true);
-  set_active(tanksUnlocking, 1, false);
+  set_active(tanksUnlocking, menu::kTank2Locked, false);
 
   ShowPanel(menu::kMainMenuPanel, true);
   set_active(MainMenuCam, true);
@@ -84,7 +84,7 @@ void MainManager::on_frame() {
     UpdtationForTank7();
     UpdtationForTank8();
   }
-  if (ProfileStore::GetInt(ProfileKeys::popUpbtnl2) == 3) SetLevelAttention(1, false);
+  if (ProfileStore::GetInt(ProfileKeys::popUpbtnl2) == 3) SetLevelAttention(2, false);
 }
 
 void MainManager::ClickSound() const {

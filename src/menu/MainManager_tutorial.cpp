@@ -17,11 +17,11 @@ void MainManager::LoadTutorial() {
     Apply(menu::guide::kFirstPlayStart);
     SetTutorialControls(false);
   }
-  if (first_play == 1) set_active(objs_deactiveForTut, 2, false);
+  if (first_play == 1) set_active(objs_deactiveForTut, menu::kFirstPlayBadge, false);
 
   if (ProfileStore::GetInt(ProfileKeys::popUpbtn) != 3) ProfileStore::SetInt(ProfileKeys::popUpbtn, 1);
   if (ProfileStore::GetInt(ProfileKeys::popUpbtn) == 1) {
-    SetLevelAttention(0, true);
+    SetLevelAttention(1, true);
     ProfileStore::SetInt(ProfileKeys::popUpbtn, 2);
   }
 
@@ -36,10 +36,10 @@ void MainManager::DelayTut() { Apply(menu::guide::kFirstPlayDelay); }
 
 void MainManager::FirstPlayLevelChosen() {
   if (ProfileStore::GetInt(ProfileKeys::hasTPDisplayed) != 0) {
-    set_active(objs_ActiveForTut, 0, true);
+    set_active(objs_ActiveForTut, menu::kCardCloseButton, true);
     return;
   }
-  set_active(objs_ActiveForTut, 0, false);
+  set_active(objs_ActiveForTut, menu::kCardCloseButton, false);
   invoke("DelayTut", 2.0, [this] { DelayTut(); });
 }
 
@@ -56,12 +56,14 @@ void MainManager::HandOver() {
     if (engine::Button* b = component_at<engine::Button>(ObjsForMainTut, h)) b->interactable = false;
 }
 
-void MainManager::SetLevelAttention(int position, bool on) {
-  if (engine::Image* level = at(allLevelImg, position))
+void MainManager::SetLevelAttention(int mission, bool on) {
+  if (engine::Image* level = at(allLevelImg, mission - 1))
     if (auto* attention = level->object().get<engine::Animation>()) attention->set_enabled(on);
 }
 
 void MainManager::SetTutorialControls(bool on) {
-  if (auto* scroll = component_at<engine::ScrollView>(objs_deactiveForTut, 0)) scroll->input_enabled = on;
-  if (auto* button = component_at<engine::Button>(objs_deactiveForTut, 3)) button->interactable = on;
+  if (auto* scroll = component_at<engine::ScrollView>(objs_deactiveForTut, menu::kLevelList))
+    scroll->input_enabled = on;
+  if (auto* button = component_at<engine::Button>(objs_deactiveForTut, menu::kMoreMissionsButton))
+    button->interactable = on;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The menu's tables in one place: panel and ownership positions, tank prices, upgrade
+// The menu's tables in one place: the list positions the menu switches one by one (the
+// scene is authored with the same names, and a scene test checks each one), tank prices, upgrade
 // prices with the 128 upgrade commands, fill amounts, level colours, scroll positions
 // and the steps of the menu guides. The controller reads them; nothing else decides.
 #include <array>
@@ -34,6 +35,30 @@ inline constexpr int kPanelCount = 10;
 inline constexpr int kMainMenuScenery = 0;
 inline constexpr int kHangarScenery = 1;
 
+// rateOptions positions.
+inline constexpr int kRateLowFollowUp = 0;  // for one to three stars
+inline constexpr int kRateStoreLink = 1;    // for four or five stars
+inline constexpr int kRateButton = 2;       // not interactable after the first rating
+inline constexpr int kRateClose = 3;        // shown a moment after the dialog opens
+inline constexpr int kRateGlow = 4;         // its tween pauses after the first rating
+inline constexpr int kRateOptionCount = 5;
+
+// objs_deactiveForTut positions.
+inline constexpr int kLevelList = 0;  // carries the level list's scroll view
+inline constexpr int kScrollHandle = 1;
+inline constexpr int kFirstPlayBadge = 2;      // hidden at a menu start once Play was pressed
+inline constexpr int kMoreMissionsButton = 3;  // not interactable during the first-play guide
+inline constexpr int kScrollHintLeft = 4;      // both hints show once the list may scroll
+inline constexpr int kScrollHintRight = 5;
+inline constexpr int kTutorialObjectCount = 6;
+
+// objs_ActiveForTut positions.
+inline constexpr int kCardCloseButton = 0;
+
+// loadingStuff positions: the loading screen's two stages.
+inline constexpr int kLoadingFirstStage = 0;
+inline constexpr int kLoadingSecondStage = 1;
+
 // The profile stat behind each upgrade-screen stat.
 inline constexpr std::array<TankStat, kStats> kStatOf = {TankStat::Armour, TankStat::Attack, TankStat::Speed,
                                                          TankStat::FireSpeed};
@@ -42,6 +67,7 @@ inline constexpr std::array<TankStat, kStats> kStatOf = {TankStat::Armour, TankS
 
 // tanksUnlocking positions besides the lock pairs.
 inline constexpr int kOwnedControls[2] = {0, 2};
+inline constexpr int kTank2Locked = 1;      // tank 2's locked display, hidden at every menu start
 inline constexpr int kRouteFromMenu = 6;    // level selection entered from the main menu
 inline constexpr int kRouteFromHangar = 7;  // ... and from the hangar
 inline constexpr int kOwnershipObjects = 18;
@@ -54,7 +80,7 @@ struct LockPair {
 };
 inline constexpr std::array<LockPair, kTanks> kLockPairs = {{
     {-1, -1},
-    {1, 3},
+    {kTank2Locked, 3},
     {5, 4},
     {8, 13},
     {9, 14},
@@ -160,6 +186,12 @@ struct GuideStep {
 };
 
 namespace guide {
+// Hints with a part of their own in the scene: the shop and settings buttons of level
+// selection, and the hint that carries the hangar guide's way to level selection.
+inline constexpr int kToLevelsHint = 16;
+inline constexpr int kLevelsShopHint = 17;
+inline constexpr int kLevelsSettingsHint = 23;
+
 // First-play guide.
 inline constexpr GuideStep kFirstPlayStart = {{}, {}, {0}, {0}};
 inline constexpr GuideStep kFirstPlayLevels = {{0}, {0}, {1}, {1}};
@@ -171,10 +203,11 @@ inline constexpr GuideStep kLevel2Chosen = {{}, {13}, {}, {}};
 // Hangar guide.
 inline constexpr GuideStep kHangarRequested = {{}, {}, {3, 22}, {3}};
 inline constexpr GuideStep kHangarEntered = {{3}, {3}, {4}, {4}};
-inline constexpr GuideStep kHangarToLevels = {{16, 22}, {12}, {}, {}};  // "LS"
-inline constexpr GuideStep kHangarLevels = {{0}, {0}, {}, {}};          // "levels"
+inline constexpr GuideStep kHangarToLevels = {{kToLevelsHint, 22}, {12}, {}, {}};  // "LS"
+inline constexpr GuideStep kHangarLevels = {{0}, {0}, {}, {}};                     // "levels"
 inline constexpr GuideStep kHandOver = {{18}, {}, {1, 19}, {13}};
-inline constexpr Positions kHandOverLockedHints = {17, 23};  // their buttons stop working
+inline constexpr Positions kHandOverLockedHints = {kLevelsShopHint,
+                                                   kLevelsSettingsHint};  // buttons that stop working
 inline constexpr GuideStep kHangarPlay = {{}, {13}, {}, {}};
 
 // The hangar guide's steps on tank 1's upgrade commands (buy steps only on success).

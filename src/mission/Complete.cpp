@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/object_list.h"
 #include "platform/physics/collider.h"
@@ -100,7 +101,7 @@ void Complete::on_trigger_enter(engine::Collider& other) {
   if (!gm) return;
   const int mission = gm->templvl;
   if (mission != kConvoyWaveMission && mission != kCountdownMission) return;
-  if (mission == kConvoyWaveMission) set_active(EnemyIndex, 0, true);
+  if (mission == kConvoyWaveMission) set_active(EnemyIndex, Reinforcement::FirstWave, true);
   // One clock per mission: driving out and back in must not make the waves come sooner.
   if (wave_clock_running_) return;
   wave_clock_running_ = true;
@@ -127,7 +128,7 @@ engine::Sequence Complete::Timer() {
     }
     StartOnMission(Timer());
   } else if (mission == kCountdownMission) {
-    if (EnemyCount == kFirstWaveCalledAt) set_active(EnemyIndex, 0, true);
+    if (EnemyCount == kFirstWaveCalledAt) set_active(EnemyIndex, Reinforcement::FirstWave, true);
     co_await engine::wait(kWaveStepSeconds);
     if (!self) co_return;
     timeLeftfor12 -= 1;
@@ -150,13 +151,13 @@ engine::Sequence Complete::vicFlag() {
   set_active(CameraForFlagAnimation, true);
   co_await engine::wait(5);
   if (!self) co_return;
-  set_active(flagPirated, 0, false);
-  set_active(flagPirated, 1, true);
-  EnableAnimation(flagPirated.size() > 1 ? flagPirated[1] : ObjectRef());
+  set_active(flagPirated, CastleFlag::Enemy, false);
+  set_active(flagPirated, CastleFlag::Lowering, true);
+  EnableAnimation(ObjectRef(engine::lists::at(flagPirated, CastleFlag::Lowering)));
   co_await engine::wait(5);
   if (!self) co_return;
   set_active(flagvictory, true);
-  set_active(flagPirated, 1, false);
+  set_active(flagPirated, CastleFlag::Lowering, false);
   EnableAnimation(flagvictory);
   co_await engine::wait(8);
   if (!self) co_return;

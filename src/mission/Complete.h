@@ -26,7 +26,7 @@ class Complete : public engine::Behaviour<Complete> {
   ObjectRef Manager;             // carries the mission controller
   ObjectList insideCastleEnemy;  // mission 7: defenders called in when 4 targets remain
   ObjectRef CameraForFlagAnimation;
-  ObjectList flagPirated;  // mission 7: 0 the enemy flag, 1 the flag being taken down
+  ObjectList flagPirated;  // CastleFlag: mission 7's enemy flag, then the flag being taken down
   ObjectRef flagvictory;
   ObjectList EnemyIndex;   // reinforcement waves of missions 9 and 12, in order
   int i = 0;               // the last wave released

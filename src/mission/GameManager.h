@@ -5,7 +5,8 @@
 // the mission in victory, pays the reward and answers the panels' buttons.
 //
 // Fields keep their declared order; lists are filled when the scene is authored and
-// only the positions the mission code names are used. Behaviour lives in one file per
+// only the positions named in MissionLists.h (or worked out from the mission number and
+// the tank index) are used. Behaviour lives in one file per
 // concern: GameManager_setup.cpp (load and start), GameManager_levels.cpp (the
 // per-mission setup and the intros), GameManager_frame.cpp, GameManager_stocks.cpp,
 // GameManager_objectives.cpp (countdown, completion zone, victory and the completion
@@ -45,14 +46,14 @@ class GameManager : public engine::Behaviour<GameManager> {
   ObjectRef Hvy_Tank;   // root of the player's tank
   ObjectRef HvyCamera;  // carries the camera and the enemy highlight
   ObjectList LoadingPannel;
-  ObjectList ObjsTo_DeActive;  // in-mission controls that pause and victory hide
-  ObjectList ObjsToActive;     // scenery switched on at start
+  ObjectList ObjsTo_DeActive;  // Control: in-mission controls that pause and victory hide
+  ObjectList ObjsToActive;     // Scenery: switched on at start
   ObjectList Enemies;          // enemy sets, released when loading ends
   ObjectRef Map;
-  ObjectList AllPannels;
-  ObjectList Environments;  // positions 0, 1, 2 by mode
+  ObjectList AllPannels;    // Panel
+  ObjectList Environments;  // Environment, by mode
   std::vector<MaterialRef> Skyboxes;
-  ObjectList skidMarks;  // the two track-mark renderers
+  ObjectList skidMarks;  // SkidMark: the two track-mark renderers
   std::vector<MaterialRef> skidMat;
   engine::Ref<engine::Light> directional_intensity;
   int modeno = 0;  // environment variant, sky and track marks
@@ -71,7 +72,7 @@ class GameManager : public engine::Behaviour<GameManager> {
   engine::Ref<engine::Text> timerText;
   engine::Ref<engine::Image> Player_health;
   engine::Ref<engine::Image> Player_healthMain;
-  ObjectList OriginalMeshes;  // two rigid parts (material, mesh), two tracks (material)
+  ObjectList OriginalMeshes;  // TankPart: two rigid parts (material, mesh), two tracks (material)
   std::vector<std::shared_ptr<engine::Mesh>> MeshesToBeChanged;
   ObjectList AllTyresMeshes;
   std::vector<MaterialRef> TankMats;
@@ -102,8 +103,8 @@ class GameManager : public engine::Behaviour<GameManager> {
   ObjectRef gunRotationnBtn;  // the gun-reset control, hidden at victory
   ObjectRef victoriaJets;     // the victory fly-past
   ObjectRef victory_text;
-  ObjectList GamePlay_MainTut;  // position 0: the hint on the victory panel after mission 1
-  ObjectList rateOptions;       // 0: follow-up for 1-3 stars, 1: for 4-5 stars, 2: the dialog
+  ObjectList GamePlay_MainTut;  // MainTutorial: the hint on the victory panel after mission 1
+  ObjectList rateOptions;       // Rating: the two follow-ups and the dialog
   ObjectList filledStars;       // positions 0 to 4
   // Won missions since the last advertisement step that fired; lives for the run.
   static engine::Static<int> Adcomplete;
@@ -114,7 +115,7 @@ class GameManager : public engine::Behaviour<GameManager> {
   float temp_health = 0;
   int total_score = 0;             // this mission's reward
   int i = 0, j = 0, k = 0, s = 0;  // tally counters: reward, destroyed units, health, bonus
-  std::vector<engine::Ref<engine::Text>> MissionCompletionReward;   // four lines, then the total
+  std::vector<engine::Ref<engine::Text>> MissionCompletionReward;   // TallyLine: four lines, the total
   std::vector<engine::Ref<engine::Image>> MissionCompleteCoinAnim;  // a coin beside each
   int ads_coins = 1000;                                             // not used in the mission
 

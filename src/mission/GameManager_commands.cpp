@@ -7,6 +7,7 @@
 #include "audio/BGMusicScript.h"
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr const char* kMenuSceneName = "Main";
 constexpr int kMenuSceneIndex = 1;
 constexpr int kLastMission = 15;
-constexpr size_t kPausePanel = 0;
-constexpr size_t kRatingDialog = 2;
-constexpr size_t kLowRating = 0;
-constexpr size_t kHighRating = 1;
 constexpr size_t kStars = 5;
 
 void PlayClick() { SoundMenager::Play(&SoundMenager::buttonclick); }
@@ -48,7 +45,7 @@ void GameManager::AllGPFunctions(const std::string& command) {
     w.set_time_scale(1);
     for (const auto& panel : LoadingPannel) {
       set_active(panel, true);
-      set_active(ObjsTo_DeActive, 17, false);
+      set_active(ObjsTo_DeActive, Control::MissionControls, false);
     }
     start_sequence(loading());
     w.load_scene(w.scene_index());
@@ -70,7 +67,7 @@ void GameManager::AllGPFunctions(const std::string& command) {
         ClickSteps();
       }
     } else {
-      set_active(rateOptions, kRatingDialog, true);
+      set_active(rateOptions, Rating::Dialog, true);
     }
     ClickSteps();
   }
@@ -82,16 +79,16 @@ void GameManager::AllGPFunctions(const std::string& command) {
     ProfileStore::SetInt(ProfileKeys::x2coins, 1);
     w.load_scene(kMenuSceneName);
   }
-  if (command == "onestar") RateStars(1, kLowRating);
-  if (command == "twostar") RateStars(2, kLowRating);
-  if (command == "threestar") RateStars(3, kLowRating);
-  if (command == "fourstar") RateStars(4, kHighRating);
-  if (command == "fivestar") RateStars(5, kHighRating);
+  if (command == "onestar") RateStars(1, Rating::LowFollowUp);
+  if (command == "twostar") RateStars(2, Rating::LowFollowUp);
+  if (command == "threestar") RateStars(3, Rating::LowFollowUp);
+  if (command == "fourstar") RateStars(4, Rating::HighFollowUp);
+  if (command == "fivestar") RateStars(5, Rating::HighFollowUp);
   if (command == "ratelink") {
     w.web().open(DeploymentConfig::Get().app_store_page, w.log());
-    CloseRating(kHighRating);
+    CloseRating(Rating::HighFollowUp);
   }
-  if (command == "nothanks") CloseRating(kLowRating);
+  if (command == "nothanks") CloseRating(Rating::LowFollowUp);
   if (command == "pause") PauseMission();
   if (command == "resume") ResumeMission();
 }
@@ -134,7 +131,7 @@ void GameManager::PauseMission() {
   // A second pause without a resume between keeps what the first one saw.
   if (!paused_) RememberShown();
   paused_ = true;
-  set_active(AllPannels, kPausePanel, true);
+  set_active(AllPannels, Panel::Pause, true);
   set_all_active(Enemies, false);
   set_all_active(ObjsTo_DeActive, false);
   set_active(Map, false);
@@ -146,12 +143,12 @@ void GameManager::PauseMission() {
 void GameManager::ResumeMission() {
   world().set_time_scale(1);
   if (paused_) {
-    set_active(AllPannels, kPausePanel, false);
+    set_active(AllPannels, Panel::Pause, false);
     RestoreShown();
   } else {
     // Nothing was hidden by a pause: everything it names comes back.
     set_all_active(ObjsTo_DeActive, true);
-    set_active(AllPannels, kPausePanel, false);
+    set_active(AllPannels, Panel::Pause, false);
     set_active(Map, true);
     set_all_active(Enemies, true);
   }

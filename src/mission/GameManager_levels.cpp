@@ -4,6 +4,7 @@
 #include "audio/SoundMenager.h"
 #include "enemies/EnemyShooting.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "mission/MissionRows.h"
 #include "platform/object_list.h"
 #include "platform/render.h"
@@ -18,12 +19,13 @@ using engine::lists::set_all_active;
 
 namespace {
 
-// Every entry off, then the joystick, aim and fire controls back on, the rest hidden.
-constexpr size_t kTutorialShown[] = {3, 12, 21};
-constexpr size_t kTutorialHidden = 4;
-constexpr size_t kGuidedShown[] = {3, 12, 4, 17};
-// The controls that come and go with loading and the intros.
-constexpr size_t kMainControls = 17;
+// The first missions show only a few controls: the tutorial's every entry off, then the
+// joystick, fire and repair controls back on and the airstrike hidden; the guided
+// mission adds the airstrike and the mission controls to what is shown.
+constexpr int kTutorialShown[] = {Control::Joystick, Control::FireButton, Control::RepairControl};
+constexpr int kTutorialHidden = Control::AirstrikeControl;
+constexpr int kGuidedShown[] = {Control::Joystick, Control::FireButton, Control::AirstrikeControl,
+                                Control::MissionControls};
 
 }  // namespace
 
@@ -47,11 +49,11 @@ void GameManager::ApplyMissionRow(int mission) {
   switch (row->controls) {
     case ControlsSwitch::kTutorial:
       set_all_active(ObjsTo_DeActive, false);
-      for (size_t pos : kTutorialShown) set_active(ObjsTo_DeActive, pos, true);
+      for (int pos : kTutorialShown) set_active(ObjsTo_DeActive, pos, true);
       set_active(ObjsTo_DeActive, kTutorialHidden, false);
       break;
     case ControlsSwitch::kGuided:
-      for (size_t pos : kGuidedShown) set_active(ObjsTo_DeActive, pos, true);
+      for (int pos : kGuidedShown) set_active(ObjsTo_DeActive, pos, true);
       break;
     case ControlsSwitch::kAllOn:
       set_all_active(ObjsTo_DeActive, true);
@@ -71,13 +73,13 @@ void GameManager::ApplyMissionRow(int mission) {
 
   loadingTime = row->loading_time;
 
-  if (row->has(kObjectiveText)) enable(at(LevelObjsText, 0), true);
+  if (row->has(kObjectiveText)) enable(at(LevelObjsText, ObjectiveText::Mission1), true);
   if (row->counter) ShowObjectiveCounter(static_cast<size_t>(*row->counter));
 
   if (row->has(kNoHighlight)) SetHighlightEnabled(false);
   if (row->has(kDemoPlanes)) {
-    set_active(demoPlanes, 0, true);
-    set_active(demoPlanes, 1, true);
+    set_active(demoPlanes, DemoPlane::First, true);
+    set_active(demoPlanes, DemoPlane::Second, true);
     start_sequence(demoplanesounds());
   }
   if (row->has(kNoSupplyDrops)) DonotGeneratePowers = false;
@@ -88,7 +90,7 @@ void GameManager::ApplyMissionRow(int mission) {
 }
 
 void GameManager::ShowObjectiveCounter(size_t target_position) {
-  enable(at(LevelObjsText, 1), true);
+  enable(at(LevelObjsText, ObjectiveText::Caption), true);
   enable(totalObjs, true);
   enable(objsremaining, true);
   enable(slash, true);
@@ -119,7 +121,7 @@ engine::Sequence GameManager::LevelsAnimControl() {
   if (templvl == 8) {
     co_await engine::wait(15.0);
     SetCameraEnabled(false);
-    set_active(ObjsTo_DeActive, kMainControls, false);
+    set_active(ObjsTo_DeActive, Control::MissionControls, false);
     SetHighlightEnabled(false);
     set_all_active(objs_L8_animation, true);
     start_sequence(waitForLevel());
@@ -127,12 +129,12 @@ engine::Sequence GameManager::LevelsAnimControl() {
     EnemyShooting::enemyTeritory = true;
     co_await engine::wait(5.0);
     SetCameraEnabled(false);
-    set_active(ObjsTo_DeActive, kMainControls, false);
+    set_active(ObjsTo_DeActive, Control::MissionControls, false);
     SetHighlightEnabled(false);
-    set_active(objs_L12_animation, 0, true);
+    set_active(objs_L12_animation, Level12Intro::Camera, true);
     co_await engine::wait(5.0);
-    set_active(objs_L12_animation, 1, true);
-    set_active(objs_L12_animation, 2, true);
+    set_active(objs_L12_animation, Level12Intro::Bombers, true);
+    set_active(objs_L12_animation, Level12Intro::BaseSmoke, true);
     start_sequence(waitForLevel());
   }
 }
@@ -142,7 +144,7 @@ engine::Sequence GameManager::waitForLevel() {
     co_await engine::wait(17.0);
     set_all_active(objs_L8_animation, false);
     set_all_active(ObjsTo_DeActive, true);
-    set_active(ObjsTo_DeActive, kMainControls, true);
+    set_active(ObjsTo_DeActive, Control::MissionControls, true);
     SetCameraEnabled(true);
     SetHighlightEnabled(true);
     // The counter of mission 8 shows the total of the second list position.
@@ -150,11 +152,11 @@ engine::Sequence GameManager::waitForLevel() {
   } else if (templvl == 12) {
     co_await engine::wait(10.0);
     set_all_active(objs_L12_animation, false);
-    set_active(objs_L12_animation, 2, true);
-    set_active(objs_L12_animation, 3, true);
-    set_active(objs_L12_animation, 4, true);
+    set_active(objs_L12_animation, Level12Intro::BaseSmoke, true);
+    set_active(objs_L12_animation, Level12Intro::Reinforcements, true);
+    set_active(objs_L12_animation, Level12Intro::Wreckage, true);
     set_all_active(ObjsTo_DeActive, true);
-    set_active(ObjsTo_DeActive, kMainControls, true);
+    set_active(ObjsTo_DeActive, Control::MissionControls, true);
     SetCameraEnabled(true);
     SetHighlightEnabled(true);
     enable(timerText, true);

@@ -11,6 +11,7 @@
 #include "enemies/EbulletExplusion.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/object_list.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
@@ -119,8 +120,8 @@ void GameManager::startVictoryWork() {
 
   set_all_active(ObjsTo_DeActive, false);
   if (templvl == 6 || templvl == 9) {
-    set_active(ObjsToActive, 14, false);
-    set_active(ObjsToActive, 15, false);
+    set_active(ObjsToActive, Scenery::LateA, false);
+    set_active(ObjsToActive, Scenery::LateB, false);
     if (ConveyControl* convoy = ConveyControl::Instance()) set_active(convoy->WarningTxt, false);
   }
 
@@ -153,10 +154,10 @@ engine::Sequence GameManager::complete() {
   co_await engine::wait(2);
 
   set_active(victory_text, false);
-  set_active(AllPannels, 1, true);
+  set_active(AllPannels, Panel::Victory, true);
   set_active(victory_Camera, true);
   if (ProfileStore::GetInt(ProfileKeys::hasCPDisplayed) == 0 && onceForMainTut)
-    set_active(GamePlay_MainTut, 0, true);
+    set_active(GamePlay_MainTut, MainTutorial::NextMissionHint, true);
 
   co_await Tally();
 }

@@ -8,6 +8,7 @@
 #include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/object_list.h"
 #include "profile/ProfileStore.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr double kTallyStepSeconds = 0.05;
 constexpr double kBeforeTotalSeconds = 0.4;
-constexpr size_t kTotalLine = 4;
-constexpr size_t kDoubleCoinsOffer = 4;
 
 // The four lines: where each starts, its step and where it ends.
 constexpr int kRewardFirst = 100, kRewardStep = 50, kRewardLast = 1000;
@@ -65,10 +64,10 @@ engine::Sequence GameManager::Tally() {
   const engine::Image* bar = Player_health.get();
   temp_health = (bar ? bar->fill_amount() : 0.f) * 100.f;
   final_health = RoundHalfEven(temp_health);
-  co_await CountTallyLine(0, i, kRewardFirst, kRewardStep, kRewardLast);
-  co_await CountTallyLine(1, j, 0, kUnitsStep, Complete::final_destroyedunits);
-  co_await CountTallyLine(2, k, 0, kHealthStep, final_health);
-  co_await CountTallyLine(3, s, 0, kBonusStep, kBonusLast);
+  co_await CountTallyLine(TallyLine::Reward, i, kRewardFirst, kRewardStep, kRewardLast);
+  co_await CountTallyLine(TallyLine::Units, j, 0, kUnitsStep, Complete::final_destroyedunits);
+  co_await CountTallyLine(TallyLine::Health, k, 0, kHealthStep, final_health);
+  co_await CountTallyLine(TallyLine::Bonus, s, 0, kBonusStep, kBonusLast);
   start_sequence(addition());
 }
 
@@ -93,11 +92,11 @@ engine::Sequence GameManager::addition() {
   if (engine::AudioSource* coin = CoinSound()) coin->stop();
   co_await engine::wait(kBeforeTotalSeconds);
   total_score = i + j + k + s - kOvershoot;
-  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine))
+  if (engine::Text* shown = at(MissionCompletionReward, TallyLine::Total))
     shown->text = std::to_string(total_score);
-  RestartLineTweens(kTotalLine);
+  RestartLineTweens(TallyLine::Total);
   if (AdPlacements::DoubleCoinsOfferVisible(world(), ProfileStore::GetInt(ProfileKeys::x2coins)))
-    set_active(MissionCompletionReward_Panel, kDoubleCoinsOffer, true);
+    set_active(MissionCompletionReward_Panel, RewardPanel::DoubleCoinsOffer, true);
   // The mission is over: this also ends mission 12's countdown and the wave clocks.
   stop_all_sequences();
 }
@@ -111,10 +110,10 @@ void GameManager::rewardedDouble() {
   score = false;
   total_score = (i + j + k + s) * 2 - 2 * kOvershoot;
   ProfileStore::SetInt(ProfileKeys::coins, FinalScore + total_score);
-  if (engine::Text* shown = at(MissionCompletionReward, kTotalLine))
+  if (engine::Text* shown = at(MissionCompletionReward, TallyLine::Total))
     shown->text = std::to_string(total_score);
   Coin_board::coins_counter = total_score;
-  set_active(MissionCompletionReward_Panel, kDoubleCoinsOffer, false);
+  set_active(MissionCompletionReward_Panel, RewardPanel::DoubleCoinsOffer, false);
 }
 
 void GameManager::checkCoinscollectedAnalytics() {}

@@ -6,6 +6,7 @@
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
 #include "mission/HtmlColor.h"
+#include "mission/MissionLists.h"
 #include "mission/PowerGenerator.h"
 #include "platform/object_list.h"
 #include "platform/world.h"
@@ -25,9 +26,9 @@ namespace {
 // Tank 2 wears the tank as authored.
 struct TankLook {
   bool restyle;
-  size_t body_mat;   // OriginalMeshes 0 and 1
-  size_t track_mat;  // OriginalMeshes 2 and 3
-  size_t mesh;       // MeshesToBeChanged mesh and mesh + 1 for OriginalMeshes 0 and 1
+  size_t body_mat;   // hull and turret
+  size_t track_mat;  // both tracks
+  size_t mesh;       // MeshesToBeChanged mesh for the hull and mesh + 1 for the turret
   size_t tyre_mat;   // every wheel
   size_t flag;
 };
@@ -62,7 +63,7 @@ void SetMesh(engine::Object* part, const std::vector<std::shared_ptr<engine::Mes
 void GameManager::on_awake() {
   instance = engine::Ref<GameManager>(this);
   set_all_active(LoadingPannel, true);
-  set_active(ObjsTo_DeActive, 17, false);
+  set_active(ObjsTo_DeActive, Control::MissionControls, false);
   set_active(Map, false);
   start_sequence(loading());
 }
@@ -73,14 +74,14 @@ engine::Sequence GameManager::loading() {
   // The controls come back per panel; the first two missions reveal them step by step.
   for (const auto& panel : LoadingPannel) {
     set_active(panel, false);
-    if (templvl != 1 && templvl != 2) set_active(ObjsTo_DeActive, 17, true);
+    if (templvl != 1 && templvl != 2) set_active(ObjsTo_DeActive, Control::MissionControls, true);
     LevelSounds();
   }
   set_active(Map, true);
   // Mission 6's enemies wait for the convoy.
   if (templvl != 6) set_all_active(Enemies, true);
-  set_active(ObjsToActive, 14, true);
-  set_active(ObjsToActive, 15, true);
+  set_active(ObjsToActive, Scenery::LateA, true);
+  set_active(ObjsToActive, Scenery::LateB, true);
 }
 
 void GameManager::LevelSounds() {
@@ -99,13 +100,14 @@ void GameManager::on_start() {
   if (ProfileStore::GetInt(ProfileKeys::popUpbtnl2) != 3) ProfileStore::SetInt(ProfileKeys::popUpbtnl2, 1);
   presentTank = ProfileStore::GetInt(ProfileKeys::presentTankPlayed);
   CheckCurrentTankToBeActive();
-  if (ProfileStore::GetInt(ProfileKeys::x2coins) != 1) set_active(MissionCompletionReward_Panel, 4, false);
+  if (ProfileStore::GetInt(ProfileKeys::x2coins) != 1)
+    set_active(MissionCompletionReward_Panel, RewardPanel::DoubleCoinsOffer, false);
   set_all_active(Enemies, false);
   FinalScore = ProfileStore::GetInt(ProfileKeys::coins);
   LoadmainScene();
   // The per-mission setup runs a second time; whatever it starts runs twice.
   CheckLevelno();
-  if (templvl == 6) set_active(ObjsToActive, 14, false);
+  if (templvl == 6) set_active(ObjsToActive, Scenery::LateA, false);
   start_sequence(Levelstartservices());
 }
 
@@ -132,12 +134,12 @@ void GameManager::CheckCurrentTankToBeActive() {
   CheckAttackConTank(tank);
   const TankLook& look = kTankLooks[static_cast<size_t>(presentTank)];
   if (look.restyle) {
-    SetMaterial(at(OriginalMeshes, 0), TankMats, look.body_mat);
-    SetMaterial(at(OriginalMeshes, 1), TankMats, look.body_mat);
-    SetMaterial(at(OriginalMeshes, 2), TankMats, look.track_mat);
-    SetMaterial(at(OriginalMeshes, 3), TankMats, look.track_mat);
-    SetMesh(at(OriginalMeshes, 0), MeshesToBeChanged, look.mesh);
-    SetMesh(at(OriginalMeshes, 1), MeshesToBeChanged, look.mesh + 1);
+    SetMaterial(at(OriginalMeshes, TankPart::Hull), TankMats, look.body_mat);
+    SetMaterial(at(OriginalMeshes, TankPart::Turret), TankMats, look.body_mat);
+    SetMaterial(at(OriginalMeshes, TankPart::TrackLeft), TankMats, look.track_mat);
+    SetMaterial(at(OriginalMeshes, TankPart::TrackRight), TankMats, look.track_mat);
+    SetMesh(at(OriginalMeshes, TankPart::Hull), MeshesToBeChanged, look.mesh);
+    SetMesh(at(OriginalMeshes, TankPart::Turret), MeshesToBeChanged, look.mesh + 1);
     for (const auto& tyre : AllTyresMeshes) SetMaterial(tyre.get(), TankMats, look.tyre_mat);
   }
   set_active(flags, look.flag, true);
@@ -165,28 +167,28 @@ void GameManager::LoadmainScene() {
   if (BGMusicScript* music = BGMusicScript::Instance()) music->play();
   if (engine::Image* bar = Player_health.get()) bar->set_fill_amount(1.f);
   if (engine::Image* bar = Player_healthMain.get()) bar->set_fill_amount(1.f);
-  set_active(AllPannels, 3, false);
+  set_active(AllPannels, Panel::HitFlash, false);
   if (templvl != 1 && templvl != 2 && templvl != 8) set_all_active(ObjsToActive, true);
 
   engine::RenderSettings& look = world().render_settings();
   switch (modeno) {
-    case 2:
-      set_active(Environments, 0, false);
-      set_active(Environments, 1, false);
-      set_active(Environments, 2, true);
+    case Environment::Desert:
+      set_active(Environments, Environment::Day, false);
+      set_active(Environments, Environment::Fog, false);
+      set_active(Environments, Environment::Desert, true);
       directionalIntensity = 0.5f;
       look.fog = false;
       break;
-    case 1:
-      set_active(Environments, 0, false);
-      set_active(Environments, 1, true);
-      set_active(Environments, 2, false);
+    case Environment::Fog:
+      set_active(Environments, Environment::Day, false);
+      set_active(Environments, Environment::Fog, true);
+      set_active(Environments, Environment::Desert, false);
       tempFogColor = kFogGreyText;
       break;
-    case 0:
-      set_active(Environments, 0, true);
-      set_active(Environments, 1, false);
-      set_active(Environments, 2, false);
+    case Environment::Day:
+      set_active(Environments, Environment::Day, true);
+      set_active(Environments, Environment::Fog, false);
+      set_active(Environments, Environment::Desert, false);
       directionalIntensity = 0.5f;
       break;
     default:
@@ -201,7 +203,7 @@ void GameManager::LoadmainScene() {
   look.fog_color = fogcolor;
   if (engine::Light* light = directional_intensity.get()) light->intensity = directionalIntensity;
   if (known_mode) {
-    SetMaterial(at(skidMarks, 1), skidMat, mode);
-    SetMaterial(at(skidMarks, 0), skidMat, mode);
+    SetMaterial(at(skidMarks, SkidMark::Right), skidMat, mode);
+    SetMaterial(at(skidMarks, SkidMark::Left), skidMat, mode);
   }
 }

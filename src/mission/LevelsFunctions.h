@@ -12,7 +12,7 @@ class LevelsFunctions : public engine::Behaviour<LevelsFunctions> {
   static engine::Static<engine::Ref<LevelsFunctions>> instance;
   static LevelsFunctions* Instance() { return instance.get().get(); }
 
-  std::vector<engine::Ref<engine::Object>> levelFunc;  // mission 2's guided steps, 0 to 5
+  std::vector<engine::Ref<engine::Object>> levelFunc;  // GuidedStep: mission 2's guided steps
 
   void on_awake() override;
   // Replays the health bar's pop; a scene event may call it.

@@ -8,8 +8,8 @@
 // How the in-mission controls (GameManager::ObjsTo_DeActive) are switched.
 enum class ControlsSwitch {
   kUntouched,
-  kTutorial,  // every entry off, then 3, 12 and 21 on and 4 off
-  kGuided,    // 3, 12, 4 and 17 on, the others as they are
+  kTutorial,  // every entry off, then the joystick, fire and repair controls on
+  kGuided,    // joystick, fire, airstrike and mission controls on, the others as they are
   kAllOn,
   kAllOff,
 };

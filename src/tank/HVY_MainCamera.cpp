@@ -4,6 +4,7 @@
 
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/math.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/world.h"
@@ -21,7 +22,6 @@ constexpr engine::Vec3 kBehindPivot{-0.1f, 0.42f, -9.76f};
 constexpr engine::Vec3 kAtGunSight{0.06f, 0.42f, 15.01f};
 constexpr float kOrbitFieldOfView = 60;
 constexpr float kGunSightFieldOfView = 10;
-constexpr size_t kZoomStep = 5;  // mission 2's "zoom in" step
 
 // The tank's hull body: the object carrying its rigid body, or the tank itself when it
 // has no physics (a still showcase tank).
@@ -67,7 +67,7 @@ void HVY_MainCamera::ChangeCamera() {
 
   const GameManager* mission = GameManager::Instance();
   if (mission && mission->templvl == 2 && onceForZoom && camerano == 1) {
-    AdvanceGuidedStep(kZoomStep);
+    AdvanceGuidedStep(GuidedStep::Zoom);
     onceForZoom = false;
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/object.h"
@@ -366,7 +367,8 @@ void HVY_TankGunController::PlayFireSound() {
 void HVY_TankGunController::FireTutorialStep() {
   GameManager* mission = Mission();
   // Mission 2's first shot opens its next guided step, once.
-  if (mission && mission->templvl == 2 && !HighlightEnemy::disabletutFire.get()) AdvanceGuidedStep(2);
+  if (mission && mission->templvl == 2 && !HighlightEnemy::disabletutFire.get())
+    AdvanceGuidedStep(GuidedStep::FirstShot);
   HighlightEnemy::disabletutFire = true;
 }
 

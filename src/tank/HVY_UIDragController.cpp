@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/object.h"
 #include "platform/world.h"
 #include "tank/HVY_Settings.h"
@@ -13,7 +14,6 @@ engine::Static<bool> HVY_UIDragController::aimpressed{false};
 
 namespace {
 constexpr float kSwipeScale = 0.0006f;  // screen units to turret command, before sensitivity
-constexpr size_t kSwipeStep = 0;        // mission 2's "swipe to aim" step
 }  // namespace
 
 void HVY_UIDragController::on_start() {
@@ -72,7 +72,7 @@ void HVY_UIDragController::on_frame() {
       if (engine::Object* button = reset->Gunrotation.get()) button->set_active(true);
   }
   if (level == 2 && onceForDisableSwipes) {
-    AdvanceGuidedStep(kSwipeStep);
+    AdvanceGuidedStep(GuidedStep::Swipe);
     onceForDisableSwipes = false;
   }
 }

@@ -4,6 +4,7 @@
 #include "enemies/MissileAttack.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
@@ -81,7 +82,7 @@ engine::Sequence HighlightEnemy::activeFire() {
 }
 
 void HighlightEnemy::conditioncheck() {
-  if (Mission() == 2) AdvanceGuidedStep(1);
+  if (Mission() == 2) AdvanceGuidedStep(GuidedStep::Aim);
 }
 
 void HighlightEnemy::on_frame() {

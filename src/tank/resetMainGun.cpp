@@ -1,6 +1,7 @@
 #include "tank/resetMainGun.h"
 
 #include "mission/GameManager.h"
+#include "mission/MissionLists.h"
 #include "platform/math.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/world.h"
@@ -11,7 +12,6 @@ engine::Static<bool> rotateMainGun::shuttleclose{false};
 
 namespace {
 constexpr float kResetDegreesPerSecond = 30;
-constexpr size_t kResetStep = 4;  // mission 2's "reset the turret" step
 }  // namespace
 
 void resetMainGun::on_awake() { instance = engine::Ref<resetMainGun>(this); }
@@ -25,7 +25,7 @@ void resetMainGun::resetGunPos() {
   resetturret = true;
   GameManager* mission = GameManager::Instance();
   if (!mission || mission->templvl != 2) return;
-  AdvanceGuidedStep(kResetStep);
+  AdvanceGuidedStep(GuidedStep::GunReset);
   // The guided drive starts here: the hull, held still so far, is let go.
   if (engine::Object* tank = mission->Hvy_Tank.get())
     if (auto* body = tank->get<engine::RigidBody>()) body->is_kinematic = false;

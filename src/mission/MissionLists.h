@@ -1,0 +1,145 @@
+#pragma once
+// The positions of the mission scene's authored lists that the game switches one by one.
+// Each position is named here once; the mission code and the scene authoring both use the
+// name, and a scene test checks that the authored scene has an entry at every one of them.
+// Positions worked out at run time (the mission number, the tank index, a star, a wave)
+// are not named.
+
+// GameManager::AllPannels
+namespace Panel {
+inline constexpr int Pause = 0;
+inline constexpr int Victory = 1;
+inline constexpr int Failure = 2;
+inline constexpr int HitFlash = 3;  // over the view for a moment at each hit
+}  // namespace Panel
+
+// GameManager::ObjsTo_DeActive: the in-mission controls, in the order they are authored.
+// Pause and victory hide them all; loading, the intros and the tutorial switch a few.
+namespace Control {
+inline constexpr int HealthBar = 0;
+inline constexpr int GunHealthBar = 1;
+inline constexpr int ReloadIndicator = 2;
+inline constexpr int Joystick = 3;
+inline constexpr int AirstrikeControl = 4;
+inline constexpr int ZoomButton = 5;
+inline constexpr int GunResetButton = 6;
+inline constexpr int PauseButton = 7;
+inline constexpr int SpeedGauge = 8;
+inline constexpr int Crosshair = 9;
+inline constexpr int GunCrosshair = 10;
+inline constexpr int Compass = 11;
+inline constexpr int FireButton = 12;
+inline constexpr int GunReloadIndicator = 13;
+inline constexpr int TurretControl = 14;
+inline constexpr int EngineButton = 15;
+inline constexpr int CameraButton = 16;
+inline constexpr int MissionControls = 17;  // comes and goes with loading and the intros
+inline constexpr int Radar = 18;
+inline constexpr int HintArrow = 19;
+inline constexpr int CounterFrame = 20;
+inline constexpr int RepairControl = 21;
+inline constexpr int Count = 22;
+}  // namespace Control
+
+// GameManager::ObjsToActive: scenery switched on at start. The two late pieces appear
+// only when loading ends, and a convoy victory hides them again.
+namespace Scenery {
+inline constexpr int LateA = 14;
+inline constexpr int LateB = 15;
+inline constexpr int Count = 16;
+}  // namespace Scenery
+
+// GameManager::Environments, one variant per scenery mode; the mode also picks the sky
+// and the track-mark material at the same position.
+namespace Environment {
+inline constexpr int Day = 0;
+inline constexpr int Fog = 1;
+inline constexpr int Desert = 2;
+inline constexpr int Count = 3;
+}  // namespace Environment
+
+// GameManager::skidMarks
+namespace SkidMark {
+inline constexpr int Left = 0;
+inline constexpr int Right = 1;
+}  // namespace SkidMark
+
+// GameManager::OriginalMeshes: the rigid parts take a material and a mesh, the tracks a
+// material only.
+namespace TankPart {
+inline constexpr int Hull = 0;
+inline constexpr int Turret = 1;
+inline constexpr int TrackLeft = 2;
+inline constexpr int TrackRight = 3;
+}  // namespace TankPart
+
+// GameManager::demoPlanes: the two aircraft of mission 1's opening.
+namespace DemoPlane {
+inline constexpr int First = 0;
+inline constexpr int Second = 1;
+}  // namespace DemoPlane
+
+// GameManager::objs_L12_animation: mission 12's intro.
+namespace Level12Intro {
+inline constexpr int Camera = 0;
+inline constexpr int Bombers = 1;
+inline constexpr int BaseSmoke = 2;
+inline constexpr int Reinforcements = 3;
+inline constexpr int Wreckage = 4;
+}  // namespace Level12Intro
+
+// GameManager::LevelObjsText
+namespace ObjectiveText {
+inline constexpr int Mission1 = 0;  // mission 1's own objective
+inline constexpr int Caption = 1;   // the caption of the target counter
+}  // namespace ObjectiveText
+
+// GameManager::MissionCompletionReward (the lines' values) and MissionCompleteCoinAnim
+// (the coin beside each); MissionCompletionReward_Panel holds the rows of the first four
+// at the same positions.
+namespace TallyLine {
+inline constexpr int Reward = 0;
+inline constexpr int Units = 1;
+inline constexpr int Health = 2;
+inline constexpr int Bonus = 3;
+inline constexpr int Total = 4;
+}  // namespace TallyLine
+
+// GameManager::MissionCompletionReward_Panel, after the four rows.
+namespace RewardPanel {
+inline constexpr int DoubleCoinsOffer = 4;
+}  // namespace RewardPanel
+
+// GameManager::GamePlay_MainTut
+namespace MainTutorial {
+inline constexpr int NextMissionHint = 0;  // on the victory panel after mission 1
+}  // namespace MainTutorial
+
+// GameManager::rateOptions: the rating dialog after the last mission.
+namespace Rating {
+inline constexpr int LowFollowUp = 0;   // for one to three stars
+inline constexpr int HighFollowUp = 1;  // for four or five stars: the store link
+inline constexpr int Dialog = 2;
+}  // namespace Rating
+
+// LevelsFunctions::levelFunc: mission 2's guided steps, each opened by what the player does.
+namespace GuidedStep {
+inline constexpr int Swipe = 0;      // the first swipe over the aiming area
+inline constexpr int Aim = 1;        // the aim rests on an enemy
+inline constexpr int FirstShot = 2;  // the first shell fired
+inline constexpr int LastEnemy = 3;  // one enemy is left
+inline constexpr int GunReset = 4;   // the gun-reset control is pressed
+inline constexpr int Zoom = 5;       // the gun sight is switched on
+inline constexpr int Count = 6;
+}  // namespace GuidedStep
+
+// Complete::flagPirated: mission 7's castle.
+namespace CastleFlag {
+inline constexpr int Enemy = 0;
+inline constexpr int Lowering = 1;  // the enemy flag coming down, with its animation
+}  // namespace CastleFlag
+
+// Complete::EnemyIndex: the reinforcements, called one wave after another.
+namespace Reinforcement {
+inline constexpr int FirstWave = 0;
+}  // namespace Reinforcement
