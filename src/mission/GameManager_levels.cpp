@@ -30,8 +30,9 @@ constexpr int kGuidedShown[] = {Control::Joystick, Control::FireButton, Control:
 }  // namespace
 
 void GameManager::CheckLevelno() {
-  templvl = ProfileStore::GetInt(ProfileKeys::LevelNo);
-  if (templvl >= 0) set_active(levels, static_cast<size_t>(templvl), true);
+  // A damaged "LevelNo" plays mission 1 rather than a scene with no mission in it.
+  templvl = ProfileStore::MissionToPlay();
+  set_active(levels, static_cast<size_t>(templvl), true);
   ApplyMissionRow(templvl);
 }
 

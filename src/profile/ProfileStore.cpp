@@ -1,5 +1,8 @@
 #include "profile/ProfileStore.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/prefs.h"
 #include "platform/world.h"
 
@@ -34,6 +37,24 @@ void ProfileStore::SetFloat(std::string_view key, float value) {
 
 void ProfileStore::DeleteKey(std::string_view key) {
   if (engine::Prefs* store = Store()) store->remove(key);
+}
+
+int ProfileStore::MissionToPlay() {
+  engine::Prefs* store = Store();
+  if (!store || !store->has(ProfileKeys::LevelNo)) return kFirstMission;
+  const bool whole = store->kind(ProfileKeys::LevelNo) == engine::Prefs::Kind::Int;
+  const int stored = store->get_int(ProfileKeys::LevelNo);
+  if (whole && stored >= kFirstMission && stored <= kLastMission) return stored;
+
+  char shown[32];
+  if (whole) std::snprintf(shown, sizeof shown, "%d", stored);
+  else
+    std::snprintf(shown, sizeof shown, "%g (a float)",
+                  static_cast<double>(store->get_float(ProfileKeys::LevelNo)));
+  engine::World::current()->log().write(std::string("profile: \"LevelNo\" holds ") + shown +
+                                        ", which is no mission (1 to 15); playing mission 1");
+  store->set_int(ProfileKeys::LevelNo, kFirstMission);
+  return kFirstMission;
 }
 
 int ProfileStore::UpgradeLevel(int tank, int stored) {

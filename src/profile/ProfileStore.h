@@ -23,6 +23,15 @@ class ProfileStore {
   // tank's own three (another tank's value, a stale or damaged one) is level 0.
   static int UpgradeLevel(int tank, int stored);
 
+  // The mission to set up, from "LevelNo". The menu only stores 1 to 15; a stored value
+  // outside that, or one stored as a float, is damage that would load a mission scene
+  // with no mission in it: it is logged, mission 1 is played and "LevelNo" says 1 again,
+  // so that everything reading it afterwards agrees. A missing key (no mission chosen
+  // yet) plays mission 1 too.
+  static constexpr int kFirstMission = 1;
+  static constexpr int kLastMission = 15;
+  static int MissionToPlay();
+
   // Tank N is selected while its key holds N.
   static bool IsTankSelected(int tank);
   // Selects tank N: its key := N, "presentTankPlayed" := N - 1, the other seven tank keys

@@ -24,7 +24,6 @@ constexpr Color kDusk{0x63 / 255.f, 0x55 / 255.f, 0x55 / 255.f, 1.f};
 constexpr float kAuthoredLight = 0.8f;
 constexpr float kAuthoredDensity = 0.003f;
 constexpr float kAuthoredYaw = 45.f;
-constexpr int kAuthoredLoading = 5;
 
 struct MissionCase {
   int mission;
@@ -242,33 +241,41 @@ TEST_F(MissionSceneTest, OnceStartClearsOneSecondIntoAKnownMission) {
   EXPECT_FALSE(gm.onceStart);
 }
 
-// A mission number without a row gets its (unused) root and nothing else.
-TEST_F(MissionSceneTest, MissionWithoutARowKeepsTheAuthoredScene) {
-  GameManager& gm = Load(0);
-  const auto& look = world().render_settings();
-  EXPECT_TRUE(Active(gm.levels[0]));
-  for (size_t i = 1; i < gm.levels.size(); ++i) EXPECT_FALSE(Active(gm.levels[i]));
-  EXPECT_EQ(gm.loadingTime, kAuthoredLoading);
-  EXPECT_FALSE(look.fog);
-  EXPECT_FLOAT_EQ(look.fog_density, kAuthoredDensity);
-  EXPECT_TRUE(Active(gm.Environments[0]));  // the authored mode 0
-  EXPECT_EQ(gm.Hvy_Tank->position(), engine::Vec3{});
-  EXPECT_LT(engine::angle_between(gm.Hvy_Tank->rotation(), engine::Quat::euler(0.f, kAuthoredYaw, 0.f)),
-            0.05f);
-
-  RunUntil(kAuthoredLoading);
-  for (const auto& panel : gm.LoadingPannel) EXPECT_FALSE(Active(panel));
-  EXPECT_EQ(Plays("getPos") + Plays("orderrecieved"), 0);
-  EXPECT_TRUE(gm.onceStart);
-}
-
-TEST_F(MissionSceneTest, MissionNumbersPastTheListAreSkippedSafely) {
-  for (int m : {16, 99, -1}) {
+// A "LevelNo" the menu never writes would load a mission scene with no mission in it:
+// it is damage, reported once, and mission 1 is played (and stored) instead.
+TEST_F(MissionSceneTest, DamagedMissionNumberPlaysMissionOne) {
+  struct Case {
+    const char* what;
+    std::optional<int> whole;
+    float real = 0.f;  // stored as a float when `whole` is empty
+    bool reported = true;
+  };
+  const Case cases[] = {{"no mission chosen yet", std::nullopt, 0.f, false},
+                        {"zero", 0},
+                        {"past the last mission", 16},
+                        {"far past", 99},
+                        {"negative", -1},
+                        {"a float of a real mission", std::nullopt, 4.f},
+                        {"a fraction", std::nullopt, 1.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     SetUp();
-    GameManager& gm = Load(m);
-    for (const auto& level : gm.levels) EXPECT_FALSE(Active(level)) << m;
-    RunUntil(kAuthoredLoading);
-    EXPECT_TRUE(Active(gm.Map)) << m;
+    if (c.whole) prefs().set_int("LevelNo", *c.whole);
+    else if (c.reported) prefs().set_float("LevelNo", c.real);
+    ProfileStore::SelectTank(1);
+    GameManager& gm = LoadAsStored();
+    EXPECT_EQ(gm.templvl, 1);
+    for (size_t i = 0; i < gm.levels.size(); ++i) EXPECT_EQ(Active(gm.levels[i]), i == 1) << i;
+    EXPECT_EQ(gm.loadingTime, 2);
+    int lines = 0;
+    for (const auto& line : world().log().lines()) lines += line.find("\"LevelNo\"") != std::string::npos;
+    EXPECT_EQ(lines, c.reported ? 1 : 0) << "the scene reads it twice, the damage is told once";
+    if (c.reported) {
+      EXPECT_EQ(prefs().kind("LevelNo"), engine::Prefs::Kind::Int);
+      EXPECT_EQ(prefs().get_int("LevelNo"), 1) << "what the menu and \"next\" read agrees with the mission";
+    }
+    RunUntil(2.0);
+    EXPECT_EQ(Plays("getPos"), static_cast<int>(gm.LoadingPannel.size())) << "mission 1's opening plays";
   }
 }
 
