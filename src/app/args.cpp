@@ -5,6 +5,8 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/log.h"
+
 namespace app {
 
 namespace {
@@ -38,37 +40,41 @@ std::optional<std::int64_t> parse_whole(std::string_view word) {
   return v;
 }
 
-std::optional<PrefValue> parse_pref_value(std::string_view word) {
+std::optional<PrefValue> parse_pref_value(std::string_view word, std::string* why) {
+  const auto refuse = [&](const char* reason) -> std::optional<PrefValue> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
   PrefValue p;
   if (word.find_first_of(".eE") != std::string_view::npos) {
     const auto d = parse_real(word);
-    if (!d || std::fabs(*d) > std::numeric_limits<float>::max()) return std::nullopt;
+    if (!d) return refuse("an integer, or a float such as 0.5");
+    // What a float cannot hold is refused rather than stored as infinity or as 0.
+    if (std::fabs(*d) > std::numeric_limits<float>::max()) return refuse("too large for a float");
     p.is_float = true;
     p.float_value = static_cast<float>(*d);
+    if (p.float_value == 0.f && *d != 0) return refuse("too small for a float");
     return p;
   }
   const auto w = parse_whole(word);
-  if (!w || *w < std::numeric_limits<int>::min() || *w > std::numeric_limits<int>::max()) return std::nullopt;
+  if (!w) return refuse("an integer, or a float such as 0.5");
+  if (*w < std::numeric_limits<int>::min() || *w > std::numeric_limits<int>::max())
+    return refuse("an integer from -2147483648 to 2147483647");
   p.int_value = static_cast<int>(*w);
   return p;
 }
 
 std::string printable(std::string_view word, std::size_t max_length) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  const std::size_t n = word.size() > max_length ? max_length : word.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+  return engine::printable(word, max_length);
+}
+
+std::optional<std::string> bad_key(std::string_view key) {
+  if (key.empty()) return "a key cannot be empty";
+  for (const char c : key) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return "a key cannot hold control characters ('" + printable(key) + "')";
   }
-  if (n < word.size()) out += "...";
-  return out;
+  return std::nullopt;
 }
 
 void print_help(std::ostream& out) {

@@ -17,13 +17,18 @@ std::optional<double> parse_real(std::string_view word);
 // A whole number in decimal digits only, no exponent ("120", "-3").
 std::optional<std::int64_t> parse_whole(std::string_view word);
 
-// A profile value: a decimal point or an exponent makes it a float.
+// A profile value: a decimal point or an exponent makes it a float. The one reader of
+// values for the profile tool and the runner's scripts; `why` tells what was wrong.
 struct PrefValue {
   bool is_float = false;
   int int_value = 0;
   float float_value = 0.f;
 };
-std::optional<PrefValue> parse_pref_value(std::string_view word);
+std::optional<PrefValue> parse_pref_value(std::string_view word, std::string* why = nullptr);
+
+// Why a key may not be written (empty, or with control characters that would forge
+// lines in a dump), or none for a good one. Stored odd keys can still be read and deleted.
+std::optional<std::string> bad_key(std::string_view key);
 
 // The word as it may be shown in a message: control bytes escaped, long words cut.
 std::string printable(std::string_view word, std::size_t max_length = 80);

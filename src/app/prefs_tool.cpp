@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/args.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -40,31 +41,46 @@ std::string format_value(const engine::Prefs::Entry& e) {
   return e.kind == engine::Prefs::Kind::Int ? std::to_string(e.int_value) : format_float(e.float_value);
 }
 
-struct Number {
-  engine::Prefs::Kind kind = engine::Prefs::Kind::Int;
-  int int_value = 0;
-  float float_value = 0.f;
-};
-
-// A decimal point or an exponent makes a float; the whole word must be the number.
-std::optional<Number> parse_number(std::string_view s) {
-  if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
-  const char* const first = s.data();
-  const char* const last = s.data() + s.size();
-  Number n;
-  if (s.find_first_of(".eE") != std::string_view::npos) {
-    n.kind = engine::Prefs::Kind::Float;
-    const auto res = std::from_chars(first, last, n.float_value, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(n.float_value)) return std::nullopt;
-  } else {
-    const auto res = std::from_chars(first, last, n.int_value, 10);
-    if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
+// A key as a dump line shows it: plain when it reads unambiguously, otherwise in double
+// quotes with \" \\ and \xNN, so that an odd stored key (empty, with a newline ...) can
+// never pass for another line or another key.
+std::string dump_key(const std::string& key) {
+  const bool plain = !key.empty() && engine::printable(key, key.size()) == key &&
+                     key.find_first_of(" \t\"\\=") == std::string::npos;
+  if (plain) return key;
+  std::string out = "\"";
+  for (const char c : key) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return n;
+  return engine::printable(out, out.size()) + "\"";
 }
+
+std::string in_quotes(std::string_view text) { return "'" + printable(text) + "'"; }
 
 std::string_view kind_name(engine::Prefs::Kind k) {
   return k == engine::Prefs::Kind::Int ? "an integer" : "a float";
+}
+
+void print_dump(const std::vector<engine::Prefs::Entry>& entries, bool json, std::ostream& out) {
+  if (json) {
+    nlohmann::json obj = nlohmann::json::object();
+    for (const auto& e : entries) {
+      if (e.kind == engine::Prefs::Kind::Int) {
+        obj[e.key] = e.int_value;
+      } else {
+        // Through the shortest float text, so that 0.1f reads 0.1 and not 0.10000000149011612.
+        const std::string text = format_float(e.float_value);
+        double d = 0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), d);
+        obj[e.key] = res.ec == std::errc() ? nlohmann::json(d) : nlohmann::json(nullptr);
+      }
+    }
+    // Keys are bytes from the file; replace what is not UTF-8 rather than throw.
+    out << obj.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  } else {
+    for (const auto& e : entries) out << dump_key(e.key) << " = " << format_value(e) << "\n";
+  }
 }
 
 }  // namespace
@@ -84,7 +100,7 @@ int run_prefs_tool(const std::vector<std::string>& args, std::ostream& out, std:
       out << kUsage << "\n";
       return 0;
     } else {
-      return usage_error(err, "unknown option '" + std::string(a) + "'");
+      return usage_error(err, "unknown option " + in_quotes(a));
     }
   }
   if (profile.empty()) return usage_error(err, "no profile file given");
@@ -93,15 +109,21 @@ int run_prefs_tool(const std::vector<std::string>& args, std::ostream& out, std:
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
 
   // Check the whole command line before touching the profile.
-  std::optional<Number> number;
+  std::optional<PrefValue> number;
   bool json = false;
   if (command == "get" || command == "delete") {
+    // Any key, so that an odd one already stored can be looked at and removed.
     if (rest.size() != 1) return usage_error(err, command + " takes one KEY");
   } else if (command == "set") {
     if (rest.size() != 2) return usage_error(err, "set takes KEY VALUE");
-    number = parse_number(rest[1]);
+    if (const auto why = bad_key(rest[0])) {
+      err << "prefs: " << *why << "\n";
+      return 2;
+    }
+    std::string why;
+    number = parse_pref_value(rest[1], &why);
     if (!number) {
-      err << "prefs: bad number '" << rest[1] << "' (an integer, or a float such as 0.5)\n";
+      err << "prefs: bad number " << in_quotes(rest[1]) << " (" << why << ")\n";
       return 2;
     }
   } else if (command == "dump") {
@@ -109,70 +131,58 @@ int run_prefs_tool(const std::vector<std::string>& args, std::ostream& out, std:
       return usage_error(err, "dump takes only --json");
     json = rest.size() == 1;
   } else {
-    return usage_error(err, "unknown command '" + command + "'");
+    return usage_error(err, "unknown command " + in_quotes(command));
   }
 
+  // Whatever the store has to say about the file (moved aside, not writable, why a change
+  // did not save) is for the user, as soon as it is said.
   engine::Log log;
-  const auto prefs = engine::Prefs::open(profile, log);
-  // Whatever the store had to say about the file (moved aside, not writable) is for the user.
-  for (const auto& line : log.lines()) err << line << "\n";
-  // Without a usable file the results would describe an empty or unsaved profile.
-  const int status = prefs->durable() ? 0 : 1;
+  log.set_listener([&err](const std::string& line) { err << line << "\n"; });
+  const std::string shown = in_quotes(profile.string());
+  std::error_code ec;
+  const bool exists = fs::symlink_status(profile, ec).type() != fs::file_type::not_found;
 
-  if (command == "get") {
-    const std::string& key = rest[0];
-    if (!prefs->has(key)) {
-      err << "prefs: no such key '" << key << "'\n";
-      return 1;
+  // Reading never writes: no profile is made, nothing is moved aside or repaired.
+  if (command == "get" || command == "dump" || (command == "delete" && !exists)) {
+    auto prefs = engine::Prefs::open_read_only(profile, log);
+    if (!exists) err << "prefs: there is no profile at " << shown << " yet\n";
+    const int status = prefs ? 0 : 1;
+    if (!prefs) prefs = engine::Prefs::in_memory();
+    if (command != "dump") {
+      const std::string& key = rest[0];
+      if (!prefs->has(key)) {
+        err << "prefs: no such key " << in_quotes(key) << "\n";
+        return 1;
+      }
+      const engine::Prefs::Kind k = prefs->kind(key);
+      out << format_value({key, k, prefs->get_int(key), prefs->get_float(key)}) << "\n";
+      return status;
     }
-    const engine::Prefs::Kind k = prefs->kind(key);
-    out << format_value({key, k, prefs->get_int(key), prefs->get_float(key)}) << "\n";
+    print_dump(prefs->all(), json, out);
     return status;
   }
 
-  if (command == "set" || command == "delete") {
-    const std::string& key = rest[0];
-    if (command == "delete") {
-      if (!prefs->has(key)) {
-        err << "prefs: no such key '" << key << "'\n";
-        return 1;
-      }
-      prefs->remove(key);
-    } else {
-      if (prefs->has(key) && prefs->kind(key) != number->kind)
-        err << "prefs: note: '" << key << "' was " << kind_name(prefs->kind(key)) << " and is now "
-            << kind_name(number->kind) << "\n";
-      if (number->kind == engine::Prefs::Kind::Int) prefs->set_int(key, number->int_value);
-      else prefs->set_float(key, number->float_value);
-    }
-    if (!prefs->durable()) {
-      err << "prefs: the change was NOT saved to '" << profile.string() << "'\n";
+  const auto prefs = engine::Prefs::open(profile, log);
+  const std::string& key = rest[0];
+  if (command == "delete") {
+    if (!prefs->has(key)) {
+      err << "prefs: no such key " << in_quotes(key) << "\n";
       return 1;
     }
-    return 0;
-  }
-
-  // dump
-  const auto entries = prefs->all();
-  if (json) {
-    nlohmann::json obj = nlohmann::json::object();
-    for (const auto& e : entries) {
-      if (e.kind == engine::Prefs::Kind::Int) {
-        obj[e.key] = e.int_value;
-      } else {
-        // Through the shortest float text, so that 0.1f reads 0.1 and not 0.10000000149011612.
-        const std::string text = format_float(e.float_value);
-        double d = 0;
-        const auto res = std::from_chars(text.data(), text.data() + text.size(), d);
-        obj[e.key] = res.ec == std::errc() ? nlohmann::json(d) : nlohmann::json(nullptr);
-      }
-    }
-    // Keys are bytes from the file; replace what is not UTF-8 rather than throw.
-    out << obj.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    prefs->remove(key);
   } else {
-    for (const auto& e : entries) out << e.key << " = " << format_value(e) << "\n";
+    const engine::Prefs::Kind kind = number->is_float ? engine::Prefs::Kind::Float : engine::Prefs::Kind::Int;
+    if (prefs->has(key) && prefs->kind(key) != kind)
+      err << "prefs: note: " << in_quotes(key) << " was " << kind_name(prefs->kind(key)) << " and is now "
+          << kind_name(kind) << "\n";
+    if (number->is_float) prefs->set_float(key, number->float_value);
+    else prefs->set_int(key, number->int_value);
   }
-  return status;
+  if (!prefs->durable()) {
+    err << "prefs: the change was NOT saved to " << shown << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 fs::path default_profile_path() {

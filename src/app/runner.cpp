@@ -166,8 +166,10 @@ class StepParser {
       if (w.empty() || w[0] != "set" || w.size() != 3) throw Stop{2, "prefs takes set KEY VALUE"};
       s.op = Op::prefs_set;
       s.name = w[1];
-      const auto v = parse_pref_value(w[2]);
-      if (!v) throw Stop{2, "bad number " + in_quotes(w[2]) + " (an integer, or a float such as 0.5)"};
+      if (const auto why = bad_key(w[1])) throw Stop{2, "prefs set: " + *why};
+      std::string why;
+      const auto v = parse_pref_value(w[2], &why);
+      if (!v) throw Stop{2, "bad number " + in_quotes(w[2]) + " (" + why + ")"};
       s.value = *v;
     } else if (op == "load") {
       arity(w, 1, "load takes SCENE");
@@ -398,9 +400,17 @@ class Run {
     world_ = engine::World::fresh_run({options.profile, true, false});
     // Whatever the profile store had to say (a damaged file moved aside ...) is for the player.
     for (const auto& line : world_->log().lines()) err_ << "tankgame: " << line << "\n";
+    // From now on the player hears at once when progress cannot be saved, and why.
+    world_->log().set_listener([this](const std::string& line) {
+      if (line.starts_with("prefs:")) err_ << "tankgame: " << printable(line, 4096) << "\n";
+    });
     register_scenes(*world_);
     profile_before_ = snapshot(world_->prefs());
   }
+
+  ~Run() { world_->log().set_listener({}); }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   int plain() {
     if (!world_->load_scene_now("0")) {
@@ -414,7 +424,7 @@ class Run {
       ending_ = options_.seconds ? "ran for " + seconds_text(seconds)
                                  : "stopped at the " + seconds_text(seconds) + " cap";
     summary(out_);
-    return 0;
+    return lost_progress();
   }
 
   int script(const std::vector<Step>& steps) {
@@ -432,12 +442,20 @@ class Run {
     }
     ending_ = world_->quit_requested() ? "the game quit" : "end of the script";
     summary(err_);
-    return 0;
+    return lost_progress();
   }
 
  private:
   std::int64_t frames_for(double seconds) const {
     return static_cast<std::int64_t>(std::max(0.0, std::ceil(seconds * options_.fps - 1e-9)));
+  }
+
+  // A run whose changes did not all reach the profile file has failed the player: 1.
+  int lost_progress() const {
+    if (!world_->prefs().has_unsaved_changes()) return 0;
+    err_ << "tankgame: progress of this run was NOT saved to '" << printable(options_.profile.string(), 4096)
+         << "'\n";
+    return 1;
   }
 
   // Up to n frames; a game that asked to quit runs no more.
@@ -625,13 +643,19 @@ class Run {
        << seconds_text(w.unscaled_time()) << " unscaled\n"
        << "  game time:           " << seconds_text(w.time()) << "\n"
        << "  profile:             "
-       << (options_.profile.empty() ? std::string("(in memory)") : options_.profile.string()) << ", "
-       << changed.size() << (changed.size() == 1 ? " key" : " keys") << " changed" << keys
-       << (!options_.profile.empty() && !world_->prefs().durable() ? " (NOT saved to the file)" : "") << "\n"
+       << (options_.profile.empty() ? std::string("(in memory)") : printable(options_.profile.string(), 4096))
+       << ", " << changed.size() << (changed.size() == 1 ? " key" : " keys") << " changed" << keys
+       << (world_->prefs().has_unsaved_changes() ? " (NOT saved to the file)" : "") << "\n"
        << "  sounds played:       " << w.sounds().size() << "\n"
        << "  ads calls:           " << world_->ads().calls().size() << "\n"
        << "  achievement reports: " << world_->achievements().reports().size() << "\n"
        << "  log lines:           " << world_->log().lines().size() << "\n";
+    // The lines themselves, so that a count is never all a tester sees.
+    const auto& lines = world_->log().lines();
+    constexpr std::size_t kShownLines = 20;
+    for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i)
+      os << "    " << printable(lines[i], 200) << "\n";
+    if (lines.size() > kShownLines) os << "    ... and " << lines.size() - kShownLines << " more\n";
   }
 
   const RunOptions& options_;

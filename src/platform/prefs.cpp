@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +38,9 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
+// A path in a message: escaped like any outside text, and long enough for any real path.
 std::string quoted(const fs::path& p) {
-  std::string s = p.string();
+  std::string s = printable(p.string(), 4096);
   s.insert(s.begin(), '\'');  // not "'" + s: g++ 12 warns falsely about that at -O3
   s.push_back('\'');
   return s;
@@ -57,6 +59,46 @@ void sync_dir(const fs::path& dir) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// True when another process has the WAL index open: every SQLite connection holds a
+// read lock on its "dead man switch" byte while it uses the file.
+bool shm_in_use(const fs::path& shm) {
+  constexpr off_t kDeadManSwitch = 128;  // after the eight lock bytes at 120
+  const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kDeadManSwitch;
+  lock.l_len = 1;
+  const bool in_use = ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+  ::close(fd);
+  return in_use;
+}
+
+// A profile that was once read-only (a read-only file, a restored backup) leaves its
+// "-shm" beside it with the same read-only mode. SQLite then opens that index read-only
+// and every write fails, long after the profile itself is writable again. The index holds
+// nothing of its own (SQLite rebuilds it from the WAL), so give it the profile's mode, or
+// remove it when it is not ours to change and nobody uses it. Returns what was done, for
+// the log, or nothing when the index was fine.
+std::optional<std::string> repair_stale_shm(const fs::path& file) {
+  const fs::path shm = file.string() + "-shm";
+  struct stat shm_st {};
+  struct stat file_st {};
+  if (::lstat(shm.c_str(), &shm_st) != 0 || !S_ISREG(shm_st.st_mode)) return std::nullopt;
+  if (::faccessat(AT_FDCWD, shm.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES) return std::nullopt;
+  // A profile that is itself read-only is reported as such when it opens.
+  if (::stat(file.c_str(), &file_st) != 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    return std::nullopt;
+  const std::string name = shm.filename().string();
+  if (::chmod(shm.c_str(), file_st.st_mode & 0666) == 0)
+    return "its index " + name + " was left read-only (by a read-only copy of the profile); made it writable";
+  const int chmod_err = errno;
+  if (!shm_in_use(shm) && ::unlink(shm.c_str()) == 0)
+    return "its index " + name + " was left read-only and is not ours to change; removed it (it is rebuilt)";
+  return "its index " + name + " is read-only and cannot be made writable (" + std::strerror(chmod_err) + ")";
 }
 
 // Renames without ever replacing an existing file.
@@ -170,12 +212,26 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
         // SQLite would drop a WAL that sits beside an empty file; SQLite never leaves one there.
         result = OpenResult::Damaged;
         why = "an empty file with a WAL beside it";
+      } else if (n == 0) {
+        // A profile truncated to nothing has lost every value: say so, as for other damage.
+        result = OpenResult::Damaged;
+        why = "an empty file";
       }
       ec.clear();
       ::close(fd);
+      // Opened for writing, SQLite would still read it, and leave a read-only index
+      // beside it that outlives the read-only file.
+      if (result == OpenResult::Ok && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+          (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        result = OpenResult::Failed;
+        why = "the file is read-only";
+      }
     }
   }
   prefs->path_ = file;
+  if (result == OpenResult::Ok)
+    if (const auto repaired = repair_stale_shm(file))
+      log.write("prefs: profile " + quoted(file) + ": " + *repaired);
   if (result == OpenResult::Ok) result = prefs->open_db(why);
   if (result == OpenResult::Damaged) {
     prefs->close_db();
@@ -195,11 +251,38 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
   if (result != OpenResult::Ok) {
     prefs->close_db();
     // Values already read through SQLite are the freshest; otherwise try the file as it is.
-    const bool read = !prefs->values_.empty() || (fs::exists(file, ec) && prefs->read_without_writing());
+    std::string read_why;
+    bool has_table = false;
+    const bool read =
+        !prefs->values_.empty() ||
+        (fs::exists(file, ec) && prefs->read_as_it_is(read_why, has_table) == OpenResult::Ok && has_table);
     return memory_only("cannot use profile " + quoted(file) + " (" + why + ")" +
                        (read ? "; its saved values were read" : ""));
   }
   return prefs;
+}
+
+std::unique_ptr<Prefs> Prefs::open_read_only(const fs::path& path, Log& log) {
+  std::error_code ec;
+  const fs::path file = fs::absolute(path, ec);
+  std::unique_ptr<Prefs> prefs(new Prefs(ec ? path : file, &log));
+  const auto unreadable = [&](const std::string& why) {
+    log.write("prefs: profile " + quoted(prefs->path_) + " cannot be read (" + why + ")");
+    return nullptr;
+  };
+  if (ec) return unreadable(ec.message());
+  const fs::file_status st = fs::status(file, ec);
+  if (!fs::exists(st)) return prefs;  // nothing saved yet: an empty profile, and no file made
+  if (!fs::is_regular_file(st)) return unreadable("not a file");
+  const auto size = fs::file_size(file, ec);
+  if (ec) return unreadable(ec.message());
+  if (size == 0) return unreadable("an empty file");
+
+  std::string why;
+  bool has_table = false;
+  const OpenResult result = prefs->read_as_it_is(why, has_table);
+  if (result == OpenResult::Ok) return prefs;
+  return unreadable(why);
 }
 
 Prefs::OpenResult Prefs::fail_open(int rc, const char* step, std::string& why) {
@@ -256,6 +339,22 @@ Prefs::OpenResult Prefs::open_db(std::string& why) {
     const OpenResult r = fail_open(rc, "wrong preferences table", why);
     return layout ? OpenResult::Damaged : r;
   }
+  // A profile that opens but cannot take a write (a read-only index beside it, say) would
+  // fail at the first save, long after the player was told nothing: try one now.
+  rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    if ((rc & 0xff) == SQLITE_READONLY) {
+      why = std::string("the file cannot be written: ") + sqlite3_errmsg(db_);
+      close_db();
+      return OpenResult::Failed;
+    }
+    if (is_damage(rc)) return fail_open(rc, "trying a write", why);
+    // Busy or a passing I/O error: keep the file, each write tries again and says so.
+    if (log_)
+      log_->write("prefs: profile " + quoted(path_) + " may not save (" + sqlite3_errmsg(db_) +
+                  "); each change is tried again");
+  }
   // Ours: a clean close folds the WAL back into the file again.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::Ok;
@@ -283,6 +382,26 @@ Prefs::OpenResult Prefs::read_profile(std::string& why, bool& has_table) {
     return OpenResult::Damaged;
   }
   if (!has_table) return OpenResult::Ok;
+
+  // Some damage (a broken free-page list) shows only when a write needs a new page, and
+  // would then fail every save; SQLite's quick check finds it now, cheaply for a file this size.
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr);
+  if (rc != SQLITE_OK) return fail_open(rc, "checking the file", why);
+  rc = sqlite3_step(st);
+  std::string verdict;
+  if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
+    verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW) return fail_open(rc, "checking the file", why);
+  if (verdict != "ok") {
+    // "*** in database main ***\nPage 5: ..." reads better on one line.
+    if (const auto nl = verdict.find("***\n"); verdict.starts_with("***") && nl != std::string::npos)
+      verdict.erase(0, nl + 4);
+    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+    why = "damaged: " + printable(verdict, 200);
+    close_db();
+    return OpenResult::Damaged;
+  }
 
   rc = sqlite3_prepare_v2(db_, "SELECT key, kind, ival FROM prefs", -1, &st, nullptr);
   if (rc != SQLITE_OK) {
@@ -317,10 +436,27 @@ Prefs::OpenResult Prefs::read_profile(std::string& why, bool& has_table) {
   return OpenResult::Ok;
 }
 
+Prefs::OpenResult Prefs::read_as_it_is(std::string& why, bool& has_table) {
+  std::error_code ec;
+  const auto wal_size = fs::file_size(path_.string() + "-wal", ec);
+  // Everything is in the file itself: read it as it stands, creating no -wal or -shm
+  // beside it (one made beside a read-only file would stay read-only, and stop saves).
+  if (ec || wal_size == 0) return read_without_writing(why, has_table);
+  // A running or killed game's latest changes are in its WAL: SQLite reads them through
+  // the index beside it, without moving, checkpointing or repairing anything.
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return fail_open(rc, "open", why);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  const OpenResult result = read_profile(why, has_table);
+  close_db();
+  return result;
+}
+
 // When the profile cannot be opened for writing (a read-only folder, say), the player's
 // progress is still worth showing: read the main file as it is (a WAL beside it is not
 // replayed, so the very latest writes may be missing).
-bool Prefs::read_without_writing() {
+Prefs::OpenResult Prefs::read_without_writing(std::string& why, bool& has_table) {
   std::string uri = "file:";
   for (const unsigned char c : path_.string()) {
     if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
@@ -334,14 +470,9 @@ bool Prefs::read_without_writing() {
   uri += "?immutable=1";
   const int rc = sqlite3_open_v2(uri.c_str(), &db_,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-  bool ok = rc == SQLITE_OK;
-  if (ok) {
-    std::string why;
-    bool has_table = false;
-    ok = read_profile(why, has_table) == OpenResult::Ok && has_table;
-  }
+  OpenResult result = rc == SQLITE_OK ? read_profile(why, has_table) : fail_open(rc, "open", why);
   close_db();
-  return ok;
+  return result;
 }
 
 void Prefs::close_db() {
@@ -392,7 +523,10 @@ void Prefs::set(std::string_view key, Value value) {
       return;
     it->second = value;
   }
-  if (!db_) return;
+  if (!db_) {
+    unsaved_in_memory_ = !path_.empty();
+    return;
+  }
   retry_unsaved();
   if (write_through(key)) {
     if (!unsaved_.empty()) unsaved_.erase(it->first);
@@ -406,7 +540,10 @@ void Prefs::remove(std::string_view key) {
   if (it == values_.end()) return;
   auto node = values_.extract(it);
   std::string owned = std::move(node.key());
-  if (!db_) return;
+  if (!db_) {
+    unsaved_in_memory_ = !path_.empty();
+    return;
+  }
   retry_unsaved();
   if (write_through(owned)) {
     if (!unsaved_.empty()) unsaved_.erase(owned);
@@ -446,8 +583,9 @@ void Prefs::retry_unsaved() {
 void Prefs::note_write_failure(std::string_view key, std::string_view why) {
   if (write_failure_logged_ || !log_) return;
   write_failure_logged_ = true;
-  log_->write("prefs: cannot save '" + std::string(key) + "' to profile " + quoted(path_) + " (" +
-              std::string(why) + "); keeping changes in memory and retrying with the next write");
+  log_->write("prefs: progress is NOT saved: cannot save '" + printable(key) + "' to profile " +
+              quoted(path_) + " (" + std::string(why) +
+              "); keeping changes in memory and retrying with the next write");
 }
 
 std::vector<Prefs::Entry> Prefs::all() const {

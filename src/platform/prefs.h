@@ -4,8 +4,9 @@
 // Reads come from memory. Every write goes to disk before the call returns (WAL, full
 // sync, one statement per transaction), so a kill or a power cut right after a write
 // never loses it. The store never throws into game code and never crashes on a bad
-// profile: a damaged file is moved aside and a fresh profile started; without a
-// usable disk the store keeps working in memory. Each of these is logged.
+// profile: a damaged file (checked when it opens) is moved aside and a fresh profile
+// started; without a usable disk the store keeps working in memory. Each of these is
+// logged, and so is every time progress cannot be saved, with the reason.
 //
 // Types: a key holds either an int or a float. Reading it with the other type
 // returns the default (no conversion); the game reads a key with the type it wrote.
@@ -43,6 +44,10 @@ class Prefs {
   static std::unique_ptr<Prefs> open(const std::filesystem::path& path, Log& log);
   // A store without a file, for tests and as the last resort.
   static std::unique_ptr<Prefs> in_memory();
+  // Reads the profile at `path` without writing anything: no file is created, nothing is
+  // moved aside or repaired. A missing file reads as an empty profile; a file that cannot
+  // be read gives null, and `log` says why. Changes to the result stay in memory.
+  static std::unique_ptr<Prefs> open_read_only(const std::filesystem::path& path, Log& log);
 
   ~Prefs();
   Prefs(const Prefs&) = delete;
@@ -64,6 +69,9 @@ class Prefs {
 
   // True when the store is backed by a file and every write so far reached it.
   bool durable() const { return db_ != nullptr && unsaved_.empty(); }
+  // True when a change made since the profile opened is not in its file: progress the
+  // player would lose. A store without a file has nothing to lose.
+  bool has_unsaved_changes() const { return db_ ? !unsaved_.empty() : unsaved_in_memory_; }
   // The profile file asked for (empty for in_memory()).
   const std::filesystem::path& path() const { return path_; }
 
@@ -97,7 +105,8 @@ class Prefs {
   OpenResult open_db(std::string& why);
   OpenResult read_profile(std::string& why, bool& has_table);
   OpenResult fail_open(int rc, const char* step, std::string& why);
-  bool read_without_writing();
+  OpenResult read_without_writing(std::string& why, bool& has_table);
+  OpenResult read_as_it_is(std::string& why, bool& has_table);
   void close_db();
 
   Map values_;
@@ -108,6 +117,7 @@ class Prefs {
   sqlite3_stmt* delete_ = nullptr;
   std::unordered_set<std::string> unsaved_;  // keys whose last write did not reach the file
   bool write_failure_logged_ = false;
+  bool unsaved_in_memory_ = false;  // a change was made while no file could be written
 };
 
 }  // namespace engine

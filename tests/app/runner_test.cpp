@@ -1,9 +1,11 @@
 // The headless runner: scripts against the demo scene, their errors, the command line
 // and the real executable.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +143,7 @@ TEST_F(RunnerTest, ScriptErrorsNameTheFileAndLine) {
       {"wait -1\n", 2, "1: wait takes 0 to 3600 seconds"},
       {"frames 1e12\n", 2, "1: frames takes a whole number from 0 to 216000"},
       {"frames 99999999999999999999999\n", 2, "1: frames takes a whole number"},
-      {"prefs set k 1e99\n", 2, "1: bad number '1e99'"},
+      {"prefs set k 1e99\n", 2, "1: bad number '1e99' (too large for a float)"},
       {"prefs set k 3000000000\n", 2, "1: bad number '3000000000'"},
       {"# comment\n\nload Demo\npress DemoButtons launch\n", 2,
        "4: no active, interactable button bound to 'DemoButtons' with argument 'launch'"},
@@ -152,8 +154,18 @@ TEST_F(RunnerTest, ScriptErrorsNameTheFileAndLine) {
       {"load Demo\nexpect text Canvas/Volume x\n", 2, "2: no text at 'Canvas/Volume'"},
       {"load Nowhere\n", 2, "1: no scene 'Nowhere'"},
       {"press \"DemoButtons\n", 2, "1: a quote is not closed"},
-      {std::string("\x01\xff\xfe\0zz\n", 7), 2, "1: unknown step '\\x01\xff\xfe\\x00zz'"},
+      // Control characters and bytes that are not UTF-8 never reach the terminal as they are.
+      {std::string("\x01\xff\xfe\0zz\n", 7), 2, "1: unknown step '\\x01\\xff\\xfe\\x00zz'"},
+      {"prefs set k \x1b[2J\n", 2, "1: bad number '\\x1b[2J'"},
+      {"prefs set k \xc2\x9b"
+       "2J\n",
+       2, "1: bad number '\\xc2\\x9b2J'"},  // the one-character CSI
+      {"prefs set \"\" 4\n", 2, "1: prefs set: a key cannot be empty"},
+      {"prefs set \"a\tb\" 4\n", 2, "1: prefs set: a key cannot hold control characters ('a\\x09b')"},
+      // The same values as the profile tool: nothing a float cannot hold becomes 0 or infinity.
+      {"prefs set v 1e-50\n", 2, "1: bad number '1e-50' (too small for a float)"},
       {std::string(1 << 20, 'x'), 2, "1: unknown step 'xxxxxxxxxx"},
+      {"prefs set k " + std::string(100000, '7') + "\n", 2, "1: bad number '7777777777"},
       {"load Demo\nexpect text Canvas/Clicks Clicks: 9\n", 1,
        "2: expected text of Canvas/Clicks \"Clicks: 9\", got \"Clicks: 0\""},
       {"prefs set a 2\nexpect pref a 2.5\n", 1, "2: expected pref a = 2.5, got 2"},
@@ -179,6 +191,59 @@ TEST_F(RunnerTest, ScriptIsCheckedBeforeTheGameTouchesTheProfile) {
   const auto r = run_script("prefs set touched 1\nload Demo\nwait 1\nbogus\n", 60, profile);
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(fs::exists(profile)) << "a broken script plays nothing";
+}
+
+// Progress that cannot reach the profile is told in words when it happens, and the run
+// fails: a tester's script must not pass on a game that saves nothing.
+TEST_F(RunnerTest, ProgressThatCannotBeSavedIsToldAndFailsTheRun) {
+  write("blocker", "a file where the profile folder should be");
+  const fs::path unusable = dir_ / "blocker" / "profile.db";
+  struct Case {
+    const char* script;
+    int status;
+  };
+  for (const Case& c : {Case{"prefs set coins 5\n", 1}, Case{"expect pref coins 0\n", 0}}) {
+    SCOPED_TRACE(c.script);
+    const auto r = run_script(c.script, 60, unusable);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.rfind("tankgame: prefs: cannot create folder", 0), 0u) << "said at start:\n" << r.err;
+    EXPECT_EQ(r.err.find("was NOT saved") != std::string::npos, c.status == 1) << r.err;
+  }
+
+  // Writes that start failing during the run (a file size limit stands in for a full disk).
+  const fs::path profile = dir_ / "profile.db";
+  {
+    const auto first = run_script("prefs set coins 1\n", 60, profile);
+    ASSERT_EQ(first.status, 0) << first.err;
+  }
+  app::RunOptions o;
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "prefs set key" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  o.script = write("full.txt", many);
+  o.profile = profile;
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 32768;  // room for SQLite's index, and for a few writes only
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::ostringstream out, err;
+    const int run_status = app::run_headless(o, out, err);
+    const std::string text = err.str();
+    const std::size_t told = text.find("tankgame: prefs: progress is NOT saved: cannot save 'key");
+    int failed = 0;
+    if (run_status != 1) failed |= 1;
+    if (told == std::string::npos || text.find("(disk I/O error)", told) == std::string::npos) failed |= 2;
+    if (told > text.find("headless run:")) failed |= 4;  // at once, not only in the summary
+    if (text.find("was NOT saved") == std::string::npos) failed |= 8;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bit mask of failed checks in the child";
 }
 
 TEST_F(RunnerTest, MissingScriptFile) {

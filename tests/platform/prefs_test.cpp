@@ -11,12 +11,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/prefs_tool.h"
@@ -289,20 +292,71 @@ TEST(Prefs, UnreadableProfileIsMovedAsideAndAFreshOneStarted) {
   EXPECT_EQ(read_file(moved[1]), second);
 }
 
-// SQLite would silently delete a WAL that sits beside an empty file.
-TEST(Prefs, EmptyFileWithAWalBesideIsMovedAsideWithIt) {
+// An empty profile has lost every value, and SQLite would silently delete a WAL beside it:
+// both are damage, moved aside and told as any other.
+TEST(Prefs, EmptyFileIsMovedAsideWithItsWal) {
+  for (const bool with_wal : {false, true}) {
+    SCOPED_TRACE(with_wal ? "with a WAL" : "alone");
+    TempDir dir;
+    const fs::path file = dir.path() / "profile.db";
+    const std::string wal = garbage(900, 4);
+    write_file(file, "");
+    if (with_wal) write_file(file.string() + "-wal", wal);
+    Log log;
+    const auto p = Prefs::open(file, log);
+    EXPECT_TRUE(p->durable());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("is unreadable (an empty file"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("started a fresh profile"), std::string::npos) << log.lines()[0];
+    const auto moved = moved_aside(file);
+    ASSERT_EQ(moved.size(), 1u);
+    if (with_wal) {
+      EXPECT_EQ(read_file(moved[0].string() + "-wal"), wal);
+    }
+  }
+}
+
+// A free-page list that points nowhere: reads work, and only a write that needs a new page
+// would meet it, failing every save of every later run.
+TEST(Prefs, DamageOnlyAWriteWouldMeetIsFoundWhenTheProfileOpens) {
   TempDir dir;
   const fs::path file = dir.path() / "profile.db";
-  const std::string wal = garbage(900, 4);
-  write_file(file, "");
-  write_file(file.string() + "-wal", wal);
+  {
+    Log log;
+    const auto p = Prefs::open(file, log);
+    const std::string filler(60, 'x');
+    for (int i = 0; i < 1500; ++i) p->set_int("key" + std::to_string(i) + filler, i);
+    for (int i = 0; i < 1400; ++i) p->remove("key" + std::to_string(i) + filler);
+    p->set_int("coins", 5);
+  }
+  std::string bytes = read_file(file);
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(
+        static_cast<unsigned char>(bytes[at]) << 24 | static_cast<unsigned char>(bytes[at + 1]) << 16 |
+        static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]));
+  };
+  const std::size_t page_size = static_cast<std::size_t>(be32(16) >> 16);
+  const std::uint32_t trunk = be32(32);  // first page of the free list
+  ASSERT_GT(trunk, 0u) << "the removed keys left free pages";
+  const std::size_t at = (trunk - 1) * page_size;
+  const std::uint32_t leaves = be32(at + 4);
+  ASSERT_GT(leaves, 0u);
+  for (std::uint32_t i = 0; i < leaves; ++i)
+    bytes.replace(at + 8 + 4 * i, 4, std::string("\x00\x0f\x42\x3f", 4));  // page 999999
+  write_file(file, bytes);
+
+  Log read_log;
+  EXPECT_EQ(Prefs::open_read_only(file, read_log), nullptr);
+  EXPECT_TRUE(read_log.contains("cannot be read (damaged"));
+  EXPECT_TRUE(moved_aside(file).empty()) << "reading moves nothing";
+
   Log log;
   const auto p = Prefs::open(file, log);
-  EXPECT_TRUE(p->durable());
-  EXPECT_TRUE(log.contains("moved aside"));
-  const auto moved = moved_aside(file);
-  ASSERT_EQ(moved.size(), 1u);
-  EXPECT_EQ(read_file(moved[0].string() + "-wal"), wal);
+  EXPECT_TRUE(log.contains("is unreadable (damaged")) << (log.lines().empty() ? "" : log.lines()[0]);
+  ASSERT_EQ(moved_aside(file).size(), 1u);
+  EXPECT_EQ(read_file(moved_aside(file)[0]), bytes);
+  p->set_int("coins", 6);
+  EXPECT_TRUE(p->durable()) << "the fresh profile saves";
 }
 
 // A real SQLite file that is not our profile: patch the saved schema's names in place.
@@ -401,6 +455,112 @@ TEST(Prefs, ReadOnlyFolderStillShowsTheSavedProfile) {
   EXPECT_TRUE(moved_aside(file).empty());
 }
 
+// Runs `checks` in a child process as an ordinary user (root may write anywhere, so a
+// read-only file means nothing to it). Gives the child's bit mask of failed checks, or
+// none when rights cannot be dropped here.
+std::optional<int> as_ordinary_user(const std::function<int()>& checks) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    ::_exit(checks());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
+  if (WEXITSTATUS(status) == 100) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+// A folder an ordinary user may write to.
+fs::path open_folder(const TempDir& dir) {
+  const fs::path folder = dir.path() / "profile";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  return folder;
+}
+
+// A profile that was read-only (a restored backup, say) must save again once it is
+// writable, and must not leave behind what would stop it.
+TEST(Prefs, ReadOnlyProfileSavesAgainOnceWritable) {
+  TempDir dir;
+  const fs::path file = open_folder(dir) / "profile.db";
+  const auto code = as_ordinary_user([&] {
+    int failed = 0;
+    Log log;
+    Prefs::open(file, log)->set_int("coins", 1);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    {
+      const auto p = Prefs::open(file, log);
+      if (p->durable() || p->get_int("coins") != 1) failed |= 1;
+      if (!log.contains("the file is read-only")) failed |= 2;
+      p->set_int("coins", 2);
+      if (!p->has_unsaved_changes()) failed |= 4;
+    }
+    if (fs::exists(file.string() + "-shm") || fs::exists(file.string() + "-wal")) failed |= 8;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    {
+      const auto p = Prefs::open(file, log);
+      p->set_int("coins", 3);
+      if (!p->durable() || p->has_unsaved_changes()) failed |= 16;
+    }
+    if (Prefs::open(file, log)->get_int("coins") != 3) failed |= 32;
+    return failed;
+  });
+  if (!code) GTEST_SKIP() << "cannot drop root rights here";
+  EXPECT_EQ(*code, 0) << "bit mask of failed checks in the child";
+}
+
+// The index beside a profile ("-shm") left read-only by an earlier read-only copy: SQLite
+// would open it read-only, and every write would fail without a word at start.
+TEST(Prefs, ReadOnlyIndexBesideTheProfileDoesNotStopSaving) {
+  struct Case {
+    const char* what;
+    bool index_is_roots;  // not the player's to change
+    bool folder_locked;   // nor to remove
+    bool saves;
+    const char* said;  // at open
+  };
+  for (const Case& c : {Case{"the player's own index", false, false, true, "made it writable"},
+                        Case{"someone else's index", true, false, true, "removed it"},
+                        Case{"an index that cannot change", true, true, false, "readonly database"}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path folder = open_folder(dir);
+    const fs::path file = folder / "profile.db";
+    const fs::path shm = file.string() + "-shm";
+    // A game killed while it ran leaves its WAL and index beside the profile.
+    const auto killed = as_ordinary_user([&] {
+      Log log;
+      Prefs::open(file, log).release()->set_int("coins", 7);
+      return 0;
+    });
+    if (!killed) GTEST_SKIP() << "cannot drop root rights here";
+    ASSERT_TRUE(fs::exists(shm));
+    fs::permissions(shm, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (c.index_is_roots && ::geteuid() != 0) GTEST_SKIP() << "needs root to give the index away";
+    if (c.index_is_roots) {
+      ASSERT_EQ(::chown(shm.c_str(), 0, 0), 0);
+    }
+    if (c.folder_locked)
+      fs::permissions(folder, fs::perms::others_write | fs::perms::group_write, fs::perm_options::remove);
+
+    const auto code = as_ordinary_user([&] {
+      int failed = 0;
+      Log log;
+      const auto p = Prefs::open(file, log);
+      if (!log.contains(c.said)) failed |= 1;
+      if (p->get_int("coins") != 7) failed |= 2;
+      p->set_int("coins", 8);
+      if (p->durable() != c.saves || p->has_unsaved_changes() == c.saves) failed |= 4;
+      return failed;
+    });
+    fs::permissions(folder, fs::perms::all);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0) << "bit mask of failed checks in the child";
+    Log log;
+    EXPECT_EQ(Prefs::open(file, log)->get_int("coins"), c.saves ? 8 : 7);
+  }
+}
+
 // A disk that refuses writes (a file size limit stands in for a full disk): values stay in
 // memory, one log line, and the next write that works saves what was missed.
 TEST(Prefs, FailedWritesStayInMemoryAndAreSavedLater) {
@@ -428,6 +588,9 @@ TEST(Prefs, FailedWritesStayInMemoryAndAreSavedLater) {
       if (p->get_int("coins") != 3 || p->get_float("sound") != 0.5f) code |= 2;
       int failures = 0;
       for (const auto& l : log.lines()) failures += l.find("cannot save") != std::string::npos;
+      // In words, with SQLite's reason, the moment it happens.
+      if (!log.contains("progress is NOT saved: cannot save 'coins'") || !log.contains("(disk I/O error)"))
+        code |= 32;
       if (failures != 1) code |= 4;
       ::setrlimit(RLIMIT_FSIZE, &full);
       p->set_int("Healths", 2);
@@ -486,6 +649,14 @@ TEST(PrefsTool, Commands) {
       {{"--profile", file, "set", "coins", "2147483648"}, 2, "", "bad number"},
       {{"--profile", file, "set", "coins", "1e39"}, 2, "", "bad number"},
       {{"--profile", file, "set", "coins", ""}, 2, "", "bad number"},
+      // The same reader of numbers as the runner's scripts: nothing silently becomes 0.
+      {{"--profile", file, "set", "coins", "1e-50"}, 2, "", "bad number '1e-50' (too small for a float)"},
+      // Keys that would forge dump lines are refused; outside text in messages is escaped and cut.
+      {{"--profile", file, "set", "", "4"}, 2, "", "a key cannot be empty"},
+      {{"--profile", file, "set", "x\ncoins", "4"}, 2, "", "control characters ('x\\x0acoins')"},
+      {{"--profile", file, "set", "coins", "\x1b[2J"}, 2, "", "bad number '\\x1b[2J'"},
+      {{"--profile", file, "set", "coins", std::string(100000, '9')}, 2, "", "bad number '9999"},
+      {{"--profile", file, "\x1b]0;title\x07"}, 2, "", "unknown command '\\x1b]0;title\\x07'"},
       {{"--profile", file, "get", "coins"}, 0, "1200\n", ""},  // untouched by the bad numbers
       {{"--profile", file, "set", "coins", "2.5"}, 0, "", "now a float"},
       {{"--profile", file, "get", "coins"}, 0, "2.5\n", ""},
@@ -510,7 +681,89 @@ TEST(PrefsTool, Commands) {
     EXPECT_EQ(out.str(), c.out);
     if (c.err.empty()) EXPECT_EQ(err.str(), "");
     else EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
+    EXPECT_LT(err.str().size(), 600u) << "messages stay short, whatever the input";
   }
+}
+
+// Keys the tool refuses can still be in a profile (an older tool, a hand edit): a dump
+// shows each unmistakably, and get and delete reach them.
+TEST(PrefsTool, OddStoredKeysAreShownEscaped) {
+  TempDir dir;
+  const fs::path file = dir.path() / "profile.db";
+  {
+    Log log;
+    const auto p = Prefs::open(file, log);
+    p->set_int("", 5);
+    p->set_int("x\ncoins", 4);
+    p->set_int("a = b", 1);
+    p->set_int("say \"hi\"", 2);
+    p->set_int("coins", 9);
+  }
+  const auto tool = [&](std::vector<std::string> args, std::string* err_text = nullptr) {
+    args.insert(args.begin(), {"--profile", file.string()});
+    std::ostringstream out, err;
+    const int code = app::run_prefs_tool(args, out, err, file);
+    if (err_text) *err_text = err.str();
+    return std::make_pair(code, out.str());
+  };
+  EXPECT_EQ(tool({"dump"}),
+            std::make_pair(0, std::string("\"\" = 5\n\"a = b\" = 1\ncoins = 9\n\"say \\\"hi\\\"\" = 2\n"
+                                          "\"x\\x0acoins\" = 4\n")));
+  const auto json = nlohmann::json::parse(tool({"dump", "--json"}).second);
+  EXPECT_EQ(json.at("x\ncoins"), 4);
+  EXPECT_EQ(json.at("coins"), 9);
+  EXPECT_EQ(tool({"get", "x\ncoins"}), std::make_pair(0, std::string("4\n")));
+  EXPECT_EQ(tool({"delete", ""}).first, 0);
+  std::string err;
+  EXPECT_EQ(tool({"get", ""}, &err).first, 1);
+  EXPECT_NE(err.find("no such key ''"), std::string::npos) << err;
+}
+
+// get and dump only read: no profile is made, nothing beside it, nothing moved aside.
+TEST(PrefsTool, ReadingNeverWrites) {
+  TempDir dir;
+  const fs::path file = dir.path() / "profile.db";
+  const auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--profile", file.string()});
+    std::ostringstream out, err;
+    const int code = app::run_prefs_tool(args, out, err, file);
+    return std::make_tuple(code, out.str(), err.str());
+  };
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  // No profile yet.
+  auto [code, out, err] = tool({"get", "coins"});
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("there is no profile at"), std::string::npos) << err;
+  EXPECT_EQ(std::get<1>(tool({"dump", "--json"})), "{}\n");
+  EXPECT_EQ(std::get<0>(tool({"dump"})), 0);
+  EXPECT_EQ(std::get<0>(tool({"delete", "coins"})), 1);
+  EXPECT_TRUE(files().empty());
+
+  // A profile closed cleanly: no WAL or index appears beside it (one made beside a
+  // read-only file would stay read-only).
+  {
+    Log log;
+    Prefs::open(file, log)->set_int("coins", 3);
+  }
+  const std::string bytes = read_file(file);
+  EXPECT_EQ(std::get<1>(tool({"get", "coins"})), "3\n");
+  EXPECT_EQ(std::get<1>(tool({"dump"})), "coins = 3\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"profile.db"});
+  EXPECT_EQ(read_file(file), bytes);
+
+  // A damaged one is told about, and left as it is.
+  write_file(file, garbage(3000, 7));
+  std::tie(code, out, err) = tool({"dump"});
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+  EXPECT_EQ(files(), std::vector<std::string>{"profile.db"});
 }
 
 TEST(PrefsTool, DefaultProfilePathFollowsXdgThenHome) {
