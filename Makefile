@@ -1,7 +1,11 @@
 # make run · make test · make bench — each installs what is missing, configures and builds.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-RUN_ARGS ?= --headless --seconds 20
+# The studio's builds treat warnings as errors; a plain `cmake` build (a packager's) does not.
+STUDIO_FLAGS = -DTANK_WERROR=ON
+# Trying the game never touches a player's own save: `make run PROFILE=...` to choose one.
+PROFILE ?= build/profile.db
+RUN_ARGS ?= --headless --seconds 20 --profile $(PROFILE)
 
 .PHONY: all deps build run test test-normal test-asan bench clean format format-check
 
@@ -11,11 +15,11 @@ deps:
 	@bash scripts/deps.sh
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
 run: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS) --target tankgame
 	./build/src/app/tankgame $(RUN_ARGS)
 
@@ -23,7 +27,7 @@ test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTANK_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTANK_SANITIZE=ON $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -38,8 +42,9 @@ format-check: deps
 
 test: format-check test-normal test-asan
 
+# The whole tree a user builds, tests included, so that no warning hides in a Release build.
 bench: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTANK_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTANK_BENCH=ON $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 

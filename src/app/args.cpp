@@ -98,6 +98,7 @@ a word with spaces goes in double quotes. Waits run frames in unscaled time, so 
 pass while the game is paused. press, slider, pointer and key are the input of the next
 frame and run that frame; expect checks at once, between frames.
   prefs set KEY VALUE          store an integer, or a float when VALUE has a decimal point
+                               or an exponent (KEY not empty, no control characters)
   load SCENE                   by name or index; takes effect at the end of the next frame
   wait SECONDS                 run ceil(SECONDS * fps) frames
   frames N                     run N frames
@@ -114,8 +115,13 @@ frame and run that frame; expect checks at once, between frames.
   expect text PATH STRING      STRING is the rest of the line after one space, exactly
   dump                         print the state of the game as one JSON object
 
-Exit status: 0 done, 1 an expect failed (or the game quit before the script ended),
-2 a usage or script error, reported as FILE:LINE: what is wrong.
+Exit status: 0 done, 1 an expect failed (or the game quit before the script ended, or
+progress could not be saved to the profile), 2 a usage or script error, reported as
+FILE:LINE: what is wrong.
+
+Resources are read from $TANKGAME_ASSETS when set, else from share/tankgame beside the
+executable's bin/ folder (an installed game), else, run from its build tree, from the
+source tree's assets/.
 )";
 }
 

@@ -56,7 +56,12 @@ std::string dump_key(const std::string& key) {
   return engine::printable(out, out.size()) + "\"";
 }
 
-std::string in_quotes(std::string_view text) { return "'" + printable(text) + "'"; }
+std::string in_quotes(std::string_view text) {
+  std::string out = "'";  // not "'" + ...: g++ 12 warns falsely about that at -O3
+  out += printable(text);
+  out += '\'';
+  return out;
+}
 
 std::string_view kind_name(engine::Prefs::Kind k) {
   return k == engine::Prefs::Kind::Int ? "an integer" : "a float";

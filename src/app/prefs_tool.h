@@ -4,8 +4,10 @@
 //   tankgame prefs [--profile FILE] get KEY | set KEY VALUE | delete KEY | dump [--json]
 //
 // A VALUE with a decimal point or an exponent is stored as a float, otherwise as an
-// integer. Exit codes: 0 done, 1 no such key or the profile could not be saved,
-// 2 usage error or bad number.
+// integer; a KEY to set is not empty and holds no control characters. get and dump only
+// read: they never create, move aside or repair a profile. Exit codes: 0 done, 1 no such
+// key, a profile that cannot be read, or a change that could not be saved; 2 usage error,
+// bad key or bad number.
 #include <filesystem>
 #include <iosfwd>
 #include <string>

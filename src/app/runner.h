@@ -2,8 +2,9 @@
 // The headless runner: plays the start-up scene without a window at a fixed frame rate,
 // or follows a script of player actions and checks, then prints what happened.
 //
-// Exit status: 0 done, 1 an `expect` failed (or the game quit before the script ended),
-// 2 a usage or script error (unknown step, bad number, missing file, nothing to press).
+// Exit status: 0 done, 1 an `expect` failed (or the game quit before the script ended, or
+// progress of the run did not reach the profile file), 2 a usage or script error (unknown
+// step, bad number, missing file, nothing to press).
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>

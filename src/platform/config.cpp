@@ -1,6 +1,8 @@
 #include "platform/config.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -34,7 +36,22 @@ std::optional<ConfigNode> ConfigNode::load(const std::filesystem::path& file, st
   return parse(text.str(), why);
 }
 
-std::filesystem::path ConfigNode::assets_dir() { return TANK_ASSETS_DIR; }
+std::filesystem::path ConfigNode::assets_dir() {
+  namespace fs = std::filesystem;
+  if (const char* setting = std::getenv("TANKGAME_ASSETS"); setting && *setting) return setting;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return TANK_SOURCE_ASSETS_DIR;
+  // Installed: beside the executable's folder (bin/ -> share/tankgame/).
+  const fs::path installed = (exe.parent_path() / TANK_ASSETS_FROM_BIN).lexically_normal();
+  if (fs::is_directory(installed, ec)) return installed;
+  // Run from the build tree (the game, its tests): the source tree's own folder.
+  const fs::path build = fs::weakly_canonical(TANK_BUILD_DIR, ec);
+  const auto [in_build, rest] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
+  if (!ec && in_build == build.end()) return TANK_SOURCE_ASSETS_DIR;
+  // Anywhere else the installed place is the one to name when a resource is missing.
+  return installed;
+}
 
 bool ConfigNode::is_object() const { return node_ && node_->is_object(); }
 bool ConfigNode::is_array() const { return node_ && node_->is_array(); }

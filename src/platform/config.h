@@ -17,7 +17,9 @@ class ConfigNode {
   // cannot be read.
   static std::optional<ConfigNode> parse(std::string_view text, std::string& why);
   static std::optional<ConfigNode> load(const std::filesystem::path& file, std::string& why);
-  // The folder of the game's configuration resources.
+  // The folder of the game's configuration resources: $TANKGAME_ASSETS when set; else
+  // share/tankgame beside the executable's bin/ folder (an installed game); else, for a
+  // game or test run from its build tree, the source tree's assets/.
   static std::filesystem::path assets_dir();
 
   bool missing() const { return node_ == nullptr; }

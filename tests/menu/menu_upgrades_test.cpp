@@ -159,7 +159,9 @@ TEST_F(UpgradesTest, AllCommandsOpenAndBuyTheirOwnStat) {
   int commands = 0;
   for (int tank = 1; tank <= 8; ++tank) {
     for (int s = 0; s < 4; ++s) {
-      const std::string open = "t" + std::to_string(tank) + popup_names[s];
+      std::string open = "t";  // appended, not "t" + ...: g++ 12 warns falsely about that at -O3
+      open += std::to_string(tank);
+      open += popup_names[s];
       mm().AllUpgrades(open);
       ++commands;
       for (int i = 0; i < 32; ++i)

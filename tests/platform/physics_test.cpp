@@ -362,7 +362,9 @@ TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
   std::vector<RigidBody*> bodies;
   world->build([&] {
     for (size_t i = 0; i < cases.size(); ++i) {
-      Object& o = box("B" + std::to_string(i), {static_cast<float>(i) * 5, 0, 0}, {1, 1, 1}, cases[i].mass);
+      std::string name = "B";  // appended, not "B" + ...: g++ 12 warns falsely about that at -O3
+      name += std::to_string(i);
+      Object& o = box(name, {static_cast<float>(i) * 5, 0, 0}, {1, 1, 1}, cases[i].mass);
       o.get<RigidBody>()->use_gravity = false;
       o.get<RigidBody>()->angular_drag = 0;
       bodies.push_back(o.get<RigidBody>());
