@@ -61,10 +61,12 @@ class InstallTest : public ::testing::Test {
   // folders are hidden under empty mounts when this machine allows a mount namespace.
   Shell play(const std::string& env = "") {
     // The start-up scene and the menu read the deployment, the mission the tank settings.
-    std::ofstream(root_ / "mission.txt") << "load 0\nwait 8\nexpect scene Main\nprefs set LevelNo 4\nload Levels\nwait 3\n";
+    std::ofstream(root_ / "mission.txt")
+        << "load 0\nwait 8\nexpect scene Main\nprefs set LevelNo 4\nload Levels\nwait 3\n";
     std::string hide;
     // The build folder first: it may lie inside the source folder.
-    for (const char* dir : {TANK_BUILD_DIR, TANK_SOURCE_DIR}) hide += "mount -t tmpfs none " + sh_quoted(dir) + " && ";
+    for (const char* dir : {TANK_BUILD_DIR, TANK_SOURCE_DIR})
+      hide += "mount -t tmpfs none " + sh_quoted(dir) + " && ";
     hide += "test ! -e " + sh_quoted(fs::path(TANK_SOURCE_DIR) / "CMakeLists.txt") + " && ";
     const std::string run = "cd / && env -u TANKGAME_ASSETS ASAN_OPTIONS=detect_leaks=0 " + env + " " +
                             sh_quoted(prefix_ / "bin" / "tankgame") + " --headless --profile " +
@@ -80,8 +82,8 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, InstalledGamePlaysWithoutTheSourceTree) {
-  const Shell install =
-      shell(sh_quoted(TANK_CMAKE) + " --install " + sh_quoted(TANK_BUILD_DIR) + " --prefix " + sh_quoted(prefix_));
+  const Shell install = shell(sh_quoted(TANK_CMAKE) + " --install " + sh_quoted(TANK_BUILD_DIR) +
+                              " --prefix " + sh_quoted(prefix_));
   ASSERT_EQ(install.status, 0) << install.output;
   EXPECT_EQ(::access((prefix_ / "bin" / "tankgame").c_str(), X_OK), 0);
   const fs::path share = prefix_ / "share";
@@ -103,7 +105,8 @@ TEST_F(InstallTest, InstalledGamePlaysWithoutTheSourceTree) {
   const fs::path moved = root_ / "moved-assets";
   fs::rename(share / "tankgame", moved);
   r = play();
-  for (const char* file : {"deployment.json", "HVY Assets/HVY_Settings.json", "HVY Assets/HVY_Ammunation.json"})
+  for (const char* file :
+       {"deployment.json", "HVY Assets/HVY_Settings.json", "HVY Assets/HVY_Ammunation.json"})
     EXPECT_NE(r.output.find((share / "tankgame" / file).string() + " cannot be read"), std::string::npos)
         << r.output;
   r = play("TANKGAME_ASSETS=" + sh_quoted(moved));
