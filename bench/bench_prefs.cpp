@@ -70,4 +70,18 @@ void BM_SetIntUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SetIntUnchanged);
 
+// Opening a saved profile as the game does at start: reading every key, SQLite's quick
+// check for damage and the trial write; then closing it.
+void BM_OpenProfile(benchmark::State& state) {
+  TempProfile tmp;
+  engine::Log log;
+  fill(*engine::Prefs::open(tmp.file(), log));
+  for (auto _ : state) {
+    const auto p = engine::Prefs::open(tmp.file(), log);
+    benchmark::DoNotOptimize(p->get_int("coins"));
+  }
+  if (!log.lines().empty()) state.SkipWithError("the profile did not open cleanly");
+}
+BENCHMARK(BM_OpenProfile)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
