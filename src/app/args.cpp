@@ -78,10 +78,16 @@ std::optional<std::string> bad_key(std::string_view key) {
 }
 
 void print_help(std::ostream& out) {
-  out << R"(usage: tankgame --headless [--profile FILE] [--fps N] [--seconds S] [--script FILE]
+  out << R"(usage: tankgame [--profile FILE] [--seconds S] [--size WxH] [--fullscreen]
+       tankgame --headless [--profile FILE] [--fps N] [--seconds S] [--script FILE]
+       tankgame --screenshot FILE [--size WxH] [--profile FILE] [--fps N] [--seconds S] [--script FILE]
        tankgame prefs [--profile FILE] get KEY | set KEY VALUE | delete KEY | dump [--json]
        tankgame --help
 
+  (no mode)       play in a window (needs a display); --seconds ends the run, F11 or
+                  Alt+Enter toggles full screen. Keys: WASD or the arrows drive, Space
+                  fires, V changes the camera, Q calls the airstrike, R repairs,
+                  Escape pauses and resumes, the right mouse button swings the view
   --headless      play the start-up scene without a window, at a fixed frame rate and as
                   fast as the machine allows, then print a summary of what happened
   --profile FILE  the profile to play with (default $XDG_DATA_HOME/tankgame/profile.db,
@@ -89,6 +95,9 @@ void print_help(std::ostream& out) {
   --fps N         frames per second, 1 to 1000 (default 60)
   --seconds S     how long to run, 0 to 3600 (default: until the game quits, at most 30 s);
                   not with --script, where the script decides
+  --screenshot FILE  run as --headless does, then draw the last frame offscreen into a
+                  PNG file (without --seconds or --script: after the first frame)
+  --size WxH      pixels of the window or the screenshot (default 1280x720)
   --script FILE   follow a script of player actions and checks instead; no scene is loaded
                   until its first `load`. stdout then carries only what `dump` prints (one
                   JSON object a line) and the summary goes to stderr
@@ -114,6 +123,7 @@ frame and run that frame; expect checks at once, between frames.
   expect active PATH true|false
   expect text PATH STRING      STRING is the rest of the line after one space, exactly
   dump                         print the state of the game as one JSON object
+  screenshot FILE              draw the current frame offscreen into a PNG file
 
 Exit status: 0 done, 1 an expect failed (or the game quit before the script ended, or
 progress could not be saved to the profile), 2 a usage or script error, reported as
@@ -144,6 +154,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
 
   bool headless = false;
+  bool fps_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view word = args[i];
     std::optional<std::string> inline_value;
@@ -152,12 +163,14 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       word = word.substr(0, eq);
     }
     const std::string name(word);
-    if (name == "--headless") {
-      if (inline_value) return fail("--headless takes no value");
-      headless = true;
+    if (name == "--headless" || name == "--fullscreen") {
+      if (inline_value) return fail(name + " takes no value");
+      if (name == "--headless") headless = true;
+      else cl.options.fullscreen = true;
       continue;
     }
-    if (name != "--profile" && name != "--fps" && name != "--seconds" && name != "--script")
+    if (name != "--profile" && name != "--fps" && name != "--seconds" && name != "--script" &&
+        name != "--screenshot" && name != "--size")
       return fail("unknown option '" + printable(args[i]) + "'");
     std::string value;
     if (inline_value) {
@@ -173,12 +186,27 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     } else if (name == "--script") {
       if (value.empty()) return fail("--script needs a file");
       cl.options.script = value;
+    } else if (name == "--screenshot") {
+      if (value.empty()) return fail("--screenshot needs a file");
+      cl.options.screenshot = value;
+    } else if (name == "--size") {
+      const auto x = value.find('x');
+      const auto w =
+          x == std::string::npos ? std::nullopt : parse_whole(std::string_view(value).substr(0, x));
+      const auto h =
+          x == std::string::npos ? std::nullopt : parse_whole(std::string_view(value).substr(x + 1));
+      if (!w || !h || *w < kMinSize || *h < kMinSize || *w > kMaxSize || *h > kMaxSize)
+        return fail("--size takes WIDTHxHEIGHT in pixels, each " + std::to_string(kMinSize) + " to " +
+                    std::to_string(kMaxSize) + ", not '" + printable(value) + "'");
+      cl.options.width = static_cast<int>(*w);
+      cl.options.height = static_cast<int>(*h);
     } else if (name == "--fps") {
       const auto n = parse_whole(value);
       if (!n || *n < 1 || *n > kMaxFps)
         return fail("--fps takes a whole number from 1 to " + std::to_string(kMaxFps) + ", not '" +
                     printable(value) + "'");
       cl.options.fps = static_cast<int>(*n);
+      fps_given = true;
     } else {
       const auto s = parse_real(value);
       if (!s || *s < 0 || *s > kMaxRunSeconds)
@@ -186,13 +214,18 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       cl.options.seconds = *s;
     }
   }
-  if (!headless) {
-    if (args.empty()) return fail("there is no window yet: run with --headless");
-    return fail("these options need --headless (there is no window yet)");
-  }
   if (cl.options.seconds && !cl.options.script.empty())
     return fail("--seconds does not go with --script: the script decides how long the run lasts");
-  cl.action = CommandLine::Action::headless;
+  // A screenshot is drawn offscreen at the end of a headless-style run.
+  if (headless || !cl.options.screenshot.empty()) {
+    if (cl.options.fullscreen)
+      return fail("--fullscreen is for the window, not for --headless or --screenshot");
+    cl.action = CommandLine::Action::headless;
+    return cl;
+  }
+  if (!cl.options.script.empty()) return fail("--script needs --headless or --screenshot");
+  if (fps_given) return fail("--fps is for --headless runs: the window runs on real time");
+  cl.action = CommandLine::Action::window;
   return cl;
 }
 

@@ -35,9 +35,9 @@ std::string printable(std::string_view word, std::size_t max_length = 80);
 
 // What the command line asks for.
 struct CommandLine {
-  enum class Action { help, headless, prefs_tool, error };
+  enum class Action { help, headless, window, prefs_tool, error };
   Action action = Action::error;
-  RunOptions options;                   // for headless
+  RunOptions options;                   // for headless and window
   bool profile_given = false;           // else the default profile
   std::vector<std::string> prefs_args;  // for prefs_tool: the words after "prefs"
   std::string error;                    // for error

@@ -15,6 +15,7 @@
 #include "app/args.h"
 #include "app/prefs_tool.h"
 #include "app/scenes.h"
+#include "platform/frontend/display.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -51,6 +52,7 @@ enum class Op {
   expect_active,
   expect_text,
   dump,
+  screenshot,
 };
 
 struct Step {
@@ -232,6 +234,11 @@ class StepParser {
     } else if (op == "dump") {
       arity(w, 0, "dump takes nothing");
       s.op = Op::dump;
+    } else if (op == "screenshot") {
+      arity(w, 1, "screenshot takes FILE");
+      if (w[0].empty()) throw Stop{2, "screenshot takes FILE"};
+      s.op = Op::screenshot;
+      s.name = w[0];
     } else {
       throw Stop{2, "unknown step " + in_quotes(op)};
     }
@@ -417,9 +424,13 @@ class Run {
       err_ << "tankgame: no scene at index 0\n";
       return 2;
     }
-    const double seconds = options_.seconds.value_or(kDefaultRunCapSeconds);
-    run_frames(frames_for(seconds));
+    const bool picture = !options_.screenshot.empty();
+    const double seconds = options_.seconds.value_or(picture ? 0.0 : kDefaultRunCapSeconds);
+    // A screenshot without a time shows the first frame.
+    run_frames(picture && !options_.seconds ? 1 : frames_for(seconds));
+    if (picture) take_screenshot(options_.screenshot);
     if (world_->quit_requested()) ending_ = "the game quit";
+    else if (picture && !options_.seconds) ending_ = "drew the first frame";
     else
       ending_ = options_.seconds ? "ran for " + seconds_text(seconds)
                                  : "stopped at the " + seconds_text(seconds) + " cap";
@@ -438,6 +449,14 @@ class Run {
       } catch (const std::exception& e) {
         err_ << name << ":" << s.line << ": the game failed: " << e.what() << "\n";
         return 1;
+      }
+    }
+    if (!options_.screenshot.empty()) {
+      try {
+        take_screenshot(options_.screenshot);
+      } catch (const Stop& stop) {
+        err_ << stop.message << "\n";
+        return stop.status;
       }
     }
     ending_ = world_->quit_requested() ? "the game quit" : "end of the script";
@@ -461,6 +480,20 @@ class Run {
   // Up to n frames; a game that asked to quit runs no more.
   void run_frames(std::int64_t n) {
     for (std::int64_t i = 0; i < n && !world_->quit_requested(); ++i) world_->step(dt_);
+  }
+
+  // Draws the current frame offscreen; the logic does not notice. The hidden display is
+  // made on the first screenshot and kept for the rest of the run.
+  void take_screenshot(const fs::path& file) {
+    std::string why;
+    if (!display_) {
+      display_ = engine::frontend::Display::open(
+          {options_.width, options_.height, /*visible=*/false, false, "Tank Battle"}, why);
+      if (!display_) throw Stop{2, "cannot draw a screenshot: " + why};
+    }
+    if (!display_->screenshot(*world_, file, options_.width, options_.height, why))
+      throw Stop{2, "cannot write the screenshot: " + why};
+    ++screenshots_;
   }
 
   void need_running_game() const {
@@ -617,6 +650,10 @@ class Run {
       case Op::dump:
         out_ << dump_state(w).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;
+
+      case Op::screenshot:
+        take_screenshot(s.name);
+        return 0;
     }
     return 0;
   }
@@ -656,6 +693,9 @@ class Run {
     for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i)
       os << "    " << printable(lines[i], 200) << "\n";
     if (lines.size() > kShownLines) os << "    ... and " << lines.size() - kShownLines << " more\n";
+    if (screenshots_ > 0)
+      os << "  screenshots:         " << screenshots_ << " at " << options_.width << " x " << options_.height
+         << "\n";
   }
 
   const RunOptions& options_;
@@ -663,6 +703,8 @@ class Run {
   std::ostream& err_;
   const double dt_;
   std::unique_ptr<engine::World> world_;
+  std::unique_ptr<engine::frontend::Display> display_;  // made by the first screenshot
+  int screenshots_ = 0;
   ProfileSnapshot profile_before_;
   std::string ending_;
 };
@@ -708,6 +750,11 @@ int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
       RunOptions options = cl.options;
       if (!cl.profile_given) options.profile = default_profile_path();
       return run_headless(options, out, err);
+    }
+    case CommandLine::Action::window: {
+      RunOptions options = cl.options;
+      if (!cl.profile_given) options.profile = default_profile_path();
+      return run_window(options, out, err);
     }
   }
   return 2;

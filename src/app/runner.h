@@ -20,6 +20,9 @@ inline constexpr double kDefaultRunCapSeconds = 30.0;
 inline constexpr double kMaxRunSeconds = 3600.0;
 inline constexpr int kMaxFps = 1000;
 inline constexpr int kDefaultFps = 60;
+// Pixels of a window or screenshot side.
+inline constexpr int kMinSize = 16;
+inline constexpr int kMaxSize = 8192;
 // Larger scripts are refused rather than read into memory.
 inline constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
 
@@ -32,11 +35,21 @@ struct RunOptions {
   std::optional<double> seconds;
   // Script of steps; empty plays the start-up scene.
   std::filesystem::path script;
+  // A PNG of the last frame, drawn offscreen when the run ends; empty draws none.
+  std::filesystem::path screenshot;
+  // Size of the screenshots and of the window, in pixels.
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;  // the window only
 };
 
 // The headless run. A summary goes to `out` after a plain run; after a script run it goes
 // to `err`, so that `out` carries only what `dump` prints (one JSON object per line).
 int run_headless(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// The game in a window, on real time, until the player closes it (or `seconds` pass).
+// Exit status 2 when no window can be opened.
+int run_window(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // The whole executable: `args` are the words after the program name.
 int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

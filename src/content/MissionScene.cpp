@@ -3,6 +3,8 @@
 #include "content/ControlsAuthoring.h"
 #include "content/EnemyAuthoring.h"
 #include "content/GunAuthoring.h"
+#include "content/HudLayout.h"
+#include "content/LooksAuthoring.h"
 #include "content/TankAuthoring.h"
 
 #include <algorithm>
@@ -539,6 +541,9 @@ void BuildLevelsScene(World& world) {
     AuthorGun(world, gm);
     AuthorControls(world, gm);
     AuthorEnemies(world, gm);
+    // What the window shows of all that.
+    AuthorLooks(world, gm);
+    AuthorHudLayout(world);
   });
 }
 

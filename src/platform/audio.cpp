@@ -28,8 +28,13 @@ bool AudioSource::can_play() const {
   return !destroyed() && enabled() && object().active_in_hierarchy();
 }
 
+namespace {
+uint64_t next_voice_serial = 1;  // one thread, one counter for the run of the process
+}  // namespace
+
 void AudioSource::start_voice(Voice& voice) {
   voice.head.start(world().frame_count());
+  voice.serial = next_voice_serial++;
   world().system<AudioSystem>().add(*this);
   world().record_sound(object().path(), voice.clip->name);
 }
@@ -65,6 +70,17 @@ void AudioSource::unpause() {
   const uint64_t frame = world().frame_count();
   run_->main.head.resume(frame);
   for (auto& v : run_->one_shots) v.head.resume(frame);
+}
+
+std::vector<AudioSource::VoiceView> AudioSource::voices() const {
+  std::vector<VoiceView> out;
+  auto add = [&](const Voice& v, bool main) {
+    if (v.clip && (v.head.playing() || v.head.paused()))
+      out.push_back({v.clip.get(), v.serial, v.head.seconds(), v.volume_scale, main, v.head.paused()});
+  };
+  add(run_->main, true);
+  for (const auto& v : run_->one_shots) add(v, false);
+  return out;
 }
 
 bool AudioSource::is_playing() const {

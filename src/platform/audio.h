@@ -69,6 +69,18 @@ class AudioSource : public Behaviour<AudioSource> {
   // the global listener volume.
   float effective_volume() const;
 
+  // What sounds now, for the window's playback: each playing or held voice, the main clip
+  // first. A voice keeps its serial from its start to its end; a restart gets a new one.
+  struct VoiceView {
+    const AudioClip* clip = nullptr;
+    uint64_t serial = 0;
+    double seconds = 0;
+    float volume_scale = 1.f;
+    bool main = false;
+    bool paused = false;
+  };
+  std::vector<VoiceView> voices() const;
+
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;
@@ -79,6 +91,7 @@ class AudioSource : public Behaviour<AudioSource> {
     std::shared_ptr<const AudioClip> clip;
     detail::Playhead head;
     float volume_scale = 1.f;
+    uint64_t serial = 0;
   };
   struct Playback {
     Voice main;

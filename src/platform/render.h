@@ -26,6 +26,8 @@ struct Material {
   Vec2 main_texture_scale{1, 1};
   Color color = Color::white();  // tint
   Color emission_color = Color::black();
+  // The second colour of the procedural looks: a tank's stripe or turret band.
+  Color accent_color = {0.86f, 0.82f, 0.64f, 1.f};
   std::set<std::string> keywords;
 
   void enable_keyword(const std::string& keyword) { keywords.insert(keyword); }

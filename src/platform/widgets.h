@@ -1,12 +1,18 @@
 #pragma once
 // Interface widgets as models: the logic drives them, the window draws them, tests read them.
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
+#include "platform/entity.h"
 #include "platform/math.h"
 
 namespace engine {
+
+// Which way a partly filled image grows from empty to full.
+enum class FillDirection { kLeftToRight, kRightToLeft, kBottomToTop, kTopToBottom };
 
 class Image : public Behaviour<Image> {
  public:
@@ -14,15 +20,22 @@ class Image : public Behaviour<Image> {
   void set_fill_amount(float fill) { fill_ = clamp01(fill); }
   Color color = Color::white();
   std::string sprite;
+  FillDirection fill_direction = FillDirection::kLeftToRight;
+  float corner_radius = 0.f;  // canvas units; buttons are drawn rounded
 
  private:
   float fill_ = 1.f;
 };
 
+enum class TextAlign { kLeft, kCenter, kRight };
+
 class Text : public Behaviour<Text> {
  public:
   std::string text;
   Color color = Color::white();
+  float font_size = 18.f;  // canvas units
+  TextAlign alignment = TextAlign::kCenter;
+  bool bold = false;
 };
 
 // A button records the handler and argument it is bound to, so that a player (or the
@@ -74,6 +87,104 @@ class ScrollView : public Behaviour<ScrollView> {
 
  private:
   float horizontal_ = 0.f;
+};
+
+// --- Layout -------------------------------------------------------------------------
+//
+// Widgets sit on a reference canvas of 1280 x 720 units, origin bottom left, y up, the
+// same units the touch controls and the input's pointer use. The window scales the canvas
+// to its height, so a wider window shows a wider canvas.
+inline constexpr Vec2 kReferenceCanvas{1280.f, 720.f};
+
+struct CanvasRect {
+  Vec2 min, max;
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  CanvasRect intersect(const CanvasRect& o) const {
+    return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
+            {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
+  }
+  bool empty() const { return !(min.x < max.x && min.y < max.y); }
+};
+
+// Where a widget sits in its parent's rectangle. Anchors are shares of the parent (0,0
+// bottom left, 1,1 top right); with both anchors equal the widget keeps `size`, with them
+// apart it stretches between them and `size` adds to the stretch. The pivot (a share of
+// the widget) lands `position` away from the anchors' point. The object's local x and y
+// move it further, which is how the joystick's knob follows a finger.
+struct RectLayout {
+  Vec2 anchor_min{0.f, 0.f};
+  Vec2 anchor_max{0.f, 0.f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 position{};
+  Vec2 size{100.f, 100.f};
+
+  // Helpers for authoring: a fixed-size box at an anchor of the parent, or a stretch.
+  static RectLayout at(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+    return {anchor, anchor, pivot, position, size};
+  }
+  static RectLayout fill(Vec2 inset = {}) {
+    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset.x, -2 * inset.y}};
+  }
+  CanvasRect resolve(const CanvasRect& parent, Vec2 local_offset) const;
+};
+
+// The layout of a widget's object. Widgets whose object and ancestors have none are not
+// placed on the canvas: they are neither drawn nor reached by the pointer (the runner's
+// press and slider steps still reach them).
+class Layout : public Behaviour<Layout> {
+ public:
+  RectLayout rect;
+  bool mask = false;  // clips what lies below it to its rectangle (scroll views)
+};
+
+// Canvas size in reference units for a window of that many pixels: scaled to the height.
+Vec2 canvas_size_for(int width_px, int height_px);
+
+class World;
+class Object;
+
+// A placed widget's rectangle, and the clip it is drawn within.
+struct PlacedWidget {
+  Object* object = nullptr;
+  CanvasRect rect;
+  CanvasRect clip;
+};
+
+// Every placed object that is active in the hierarchy, in drawing order (depth first in
+// hierarchy order: later ones are drawn over earlier ones). Scroll views shift their
+// children by their horizontal position.
+std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas);
+
+// The top-most running button, slider or scroll view under the point, or none.
+struct WidgetHit {
+  Object* object = nullptr;
+  CanvasRect rect;
+};
+WidgetHit hit_test(const std::vector<PlacedWidget>& placed, Vec2 point);
+
+// Turns pointer and touch presses on the canvas into widget input: a press and release on
+// the same button clicks it, a press on a slider drags its value, a drag on a scroll
+// view scrolls it. The raw pointer reaches the game's input as well (joystick, aiming
+// area, showroom drag); this only adds the widgets' part.
+class PointerRouter {
+ public:
+  void down(World& world, int finger, Vec2 at, Vec2 canvas);
+  void move(World& world, int finger, Vec2 at, Vec2 canvas);
+  void up(World& world, int finger, Vec2 at, Vec2 canvas);
+  // The widget the first held press went down on, drawn pressed.
+  Object* held() const;
+
+ private:
+  struct Press {
+    int finger = 0;
+    Ref<Object> target;
+    CanvasRect rect;
+    Vec2 last;
+  };
+  void drag(Press& p, Vec2 at);
+  std::vector<Press> presses_;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/args.h"
 #include "app/runner.h"
 
 namespace {
@@ -266,7 +267,6 @@ TEST_F(RunnerTest, CommandLineErrors) {
   };
   const std::vector<Case> cases = {
       {{"--help"}, 0, ""},
-      {{}, 2, "run with --headless"},
       {{"--headless", "--frobnicate"}, 2, "unknown option '--frobnicate'"},
       {{"--headless", "--fps"}, 2, "--fps needs a value"},
       {{"--headless", "--fps", "--seconds", "1"}, 2, "--fps needs a value"},
@@ -275,7 +275,12 @@ TEST_F(RunnerTest, CommandLineErrors) {
       {{"--headless", "--seconds", "-1"}, 2, "--seconds takes a number of seconds from 0 to 3600"},
       {{"--headless", "--seconds", "1e400"}, 2, "--seconds takes a number of seconds"},
       {{"--headless", "--seconds", "1", "--script", "s.txt"}, 2, "--seconds does not go with --script"},
-      {{"--profile", "p.db"}, 2, "need --headless"},
+      {{"--script", "s.txt"}, 2, "--script needs --headless or --screenshot"},
+      {{"--fps", "30"}, 2, "--fps is for --headless runs"},
+      {{"--headless", "--fullscreen"}, 2, "--fullscreen is for the window"},
+      {{"--headless", "--size", "12x720"}, 2, "--size takes WIDTHxHEIGHT"},
+      {{"--screenshot", "a.png", "--size", "1280"}, 2, "--size takes WIDTHxHEIGHT"},
+      {{"--screenshot"}, 2, "--screenshot needs a value"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
@@ -285,6 +290,22 @@ TEST_F(RunnerTest, CommandLineErrors) {
       EXPECT_NE(out.str().find("usage: tankgame --headless"), std::string::npos);
     }
   }
+}
+
+// Without --headless the game plays in a window; a screenshot runs headless and draws at the end.
+TEST_F(RunnerTest, CommandLineModes) {
+  using Action = app::CommandLine::Action;
+  const auto window = app::parse_command_line({});
+  EXPECT_EQ(window.action, Action::window);
+  const auto sized =
+      app::parse_command_line({"--profile", "p.db", "--seconds", "2", "--size", "960x540", "--fullscreen"});
+  EXPECT_EQ(sized.action, Action::window);
+  EXPECT_EQ(sized.options.width, 960);
+  EXPECT_EQ(sized.options.height, 540);
+  EXPECT_TRUE(sized.options.fullscreen);
+  const auto shot = app::parse_command_line({"--screenshot", "a.png", "--script", "s.txt"});
+  EXPECT_EQ(shot.action, Action::headless);
+  EXPECT_EQ(shot.options.screenshot, "a.png");
 }
 
 struct Shell {

@@ -1,0 +1,338 @@
+#include "platform/frontend/display.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace engine::frontend {
+
+namespace {
+
+SDL_Window* win(void* w) { return static_cast<SDL_Window*>(w); }
+
+bool has_env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Engine key names: SDL's names without blanks ("Left Shift" reads "LeftShift").
+std::string key_name(SDL_Keycode sym) {
+  std::string n = SDL_GetKeyName(sym);
+  std::erase(n, ' ');
+  return n;
+}
+
+constexpr const char* kDriveKeys[] = {"W", "A", "S", "D", "Up", "Down", "Left", "Right"};
+constexpr float kMouseAxisPerPixel = 0.05f;
+
+}  // namespace
+
+bool display_available() { return has_env("DISPLAY") || has_env("WAYLAND_DISPLAY") || has_env("SDL_VIDEODRIVER"); }
+
+std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string& why) {
+  // Without a server a hidden window still draws, on SDL's offscreen driver.
+  if (!options.visible && !display_available()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (options.visible && !display_available()) {
+    why = "there is no display (DISPLAY is not set)";
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = std::string("cannot start SDL's video: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.visible ? (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE) : SDL_WINDOW_HIDDEN;
+  if (options.visible && options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<Display> d(new Display());  // from here on its destructor undoes the set-up
+  d->visible_ = options.visible;
+  d->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), flags);
+  if (!d->window_) {
+    why = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;  // the display's destructor lets go of SDL's video
+  }
+  d->context_ = SDL_GL_CreateContext(win(d->window_));
+  if (!d->context_) {
+    why = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(win(d->window_), d->context_);
+  if (epoxy_gl_version() < 33) {
+    why = "OpenGL 3.3 is not available";
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(options.visible ? 1 : 0);
+  try {
+    d->renderer_ = std::make_unique<SceneRenderer>();
+  } catch (const std::exception& e) {
+    why = e.what();
+    return nullptr;
+  }
+  return d;
+}
+
+Display::~Display() {
+  if (context_) {
+    SDL_GL_MakeCurrent(win(window_), context_);
+    renderer_.reset();
+    if (fbo_) {
+      glDeleteFramebuffers(1, &fbo_);
+      glDeleteRenderbuffers(1, &color_rb_);
+      glDeleteRenderbuffers(1, &depth_rb_);
+    }
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) SDL_DestroyWindow(win(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Display::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win(window_), &w, &h);
+  return w;
+}
+
+int Display::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win(window_), &w, &h);
+  return h;
+}
+
+Vec2 Display::to_canvas(float x, float y) const {
+  const Vec2 c = canvas();
+  const float w = static_cast<float>(std::max(1, width())), h = static_cast<float>(std::max(1, height()));
+  return {x / w * c.x, (h - y) / h * c.y};
+}
+
+bool Display::drive_keys_held() const {
+  for (const char* k : kDriveKeys)
+    if (held_.count(k)) return true;
+  return false;
+}
+
+void Display::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(win(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(win(window_), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Display::key(World& world, const std::string& name, bool down) {
+  Input& in = world.input();
+  if (down) {
+    if (held_.count(name)) return;  // a held key repeats; the game sees one press
+    held_.insert(name);
+    in.press_key(name);
+    for (const KeyButton& k : key_buttons_) {
+      if (k.key != name) continue;
+      Object* o = world.find_path(k.path);
+      Button* b = o ? o->get<Button>() : nullptr;
+      if (b && b->click()) break;
+    }
+  } else {
+    if (!held_.erase(name)) return;
+    in.release_key(name);
+  }
+  auto held = [&](const char* a, const char* b) { return held_.count(a) || held_.count(b) ? 1.f : 0.f; };
+  in.set_axis("Vertical", held("W", "Up") - held("S", "Down"));
+  in.set_axis("Horizontal", held("D", "Right") - held("A", "Left"));
+}
+
+bool Display::pump(World& world) {
+  Input& in = world.input();
+  bool open = true;
+  mouse_motion_ = {};
+  // Fingers that lifted last frame are gone; the rest stand still until they move.
+  std::erase_if(fingers_, [](const Finger& f) {
+    return f.phase == static_cast<int>(TouchPhase::ended) || f.phase == static_cast<int>(TouchPhase::canceled);
+  });
+  for (Finger& f : fingers_) {
+    f.phase = static_cast<int>(TouchPhase::stationary);
+    f.delta = {};
+  }
+  bool touches_changed = !fingers_.empty();
+
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (down && !e.key.repeat &&
+            (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+          toggle_fullscreen();
+          break;
+        }
+        key(world, key_name(sym), down);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger: it comes as a touch
+        const Vec2 at = to_canvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          in.pointer_down(at, b);
+          if (b == 0) router_.down(world, -1, at, canvas());
+          if (b == 1) right_held_ = true;
+        } else {
+          in.pointer_up(at, b);
+          if (b == 0) router_.up(world, -1, at, canvas());
+          if (b == 1) right_held_ = false;
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        const Vec2 at = to_canvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        in.pointer_move(at);
+        if (e.motion.state & SDL_BUTTON_LMASK) router_.move(world, -1, at, canvas());
+        mouse_motion_ = mouse_motion_ + Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Vec2 c = canvas();
+        const Vec2 at{e.tfinger.x * c.x, (1.f - e.tfinger.y) * c.y};
+        const long long id = static_cast<long long>(e.tfinger.fingerId);
+        touches_changed = true;
+        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
+        if (e.type == SDL_FINGERDOWN) {
+          if (it == fingers_.end()) fingers_.push_back({id, at, {}, static_cast<int>(TouchPhase::began)});
+          router_.down(world, static_cast<int>(id & 0x7fffffff), at, c);
+        } else if (it != fingers_.end()) {
+          it->delta = it->delta + (at - it->position);
+          it->position = at;
+          if (e.type == SDL_FINGERUP) {
+            it->phase = static_cast<int>(TouchPhase::ended);
+            router_.up(world, static_cast<int>(id & 0x7fffffff), at, c);
+          } else {
+            if (it->phase != static_cast<int>(TouchPhase::began)) it->phase = static_cast<int>(TouchPhase::moved);
+            router_.move(world, static_cast<int>(id & 0x7fffffff), at, c);
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  if (touches_changed) {
+    std::vector<Touch> touches;
+    for (size_t i = 0; i < fingers_.size(); ++i) {
+      const Finger& f = fingers_[i];
+      touches.push_back({static_cast<int>(f.id & 0x7fffffff), f.position, f.delta, static_cast<TouchPhase>(f.phase)});
+    }
+    in.set_touches(std::move(touches));
+  }
+  // Swinging the view with the right button held, as the keyboard controls read it.
+  const Vec2 look = right_held_ ? mouse_motion_ * kMouseAxisPerPixel : Vec2{};
+  in.set_axis("Mouse X", look.x);
+  in.set_axis("Mouse Y", look.y);
+  return open;
+}
+
+void Display::present(World& world) {
+  SDL_GL_MakeCurrent(win(window_), context_);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(win(window_), &w, &h);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  renderer_->draw(world, w, h, router_.held());
+  SDL_GL_SwapWindow(win(window_));
+}
+
+bool Display::screenshot(World& world, const std::filesystem::path& file, int width, int height, std::string& why) {
+  SDL_GL_MakeCurrent(win(window_), context_);
+  width = std::clamp(width, 16, 8192);
+  height = std::clamp(height, 16, 8192);
+  if (!fbo_ || fbo_w_ != width || fbo_h_ != height) {
+    if (fbo_) {
+      glDeleteFramebuffers(1, &fbo_);
+      glDeleteRenderbuffers(1, &color_rb_);
+      glDeleteRenderbuffers(1, &depth_rb_);
+    }
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &color_rb_);
+    glGenRenderbuffers(1, &depth_rb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_rb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_rb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      why = "the offscreen frame cannot be made";
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
+    }
+    fbo_w_ = width;
+    fbo_h_ = height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  renderer_->draw(world, width, height, router_.held());
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (file.empty()) return true;
+  return write_png(file, width, height, pixels_, why);
+}
+
+bool write_png(const std::filesystem::path& file, int width, int height, const std::vector<unsigned char>& rgba,
+               std::string& why) {
+  if (rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    why = "not enough pixels for the picture";
+    return false;
+  }
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) {
+    why = "cannot write " + file.string();
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    std::fclose(f);
+    why = "cannot encode the picture as PNG";
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+  for (int y = height - 1; y >= 0; --y) {  // GL's rows start at the bottom
+    const unsigned char* src = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x * 3 + c)] = src[x * 4 + c];
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  const bool ok = std::fclose(f) == 0;
+  if (!ok) why = "cannot write " + file.string();
+  return ok;
+}
+
+}  // namespace engine::frontend

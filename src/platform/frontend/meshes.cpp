@@ -1,0 +1,427 @@
+#include "platform/frontend/meshes.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/object.h"
+#include "platform/physics/collider.h"
+#include "platform/render.h"
+
+namespace engine::frontend {
+
+namespace {
+
+using Part = ModelPart;
+
+void add_quad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float u_span = 1.f, float v_span = 1.f) {
+  const auto base = static_cast<uint32_t>(m.vertices.size());
+  m.vertices.push_back({a, n, {0, 0}});
+  m.vertices.push_back({b, n, {u_span, 0}});
+  m.vertices.push_back({c, n, {u_span, v_span}});
+  m.vertices.push_back({d, n, {0, v_span}});
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+// A ring of side faces between two circles on the y axis; radius 0 makes a cone's tip.
+void add_side(MeshData& m, float r0, float y0, float r1, float y1, int segments, bool smooth) {
+  const float slope = (r0 - r1) / std::max(1e-6f, y1 - y0);
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+    const Vec3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
+    const auto normal = [&](Vec3 d) { return Vec3{d.x, slope, d.z}.normalized(); };
+    const Vec3 flat = normal((d0 + d1).normalized());
+    const auto base = static_cast<uint32_t>(m.vertices.size());
+    const float u0 = static_cast<float>(i) / static_cast<float>(segments);
+    const float u1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+    m.vertices.push_back({d0 * r0 + Vec3{0, y0, 0}, smooth ? normal(d0) : flat, {u0, 0}});
+    m.vertices.push_back({d1 * r0 + Vec3{0, y0, 0}, smooth ? normal(d1) : flat, {u1, 0}});
+    m.vertices.push_back({d1 * r1 + Vec3{0, y1, 0}, smooth ? normal(d1) : flat, {u1, 1}});
+    m.vertices.push_back({d0 * r1 + Vec3{0, y1, 0}, smooth ? normal(d0) : flat, {u0, 1}});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+}
+
+void add_disc(MeshData& m, float r, float y, int segments, bool up) {
+  const auto centre = static_cast<uint32_t>(m.vertices.size());
+  const Vec3 n{0, up ? 1.f : -1.f, 0};
+  m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+  for (int i = 0; i <= segments; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    m.vertices.push_back({{std::sin(a) * r, y, std::cos(a) * r}, n, {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const uint32_t a = centre + 1 + static_cast<uint32_t>(i), b = a + 1;
+    if (up) m.indices.insert(m.indices.end(), {centre, a, b});
+    else m.indices.insert(m.indices.end(), {centre, b, a});
+  }
+}
+
+std::shared_ptr<const MeshData> share(MeshData m) {
+  m.compute_bounds();
+  return std::make_shared<const MeshData>(std::move(m));
+}
+
+Part part(std::shared_ptr<const MeshData> mesh, Vec3 offset, Surface surface = Surface::kMaterial,
+          Quat rotation = {}, Vec3 scale = Vec3::one()) {
+  return {std::move(mesh), offset, rotation, scale, surface};
+}
+
+Model model(std::vector<Part> parts) {
+  Model m{std::move(parts), {}, {}};
+  m.compute_bounds();
+  return m;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+Vec3 transform(const ModelPart& p, Vec3 v) { return p.offset + p.rotation * scale(v, p.scale); }
+
+// The models of the battlefield, sized in metres: z forward, y up.
+std::map<std::string, Model> build_models() {
+  const auto box = share(make_box(Vec3::one()));
+  const auto cylinder = share(make_cylinder(0.5f, 1.f, 16));
+  const auto cylinder_fine = share(make_cylinder(0.5f, 1.f, 20));
+  const auto cone = share(make_cone(0.5f, 1.f, 16));
+  const auto sphere = share(make_sphere(0.5f, 8, 16));
+  const auto capsule = share(make_capsule(0.5f, 2.f, 12));
+  const Quat along_z = Quat::euler(90, 0, 0);
+  const Quat along_x = Quat::euler(0, 0, 90);
+
+  std::map<std::string, Model> m;
+  m["box"] = model({part(box, {})});
+  m["cylinder"] = model({part(cylinder, {})});
+  m["cone"] = model({part(cone, {})});
+  m["sphere"] = model({part(sphere, {})});
+  m["capsule"] = model({part(capsule, {}, Surface::kMaterial, {}, {1, 0.5f, 1})});
+  m["ground"] = model({part(share(make_height_field(8, 6000.f, [](float, float) { return -0.4f; })), {},
+                            Surface::kTerrain)});
+
+  // Hull: a low tub, a deck with a sloped front plate, a light stripe along the deck.
+  m["tank_hull"] = model({
+      part(box, {0, 0.85f, 0}, Surface::kMaterial, {}, {3.0f, 0.9f, 6.4f}),
+      part(box, {0, 1.55f, -0.3f}, Surface::kMaterial, {}, {3.2f, 0.5f, 5.2f}),
+      part(box, {0, 1.35f, 2.55f}, Surface::kMaterial, Quat::euler(-35, 0, 0), {3.1f, 0.25f, 1.9f}),
+      part(box, {0, 1.81f, -0.3f}, Surface::kAccent, {}, {0.5f, 0.04f, 5.0f}),
+      part(cylinder, {-0.9f, 1.6f, -3.0f}, Surface::kDark, along_z, {0.22f, 0.4f, 0.22f}),
+      part(cylinder, {0.9f, 1.6f, -3.0f}, Surface::kDark, along_z, {0.22f, 0.4f, 0.22f}),
+  });
+  m["tank_turret"] = model({
+      part(box, {0, 0.4f, -0.2f}, Surface::kMaterial, {}, {2.3f, 0.75f, 2.8f}),
+      part(box, {0, 0.2f, -0.2f}, Surface::kAccent, {}, {2.36f, 0.16f, 2.86f}),
+      part(box, {0, 0.45f, 1.35f}, Surface::kDark, {}, {1.0f, 0.55f, 0.45f}),
+      part(cylinder, {0.5f, 0.85f, -0.6f}, Surface::kMaterial, {}, {0.7f, 0.18f, 0.7f}),
+      part(box, {0, 0.55f, -1.75f}, Surface::kMaterial, {}, {1.8f, 0.5f, 0.6f}),
+  });
+  m["tank_barrel"] = model({
+      part(cylinder_fine, {0, 0, 2.0f}, Surface::kMaterial, along_z, {0.24f, 4.0f, 0.24f}),
+      part(cylinder_fine, {0, 0, 3.85f}, Surface::kDark, along_z, {0.36f, 0.45f, 0.36f}),
+      part(cylinder_fine, {0, 0, 0.15f}, Surface::kDark, along_z, {0.4f, 0.3f, 0.4f}),
+  });
+  m["tank_track"] = model({part(box, {}, Surface::kTread, {}, {0.7f, 1.0f, 6.8f})});
+  m["tank_wheel"] = model({
+      part(cylinder_fine, {}, Surface::kDark, along_x, {0.9f, 0.28f, 0.9f}),
+      part(cylinder, {0.1f, 0, 0}, Surface::kMaterial, along_x, {0.45f, 0.12f, 0.45f}),
+  });
+  m["shell"] = model({
+      part(cylinder, {0, 0, -0.1f}, Surface::kMaterial, along_z, {0.3f, 0.4f, 0.3f}),
+      part(cone, {0, 0, 0.25f}, Surface::kMaterial, along_z, {0.3f, 0.3f, 0.3f}),
+  });
+  m["missile"] = model({
+      part(cylinder, {}, Surface::kMaterial, along_z, {0.4f, 2.4f, 0.4f}),
+      part(cone, {0, 0, 1.5f}, Surface::kAccent, along_z, {0.4f, 0.6f, 0.4f}),
+      part(box, {0, 0, -1.0f}, Surface::kDark, {}, {1.1f, 0.06f, 0.4f}),
+      part(box, {0, 0, -1.0f}, Surface::kDark, {}, {0.06f, 1.1f, 0.4f}),
+  });
+  m["jet"] = model({
+      part(capsule, {}, Surface::kMaterial, along_z, {1.2f, 3.5f, 1.2f}),
+      part(box, {0, 0, 0.2f}, Surface::kMaterial, {}, {9.0f, 0.2f, 2.2f}),
+      part(box, {0, 1.0f, -3.0f}, Surface::kMaterial, {}, {0.2f, 2.0f, 1.4f}),
+      part(box, {0, 0.1f, -3.2f}, Surface::kMaterial, {}, {3.5f, 0.15f, 1.0f}),
+      part(sphere, {0, 0.5f, 1.8f}, Surface::kDark, {}, {0.8f, 0.6f, 1.4f}),
+  });
+  m["crate"] = model({
+      part(box, {0, 0.5f, 0}, Surface::kMaterial, {}, {1, 1, 1}),
+      part(box, {0, 1.0f, 0}, Surface::kAccent, {}, {0.9f, 0.03f, 0.2f}),
+      part(box, {0, 1.0f, 0}, Surface::kAccent, {}, {0.2f, 0.03f, 0.9f}),
+  });
+  m["flag"] = model({
+      part(cylinder, {0, 2.5f, 0}, Surface::kDark, {}, {0.1f, 5.0f, 0.1f}),
+      part(box, {0.7f, 4.4f, 0}, Surface::kMaterial, {}, {1.4f, 0.9f, 0.04f}),
+  });
+  return m;
+}
+
+// Name fragments, most specific first: the scenes name meshes after the part they are.
+const std::vector<std::pair<const char*, const char*>>& name_rules() {
+  static const std::vector<std::pair<const char*, const char*>> rules = {
+      {"hull", "tank_hull"},   {"turret", "tank_turret"}, {"barrel", "tank_barrel"}, {"track", "tank_track"},
+      {"tread", "tank_track"}, {"wheel", "tank_wheel"},   {"tyre", "tank_wheel"},    {"missile", "missile"},
+      {"misile", "missile"},   {"shell", "shell"},        {"jet", "jet"},            {"plane", "jet"},
+      {"crate", "crate"},      {"parachute", "crate"},    {"flag", "flag"},          {"ground", "ground"},
+      {"capsule", "capsule"},  {"sphere", "sphere"},      {"cylinder", "cylinder"},  {"cone", "cone"},
+      {"cube", "box"},         {"box", "box"},
+  };
+  return rules;
+}
+
+}  // namespace
+
+void MeshData::compute_bounds() {
+  if (vertices.empty()) {
+    bounds_min = bounds_max = {};
+    return;
+  }
+  bounds_min = bounds_max = vertices.front().position;
+  for (const Vertex& v : vertices) {
+    bounds_min = {std::min(bounds_min.x, v.position.x), std::min(bounds_min.y, v.position.y),
+                  std::min(bounds_min.z, v.position.z)};
+    bounds_max = {std::max(bounds_max.x, v.position.x), std::max(bounds_max.y, v.position.y),
+                  std::max(bounds_max.z, v.position.z)};
+  }
+}
+
+void Model::compute_bounds() {
+  bool first = true;
+  for (const ModelPart& p : parts) {
+    if (!p.mesh || p.mesh->vertices.empty()) continue;
+    const Vec3 lo = p.mesh->bounds_min, hi = p.mesh->bounds_max;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 c = transform(p, {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
+      if (first) {
+        bounds_min = bounds_max = c;
+        first = false;
+      }
+      bounds_min = {std::min(bounds_min.x, c.x), std::min(bounds_min.y, c.y), std::min(bounds_min.z, c.z)};
+      bounds_max = {std::max(bounds_max.x, c.x), std::max(bounds_max.y, c.y), std::max(bounds_max.z, c.z)};
+    }
+  }
+}
+
+MeshData make_box(Vec3 size) {
+  MeshData m;
+  const Vec3 h = size * 0.5f;
+  const float x = h.x, y = h.y, z = h.z;
+  // Faces with texture coordinates in metres along their length, so stripes keep their pitch.
+  add_quad(m, {-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}, {0, 0, 1}, size.x, size.y);
+  add_quad(m, {x, -y, -z}, {-x, -y, -z}, {-x, y, -z}, {x, y, -z}, {0, 0, -1}, size.x, size.y);
+  add_quad(m, {x, -y, z}, {x, -y, -z}, {x, y, -z}, {x, y, z}, {1, 0, 0}, size.z, size.y);
+  add_quad(m, {-x, -y, -z}, {-x, -y, z}, {-x, y, z}, {-x, y, -z}, {-1, 0, 0}, size.z, size.y);
+  add_quad(m, {-x, y, z}, {x, y, z}, {x, y, -z}, {-x, y, -z}, {0, 1, 0}, size.x, size.z);
+  add_quad(m, {-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}, {0, -1, 0}, size.x, size.z);
+  m.compute_bounds();
+  return m;
+}
+
+MeshData make_cylinder(float radius, float height, int segments) {
+  MeshData m;
+  segments = std::max(3, segments);
+  add_side(m, radius, -height * 0.5f, radius, height * 0.5f, segments, true);
+  add_disc(m, radius, height * 0.5f, segments, true);
+  add_disc(m, radius, -height * 0.5f, segments, false);
+  m.compute_bounds();
+  return m;
+}
+
+MeshData make_cone(float radius, float height, int segments) {
+  MeshData m;
+  segments = std::max(3, segments);
+  add_side(m, radius, -height * 0.5f, 0.f, height * 0.5f, segments, true);
+  add_disc(m, radius, -height * 0.5f, segments, false);
+  m.compute_bounds();
+  return m;
+}
+
+MeshData make_sphere(float radius, int rings, int segments) {
+  MeshData m;
+  rings = std::max(2, rings);
+  segments = std::max(3, segments);
+  for (int r = 0; r <= rings; ++r) {
+    const float phi = kPi * static_cast<float>(r) / static_cast<float>(rings);
+    for (int s = 0; s <= segments; ++s) {
+      const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      const Vec3 n{std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta)};
+      m.vertices.push_back({n * radius, n,
+                            {static_cast<float>(s) / static_cast<float>(segments),
+                             static_cast<float>(r) / static_cast<float>(rings)}});
+    }
+  }
+  const auto row = static_cast<uint32_t>(segments + 1);
+  for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r)
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+      const uint32_t a = r * row + s, b = a + row;
+      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  m.compute_bounds();
+  return m;
+}
+
+MeshData make_capsule(float radius, float height, int segments) {
+  // Two half spheres joined by a cylinder's side.
+  MeshData m;
+  segments = std::max(3, segments);
+  const float half = std::max(0.f, height * 0.5f - radius);
+  const int rings = std::max(2, segments / 2);
+  for (int r = 0; r <= rings; ++r) {
+    const float phi = kPi * static_cast<float>(r) / static_cast<float>(rings);
+    const float lift = r <= rings / 2 ? half : -half;
+    for (int s = 0; s <= segments; ++s) {
+      const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      const Vec3 n{std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta)};
+      m.vertices.push_back({n * radius + Vec3{0, lift, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), 0}});
+    }
+    if (r == rings / 2) {  // the same ring again below, for the straight part
+      for (int s = 0; s <= segments; ++s) {
+        const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const Vec3 n{std::sin(theta), 0, std::cos(theta)};
+        m.vertices.push_back({n * radius + Vec3{0, -half, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), 1}});
+      }
+    }
+  }
+  const auto row = static_cast<uint32_t>(segments + 1);
+  const auto rows = static_cast<uint32_t>(rings + 1);  // one extra row from the straight part
+  for (uint32_t r = 0; r < rows; ++r)
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+      const uint32_t a = r * row + s, b = a + row;
+      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  m.compute_bounds();
+  return m;
+}
+
+MeshData make_height_field(int cells, float size, const std::function<float(float, float)>& height) {
+  MeshData m;
+  cells = std::max(1, cells);
+  const float step = size / static_cast<float>(cells);
+  const float start = -size * 0.5f;
+  auto at = [&](int i, int j) {
+    const float x = start + step * static_cast<float>(i), z = start + step * static_cast<float>(j);
+    return Vec3{x, height(x, z), z};
+  };
+  // Flat shaded: every triangle has its own corners and normal, for the low-poly look.
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const Vec3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+      for (const auto& tri : {std::array<Vec3, 3>{a, d, c}, std::array<Vec3, 3>{a, c, b}}) {
+        const Vec3 n = cross(tri[1] - tri[0], tri[2] - tri[0]).normalized();
+        const auto base = static_cast<uint32_t>(m.vertices.size());
+        for (const Vec3& p : tri) m.vertices.push_back({p, n, {p.x, p.z}});
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+      }
+    }
+  m.compute_bounds();
+  return m;
+}
+
+MeshData from_mesh(const Mesh& mesh) {
+  MeshData m;
+  const size_t n = mesh.vertices.size();
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+    if (ia >= n || ib >= n || ic >= n) continue;  // a broken triangle is left out
+    const Vec3 a = mesh.vertices[ia], b = mesh.vertices[ib], c = mesh.vertices[ic];
+    const Vec3 normal = cross(b - a, c - a).normalized();
+    const auto base = static_cast<uint32_t>(m.vertices.size());
+    for (const Vec3& p : {a, b, c}) m.vertices.push_back({p, normal, {p.x, p.z}});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  }
+  m.compute_bounds();
+  return m;
+}
+
+MeshLibrary::MeshLibrary() : models_(build_models()) { unit_box_ = models_.at("box"); }
+
+const Model* MeshLibrary::by_name(const std::string& name) const {
+  const std::string key = lower(name);
+  if (key.empty()) return nullptr;
+  for (const auto& [fragment, model_name] : name_rules())
+    if (key.find(fragment) != std::string::npos) return &models_.at(model_name);
+  if (key.find("terrain") != std::string::npos || key.find("heightfield") != std::string::npos)
+    return &models_.at("ground");
+  return nullptr;
+}
+
+Model MeshLibrary::fitted(const Model& model, Vec3 size, Vec3 center) {
+  const Vec3 extent = model.bounds_max - model.bounds_min;
+  const Vec3 mid = (model.bounds_min + model.bounds_max) * 0.5f;
+  const auto ratio = [](float want, float have) { return have > 1e-6f ? want / have : 1.f; };
+  const Vec3 s{ratio(size.x, extent.x), ratio(size.y, extent.y), ratio(size.z, extent.z)};
+  Model out;
+  for (const ModelPart& p : model.parts) {
+    if (!p.mesh) continue;
+    MeshData baked = *p.mesh;
+    for (Vertex& v : baked.vertices) {
+      v.position = center + scale(transform(p, v.position) - mid, s);
+      // Normals take the inverse of the stretch.
+      const Vec3 n = p.rotation * Vec3{v.normal.x / p.scale.x, v.normal.y / p.scale.y, v.normal.z / p.scale.z};
+      v.normal = Vec3{n.x / s.x, n.y / s.y, n.z / s.z}.normalized();
+    }
+    out.parts.push_back(part(share(std::move(baked)), {}, p.surface));
+  }
+  out.compute_bounds();
+  return out;
+}
+
+const Model& MeshLibrary::cached_fit(const Model& model, Vec3 size, Vec3 center) {
+  char key[160];
+  std::snprintf(key, sizeof key, "%p %.3f %.3f %.3f %.3f %.3f %.3f", static_cast<const void*>(&model), size.x,
+                size.y, size.z, center.x, center.y, center.z);
+  auto it = fitted_.find(key);
+  if (it == fitted_.end()) it = fitted_.emplace(key, fitted(model, size, center)).first;
+  return it->second;
+}
+
+const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
+  const Object& o = renderer.object();
+  const Collider* solid = nullptr;
+  for (const auto& c : o.components())
+    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && !col->destroyed() && !col->is_trigger) {
+      solid = col;
+      break;
+    }
+
+  if (const auto* filter = o.get<MeshFilter>(); filter && filter->mesh) {
+    const std::shared_ptr<Mesh>& mesh = filter->mesh;
+    if (!mesh->vertices.empty()) {
+      auto it = authored_.find(mesh.get());
+      // A new mesh at the address of a freed one, or the same mesh with other triangles.
+      if (it == authored_.end() || it->second.first.expired() ||
+          it->second.second.parts.front().mesh->triangle_count() != mesh->triangle_count()) {
+        Model m{{part(share(from_mesh(*mesh)), {}, Surface::kTerrain)}, {}, {}};
+        m.compute_bounds();
+        it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m))).first;
+      }
+      return it->second.second;
+    }
+    if (const Model* named = by_name(mesh->name))
+      return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center) : *named;
+  }
+  if (const Model* named = by_name(o.name()))
+    return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center) : *named;
+  if (solid) {
+    switch (solid->shape) {
+      case ShapeKind::sphere:
+        return cached_fit(models_.at("sphere"), Vec3::one() * (2 * solid->radius), solid->center);
+      case ShapeKind::capsule: {
+        const Vec3 across = Vec3::one() * (2 * solid->radius);
+        const Vec3 size = solid->direction == 0   ? Vec3{solid->height, across.y, across.z}
+                          : solid->direction == 2 ? Vec3{across.x, across.y, solid->height}
+                                                  : Vec3{across.x, solid->height, across.z};
+        return cached_fit(solid->direction == 1 ? models_.at("capsule") : models_.at("box"), size, solid->center);
+      }
+      case ShapeKind::box:
+        return cached_fit(unit_box_, solid->size, solid->center);
+      default:
+        break;
+    }
+  }
+  return unit_box_;
+}
+
+}  // namespace engine::frontend

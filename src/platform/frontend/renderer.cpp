@@ -1,0 +1,615 @@
+#include "platform/frontend/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "platform/animation.h"
+#include "platform/frontend/particles.h"
+#include "platform/frontend/shaders.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+namespace engine::frontend {
+
+namespace {
+
+constexpr int kShadowSize = 2048;
+constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
+constexpr float kLabelHeight = 4.2f;        // metres above an enemy's body
+constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
+constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
+
+GLuint compile(GLenum kind, const char* source) {
+  const GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("shader: ") + log);
+  }
+  return s;
+}
+
+GLuint program(const char* vs, const char* fs) {
+  const GLuint p = glCreateProgram();
+  const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("shader program: ") + log);
+  }
+  return p;
+}
+
+GLint loc(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
+void set3(GLint l, Vec3 v) { glUniform3f(l, v.x, v.y, v.z); }
+void set3(GLint l, Color c) { glUniform3f(l, c.r, c.g, c.b); }
+void set4(GLint l, Color c) { glUniform4f(l, c.r, c.g, c.b, c.a); }
+
+// The normal matrix of a scale-rotate-translate model: the rotation over the scale.
+void normal_matrix(const Mat4& model, float out[9]) {
+  for (int c = 0; c < 3; ++c) {
+    const Vec3 col{model.at(0, c), model.at(1, c), model.at(2, c)};
+    const float l2 = std::max(1e-12f, col.length_sq());
+    out[c * 3 + 0] = col.x / l2;
+    out[c * 3 + 1] = col.y / l2;
+    out[c * 3 + 2] = col.z / l2;
+  }
+}
+
+// The view's six planes, for discarding what lies outside it.
+struct Frustum {
+  float p[6][4];
+  explicit Frustum(const Mat4& m) {
+    for (int i = 0; i < 3; ++i)
+      for (int s = 0; s < 2; ++s) {
+        float* q = p[i * 2 + s];
+        const float sign = s == 0 ? 1.f : -1.f;
+        for (int c = 0; c < 4; ++c) q[c] = m.at(3, c) + sign * m.at(i, c);
+      }
+  }
+  bool sees(Vec3 c, float r) const {
+    for (const auto& q : p)
+      if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r * std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]))
+        return false;
+    return true;
+  }
+};
+
+Color sky_colour(World& world) {
+  const RenderSettings& look = world.render_settings();
+  if (look.fog) return look.fog_color;
+  if (look.skybox && look.skybox->color != Color::white()) return look.skybox->color;
+  if (look.skybox) {
+    const std::string& n = look.skybox->name;
+    if (n.find("Desert") != std::string::npos) return {0.80f, 0.74f, 0.62f, 1};
+    if (n.find("Fog") != std::string::npos) return {0.70f, 0.72f, 0.72f, 1};
+  }
+  return kSkyDay;
+}
+
+const Outline* outline_of(const Object& o) {
+  for (const Object* a = &o; a; a = a->parent())
+    if (const Outline* ol = a->get<Outline>(); ol && ol->visible()) return ol;
+  return nullptr;
+}
+
+}  // namespace
+
+struct SceneRenderer::Item {
+  const GpuMesh* mesh = nullptr;
+  Mat4 model;
+  Color color;
+  Color emission;
+  Color accent;
+  Vec2 uv_offset;
+  Surface surface = Surface::kMaterial;
+  bool transparent = false;
+  bool casts = true;
+  const Outline* outline = nullptr;
+  Vec3 centre;
+  float radius = 1.f;
+};
+
+SceneRenderer::SceneRenderer() {
+  lit_ = program(shaders::kLitVertex, shaders::kLitFragment);
+  depth_ = program(shaders::kDepthVertex, shaders::kDepthFragment);
+  sky_ = program(shaders::kSkyVertex, shaders::kSkyFragment);
+  sprite_ = program(shaders::kSpriteVertex, shaders::kSpriteFragment);
+  ui_ = program(shaders::kUiVertex, shaders::kUiFragment);
+
+  glGenTextures(1, &shadow_tex_);
+  glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadow_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glGenVertexArrays(1, &quad_vao_);
+  glGenBuffers(1, &quad_vbo_);
+  glBindVertexArray(quad_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quad_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+  glGenVertexArrays(1, &sprite_vao_);
+  glGenBuffers(1, &sprite_vbo_);
+  glBindVertexArray(sprite_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+  constexpr GLsizei stride = 9 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  glBindVertexArray(0);
+
+  text_ = std::make_unique<TextCache>();
+}
+
+SceneRenderer::~SceneRenderer() {
+  text_.reset();
+  for (auto& [key, g] : gpu_) {
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    glDeleteVertexArrays(1, &g.vao);
+  }
+  glDeleteBuffers(1, &quad_vbo_);
+  glDeleteVertexArrays(1, &quad_vao_);
+  glDeleteBuffers(1, &sprite_vbo_);
+  glDeleteVertexArrays(1, &sprite_vao_);
+  glDeleteFramebuffers(1, &shadow_fbo_);
+  glDeleteTextures(1, &shadow_tex_);
+  for (GLuint p : {lit_, depth_, sky_, sprite_, ui_}) glDeleteProgram(p);
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::upload(const std::shared_ptr<const MeshData>& mesh) {
+  auto it = gpu_.find(mesh.get());
+  if (it != gpu_.end()) return it->second;
+  GpuMesh g;
+  g.data = mesh;
+  g.count = static_cast<int>(mesh->indices.size());
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
+               mesh->vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+               mesh->indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glBindVertexArray(0);
+  return gpu_.emplace(mesh.get(), std::move(g)).first->second;
+}
+
+void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float far_clip) {
+  items_.clear();
+  const Frustum frustum(view_proj);
+  for (Renderer* r : world.find_all<Renderer>()) {
+    if (!r->visible()) continue;
+    const Object& o = r->object();
+    const Model& model = meshes_.for_renderer(*r);
+    const Mat4 world_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
+    const Vec3 mid = (model.bounds_min + model.bounds_max) * 0.5f;
+    const Vec3 s = o.lossy_scale();
+    const float radius =
+        (model.bounds_max - model.bounds_min).length() * 0.5f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const Vec3 centre = world_m.transform_point(mid);
+    if (distance(centre, eye) - radius > far_clip || !frustum.sees(centre, radius)) {
+      // Out of view; it may still throw a shadow into it, which the shadow pass accepts.
+      ++stats_.culled;
+      continue;
+    }
+    const std::shared_ptr<Material> mat = r->material();
+    const Color color = mat ? mat->color : Color::white();
+    const Color emission =
+        mat && mat->is_keyword_enabled("_EMISSION") ? mat->emission_color : Color{0, 0, 0, 1};
+    const Outline* outline = outline_of(o);
+    for (const ModelPart& p : model.parts) {
+      if (!p.mesh) continue;
+      Item it;
+      it.mesh = &upload(p.mesh);
+      it.model = world_m * Mat4::trs(p.offset, p.rotation, p.scale);
+      it.color = color;
+      it.emission = emission;
+      it.accent = mat ? mat->accent_color : Color::white();
+      it.uv_offset = mat ? mat->main_texture_offset : Vec2{};
+      it.surface = p.surface;
+      it.transparent = color.a < 0.999f;
+      it.casts = p.surface != Surface::kTerrain;
+      it.outline = outline;
+      it.centre = centre;
+      it.radius = radius;
+      items_.push_back(it);
+    }
+  }
+}
+
+void SceneRenderer::draw_shadows(const Mat4& light_vp) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.f, 4.f);
+  glUseProgram(depth_);
+  const GLint mvp = loc(depth_, "u_mvp");
+  for (const Item& it : items_) {
+    if (!it.casts || it.transparent) continue;
+    const Mat4 m = light_vp * it.model;
+    glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::draw_items(bool transparent) {
+  const GLint model = loc(lit_, "u_model"), normal = loc(lit_, "u_normal_matrix");
+  const GLint color = loc(lit_, "u_color"), emission = loc(lit_, "u_emission"), accent = loc(lit_, "u_accent");
+  const GLint surface = loc(lit_, "u_surface"), offset = loc(lit_, "u_uv_offset");
+  for (const Item& it : items_) {
+    if (it.transparent != transparent) continue;
+    glStencilFunc(GL_ALWAYS, it.outline ? 1 : 0, 0xff);
+    glUniformMatrix4fv(model, 1, GL_FALSE, it.model.m);
+    float n[9];
+    normal_matrix(it.model, n);
+    glUniformMatrix3fv(normal, 1, GL_FALSE, n);
+    set4(color, it.color);
+    set3(emission, it.emission);
+    set3(accent, it.accent);
+    glUniform1i(surface, static_cast<int>(it.surface));
+    glUniform2f(offset, it.uv_offset.x, it.uv_offset.y);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.draws;
+  }
+}
+
+void SceneRenderer::draw_outlines() {
+  // The outlined parts, a little larger, only where the parts themselves did not draw.
+  glStencilFunc(GL_NOTEQUAL, 1, 0xff);
+  glStencilMask(0x00);
+  glDepthMask(GL_FALSE);
+  glUniform1i(loc(lit_, "u_unlit"), 1);
+  const GLint model = loc(lit_, "u_model"), color = loc(lit_, "u_color");
+  const Object* counted = nullptr;
+  for (const Item& it : items_) {
+    if (!it.outline) continue;
+    if (&it.outline->object() != counted) {
+      counted = &it.outline->object();
+      ++stats_.outlined;
+    }
+    const float grow = 1.f + 0.06f * std::max(0.5f, it.outline->width) / std::max(1.f, it.radius * 0.25f);
+    const Mat4 scaled = Mat4::trs(it.centre, {}, Vec3::one() * grow) * Mat4::trs(it.centre * -1.f, {}, Vec3::one()) *
+                        it.model;
+    glUniformMatrix4fv(model, 1, GL_FALSE, scaled.m);
+    const Color c = it.outline->color == Color::white() ? kOutlineDefault : it.outline->color;
+    set4(color, c);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+  glUniform1i(loc(lit_, "u_unlit"), 0);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
+}
+
+void SceneRenderer::draw_particles(World& world, const Mat4& view_proj, Vec3 eye, Quat eye_rotation) {
+  std::vector<Particle> particles;
+  for (ParticleSystem* fx : world.find_all<ParticleSystem>()) {
+    if (!fx->running()) continue;
+    const Object& o = fx->object();
+    emit_particles(*fx, style_for(o.name()), o.position(),
+                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fx) >> 4), particles);
+  }
+  stats_.particles = static_cast<int>(particles.size());
+  if (particles.empty()) return;
+  std::sort(particles.begin(), particles.end(), [&](const Particle& a, const Particle& b) {
+    return (a.position - eye).length_sq() > (b.position - eye).length_sq();
+  });
+  const Vec3 right = eye_rotation * Vec3::right(), up = eye_rotation * Vec3::up();
+  std::vector<float> v;
+  v.reserve(particles.size() * 6 * 9);
+  for (const Particle& p : particles) {
+    const float h = p.size * 0.5f;
+    const Vec3 corners[4] = {p.position + (right * -h) + (up * -h), p.position + right * h + (up * -h),
+                             p.position + right * h + up * h, p.position + (right * -h) + up * h};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k : {0, 1, 2, 0, 2, 3})
+      v.insert(v.end(), {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], p.color.r, p.color.g,
+                         p.color.b, p.color.a});
+  }
+  glUseProgram(sprite_);
+  glUniformMatrix4fv(loc(sprite_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+  glBindVertexArray(sprite_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text) {
+  glUniform4f(loc(ui_, "u_rect"), r.min.x, r.min.y, r.max.x, r.max.y);
+  set4(loc(ui_, "u_color"), c);
+  glUniform1f(loc(ui_, "u_radius"), std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f}));
+  glUniform1i(loc(ui_, "u_textured"), text ? 1 : 0);
+  if (text) glBindTexture(GL_TEXTURE_2D, text->texture);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats_.widgets;
+}
+
+void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,
+                            bool wrap) {
+  const int px = static_cast<int>(std::lround(size * canvas_scale_));
+  const int wrap_px = wrap ? static_cast<int>(r.size().x * canvas_scale_) : 0;
+  const TextTexture* t = text_->get(s, px, bold, wrap_px > 8 ? wrap_px : 0);
+  if (!t) return;
+  const float w = static_cast<float>(t->width) / canvas_scale_, h = static_cast<float>(t->height) / canvas_scale_;
+  float x = align == TextAlign::kLeft ? r.min.x : align == TextAlign::kRight ? r.max.x - w : r.center().x - w * 0.5f;
+  float y = r.center().y - h * 0.5f;
+  // Whole pixels keep the glyphs sharp.
+  x = std::round(x * canvas_scale_) / canvas_scale_;
+  y = std::round(y * canvas_scale_) / canvas_scale_;
+  ui_rect({{x, y}, {x + w, y + h}}, c, 0, t);
+}
+
+void SceneRenderer::draw_widgets(World& world, int width, int height, const Object* pressed) {
+  const std::vector<PlacedWidget> placed = place_widgets(world, canvas_);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_);
+  glUniform2f(loc(ui_, "u_canvas"), canvas_.x, canvas_.y);
+  glUniform1f(loc(ui_, "u_px"), 1.f / canvas_scale_);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(loc(ui_, "u_text"), 0);
+  glBindVertexArray(quad_vao_);
+  glEnable(GL_SCISSOR_TEST);
+  for (const PlacedWidget& w : placed) {
+    if (w.clip.empty()) continue;
+    glScissor(static_cast<GLint>(std::floor(w.clip.min.x * canvas_scale_)),
+              static_cast<GLint>(std::floor(w.clip.min.y * canvas_scale_)),
+              static_cast<GLsizei>(std::ceil(w.clip.size().x * canvas_scale_)),
+              static_cast<GLsizei>(std::ceil(w.clip.size().y * canvas_scale_)));
+    const Object& o = *w.object;
+    const Button* button = o.get<Button>();
+    const bool dimmed = button && button->running() && !button->interactable;
+    const bool down = pressed == &o;
+    auto shade = [&](Color c) {
+      if (dimmed) c = {c.r * 0.5f + 0.2f, c.g * 0.5f + 0.2f, c.b * 0.5f + 0.2f, c.a * 0.6f};
+      if (down) c = {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a};
+      return c;
+    };
+    if (const Image* img = o.get<Image>(); img && img->running()) {
+      CanvasRect r = w.rect;
+      const float f = img->fill_amount();
+      switch (img->fill_direction) {
+        case FillDirection::kLeftToRight: r.max.x = r.min.x + (r.max.x - r.min.x) * f; break;
+        case FillDirection::kRightToLeft: r.min.x = r.max.x - (r.max.x - r.min.x) * f; break;
+        case FillDirection::kBottomToTop: r.max.y = r.min.y + (r.max.y - r.min.y) * f; break;
+        case FillDirection::kTopToBottom: r.min.y = r.max.y - (r.max.y - r.min.y) * f; break;
+      }
+      if (f > 0) ui_rect(r, shade(img->color), img->corner_radius);
+    } else if (button && button->running()) {
+      // A button without an image of its own gets a plain plate.
+      ui_rect(w.rect, shade({0.12f, 0.13f, 0.12f, 0.8f}), 10.f);
+    } else if (const Slider* s = o.get<Slider>(); s && s->running()) {
+      const float span = s->max_value - s->min_value;
+      const float t = span != 0 ? (s->value() - s->min_value) / span : 0.f;
+      const CanvasRect r = w.rect;
+      const float mid = r.center().y;
+      ui_rect({{r.min.x, mid - 4}, {r.max.x, mid + 4}}, {0.1f, 0.1f, 0.1f, 0.7f}, 4);
+      ui_rect({{r.min.x, mid - 4}, {r.min.x + r.size().x * t, mid + 4}}, {1.f, 0.72f, 0.2f, 1}, 4);
+      const float kx = r.min.x + r.size().x * t;
+      ui_rect({{kx - 12, mid - 12}, {kx + 12, mid + 12}}, {0.95f, 0.95f, 0.92f, 1}, 12);
+    }
+    if (const Text* t = o.get<Text>(); t && t->running() && !t->text.empty())
+      ui_text(t->text, w.rect, shade(t->color), t->font_size, t->alignment, t->bold, true);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  (void)width;
+  (void)height;
+}
+
+void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, int /*width*/, int /*height*/) {
+  glUseProgram(ui_);
+  glBindVertexArray(quad_vao_);
+  for (HealthLabel* label : world.find_all<HealthLabel>()) {
+    if (!label->visible()) continue;
+    const Vec3 at = label->object().position() + Vec3{0, kLabelHeight, 0};
+    const float d = distance(at, eye);
+    if (!label->visible_from(d)) continue;
+    float clip[4];
+    view_proj.project(at, clip);
+    if (clip[3] <= 0.1f) continue;
+    const Vec2 p{(clip[0] / clip[3] * 0.5f + 0.5f) * canvas_.x, (clip[1] / clip[3] * 0.5f + 0.5f) * canvas_.y};
+    if (p.x < -50 || p.y < -50 || p.x > canvas_.x + 50 || p.y > canvas_.y + 50) continue;
+    const Vec2 half{36, 5};
+    const CanvasRect back{p - half, p + half};
+    ui_rect({back.min - Vec2{2, 2}, back.max + Vec2{2, 2}}, {0.05f, 0.05f, 0.05f, 0.65f}, 3);
+    CanvasRect fill = back;
+    fill.max.x = fill.min.x + (fill.max.x - fill.min.x) * label->fraction();
+    if (label->fraction() > 0) ui_rect(fill, label->color, 2);
+    if (!label->text.empty())
+      ui_text(label->text, {{p.x - 80, p.y + 8}, {p.x + 80, p.y + 28}}, Color::white(), 14, TextAlign::kCenter,
+              false, false);
+    ++stats_.labels;
+  }
+}
+
+void SceneRenderer::draw(World& world, int width, int height, const Object* pressed) {
+  stats_ = {};
+  width = std::max(1, width);
+  height = std::max(1, height);
+  canvas_ = canvas_size_for(width, height);
+  canvas_scale_ = static_cast<float>(height) / canvas_.y;
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+
+  const Color sky = sky_colour(world);
+  const RenderSettings& look = world.render_settings();
+  Camera* camera = Camera::main(world);
+
+  glViewport(0, 0, width, height);
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  if (camera) {
+    const Object& co = camera->object();
+    const Vec3 eye = co.position();
+    const Quat eye_rot = co.rotation();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float far_clip = std::max(camera->near_clip + 1.f, camera->far_clip);
+    const Mat4 proj = camera->orthographic
+                          ? Mat4::ortho(-camera->orthographic_size * aspect, camera->orthographic_size * aspect,
+                                        -camera->orthographic_size, camera->orthographic_size, camera->near_clip,
+                                        far_clip)
+                          : Mat4::perspective(std::clamp(camera->field_of_view, 1.f, 179.f), aspect,
+                                              std::max(0.01f, camera->near_clip), far_clip);
+    const Mat4 view_proj = proj * Mat4::view(eye, eye_rot);
+    collect(world, view_proj, eye, far_clip);
+
+    // The sun: the first running directional light.
+    Vec3 to_sun = Vec3{0.3f, 0.8f, -0.5f}.normalized();
+    Quat sun_rot = Quat::look_rotation(to_sun * -1.f);
+    Color sun = {1.f, 0.95f, 0.85f, 1};
+    for (Light* l : world.find_all<Light>())
+      if (l->running() && l->type == LightType::kDirectional) {
+        sun_rot = l->object().rotation();
+        to_sun = (sun_rot * Vec3::forward()) * -1.f;
+        // Warm, as the battlefield's sun is.
+        sun = {l->color.r * l->intensity * 1.05f, l->color.g * l->intensity * 0.97f, l->color.b * l->intensity * 0.85f,
+               1};
+        break;
+      }
+
+    float flash = 0;
+    for (ParticleSystem* fx : world.find_all<ParticleSystem>())
+      if (fx->running()) {
+        const float d = distance(fx->object().position(), eye);
+        flash = std::max(flash, flash_of(*fx, style_for(fx->object().name())) * std::clamp(40.f / (d + 1.f), 0.f, 1.f));
+      }
+
+    const Vec3 focus = eye + (eye_rot * Vec3::forward()) * (kShadowHalfExtent * 0.7f);
+    const Mat4 light_view = Mat4::view(focus + to_sun * 200.f, sun_rot);
+    const Mat4 light_vp =
+        Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent, 1.f, 500.f) *
+        light_view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    draw_shadows(light_vp);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+
+    // Sky.
+    const float tan_half = std::tan(std::clamp(camera->field_of_view, 1.f, 179.f) * kDeg2Rad * 0.5f);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_);
+    set3(loc(sky_, "u_forward"), eye_rot * Vec3::forward());
+    set3(loc(sky_, "u_right"), (eye_rot * Vec3::right()) * (tan_half * aspect));
+    set3(loc(sky_, "u_up"), (eye_rot * Vec3::up()) * tan_half);
+    set3(loc(sky_, "u_horizon"), sky);
+    const Color zenith = look.fog ? sky : Color{sky.r * 0.62f, sky.g * 0.74f, std::min(1.f, sky.b * 1.05f), 1};
+    set3(loc(sky_, "u_zenith"), zenith);
+    set3(loc(sky_, "u_sun_dir"), to_sun);
+    glBindVertexArray(quad_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+
+    glUseProgram(lit_);
+    glUniformMatrix4fv(loc(lit_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+    glUniformMatrix4fv(loc(lit_, "u_light_vp"), 1, GL_FALSE, light_vp.m);
+    set3(loc(lit_, "u_light_dir"), to_sun);
+    set3(loc(lit_, "u_light_color"), sun);
+    const Color amb = look.ambient_light;
+    // The scene's ambient with a cool fill, so that faces turned from the sun keep their colour.
+    set3(loc(lit_, "u_ambient"), Vec3{amb.r * 0.9f + 0.30f, amb.g * 0.95f + 0.33f, amb.b + 0.40f});
+    set3(loc(lit_, "u_sky"), sky);
+    set3(loc(lit_, "u_eye"), eye);
+    glUniform1f(loc(lit_, "u_fog_density"), look.fog ? look.fog_density : 0.f);
+    glUniform1f(loc(lit_, "u_far"), far_clip);
+    glUniform1f(loc(lit_, "u_flash"), flash);
+    glUniform1i(loc(lit_, "u_unlit"), 0);
+    glUniform2f(loc(lit_, "u_shadow_texel"), 1.f / kShadowSize, 1.f / kShadowSize);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glUniform1i(loc(lit_, "u_shadow"), 1);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilMask(0xff);
+    draw_items(false);
+    draw_outlines();
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw_items(true);
+    glDepthMask(GL_TRUE);
+
+    glUseProgram(sprite_);
+    set3(loc(sprite_, "u_sky"), sky);
+    set3(loc(sprite_, "u_eye"), eye);
+    glUniform1f(loc(sprite_, "u_fog_density"), look.fog ? look.fog_density : 0.f);
+    glUniform1f(loc(sprite_, "u_far"), far_clip);
+    draw_particles(world, view_proj, eye, eye_rot);
+
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glUseProgram(ui_);
+    glUniform2f(loc(ui_, "u_canvas"), canvas_.x, canvas_.y);
+    glUniform1f(loc(ui_, "u_px"), 1.f / canvas_scale_);
+    glUniform1i(loc(ui_, "u_text"), 0);
+    draw_labels(world, view_proj, eye, width, height);
+  }
+
+  draw_widgets(world, width, height, pressed);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  text_->end_frame();
+}
+
+}  // namespace engine::frontend

@@ -1,0 +1,76 @@
+#pragma once
+// Draws a world with OpenGL 3.3 core: the main camera's view of the battlefield with a
+// shadowed sun, fog and sky, the effects as billboards, the outline of the enemy under
+// the aim and the overhead health labels; then the widgets on the canvas.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/frontend/gl_math.h"
+#include "platform/frontend/meshes.h"
+#include "platform/frontend/text.h"
+#include "platform/widgets.h"
+
+namespace engine {
+class World;
+class Object;
+}  // namespace engine
+
+namespace engine::frontend {
+
+struct FrameStats {
+  int draws = 0;          // meshes drawn in the main pass
+  int culled = 0;         // renderers outside the view
+  int particles = 0;
+  int widgets = 0;
+  int outlined = 0;
+  int labels = 0;
+};
+
+class SceneRenderer {
+ public:
+  // Needs a current OpenGL 3.3 core context; throws std::runtime_error when a shader fails.
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Draws into the framebuffer that is bound now, of width x height pixels. `pressed`
+  // is the widget the pointer holds down, drawn pressed.
+  void draw(World& world, int width, int height, const Object* pressed = nullptr);
+  const FrameStats& stats() const { return stats_; }
+  MeshLibrary& meshes() { return meshes_; }
+
+ private:
+  struct GpuMesh {
+    std::shared_ptr<const MeshData> data;  // kept, so that the address stays this mesh's
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int count = 0;
+  };
+  struct Item;
+  const GpuMesh& upload(const std::shared_ptr<const MeshData>& mesh);
+  void collect(World& world, const Mat4& view_proj, Vec3 eye, float far_clip);
+  void draw_shadows(const Mat4& light_vp);
+  void draw_items(bool transparent);
+  void draw_outlines();
+  void draw_particles(World& world, const Mat4& view_proj, Vec3 eye, Quat eye_rotation);
+  void draw_widgets(World& world, int width, int height, const Object* pressed);
+  void draw_labels(World& world, const Mat4& view_proj, Vec3 eye, int width, int height);
+  void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
+  void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold, bool wrap);
+
+  MeshLibrary meshes_;
+  std::map<const MeshData*, GpuMesh> gpu_;
+  std::vector<Item> items_;
+  std::unique_ptr<TextCache> text_;
+  FrameStats stats_;
+
+  unsigned lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, ui_ = 0;
+  unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
+  unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0;
+  float canvas_scale_ = 1.f;  // pixels per canvas unit
+  Vec2 canvas_{};
+  int viewport_w_ = 0, viewport_h_ = 0;
+};
+
+}  // namespace engine::frontend

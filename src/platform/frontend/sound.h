@@ -1,0 +1,58 @@
+#pragma once
+// Playback of the audio model through SDL2_mixer. Every frame the sources that play in
+// the world are matched with mixer channels: a voice that starts gets a channel, one that
+// ends loses it, and each channel's volume and panning follow its source, the listener
+// (the main camera) and the player's effects and music levels. Engine hums are generated
+// live at their source's pitch.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/entity.h"
+
+namespace engine {
+class World;
+class AudioSource;
+}  // namespace engine
+
+namespace engine::frontend {
+
+struct MixLevels {
+  float music = 1.f;    // sources on objects tagged "music"
+  float effects = 1.f;  // everything else
+};
+
+class SoundOut {
+ public:
+  // None, with the reason, when no audio device opens (not even SDL's dummy driver).
+  static std::unique_ptr<SoundOut> open(std::string& why);
+  ~SoundOut();
+  SoundOut(const SoundOut&) = delete;
+  SoundOut& operator=(const SoundOut&) = delete;
+
+  void update(World& world, const MixLevels& levels);
+  // Channels playing now, for tests.
+  int playing() const;
+  const std::string& driver() const { return driver_; }
+
+  struct Live;  // the live hum of a channel
+
+ private:
+  SoundOut() = default;
+  struct Chunk;
+  Chunk& chunk_for(const std::string& clip_name);
+  void stop(int channel);
+
+  std::map<int, std::unique_ptr<Chunk>> chunks_;  // by sound kind
+  struct Playing {
+    int channel = -1;
+    Ref<AudioSource> source;
+    bool paused = false;
+  };
+  std::map<uint64_t, Playing> playing_;  // by voice serial
+  std::vector<std::unique_ptr<Live>> live_;  // by channel
+  std::string driver_;
+};
+
+}  // namespace engine::frontend

@@ -1,0 +1,134 @@
+#include <cmath>
+
+#include "platform/object.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace engine {
+
+namespace {
+
+Vec2 lerp2(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
+
+// How far a scroll view's children reach past its own width.
+float scroll_extent(const std::vector<PlacedWidget>& placed, size_t first, size_t end, const CanvasRect& view) {
+  float right = view.max.x;
+  for (size_t i = first; i < end; ++i) right = std::max(right, placed[i].rect.max.x);
+  return right - view.max.x;
+}
+
+struct Placer {
+  Vec2 canvas;
+  std::vector<PlacedWidget> out;
+
+  void walk(Object& o, const CanvasRect& parent, const CanvasRect& clip, bool placed_above) {
+    if (!o.active_in_hierarchy()) return;
+    const Layout* layout = o.get<Layout>();
+    const bool placed = placed_above || (layout && layout->running());
+    const Vec3 local = o.local_position();
+    const RectLayout rect_layout = layout ? layout->rect : RectLayout{};
+    const CanvasRect rect = rect_layout.resolve(parent, {local.x, local.y});
+    CanvasRect inner_clip = clip;
+    if (placed) {
+      out.push_back({&o, rect, clip});
+      if (layout && layout->mask) inner_clip = clip.intersect(rect);
+    }
+    const size_t first_child = out.size();
+    for (Object* c : o.children()) walk(*c, placed ? rect : parent, inner_clip, placed);
+    if (const ScrollView* view = o.get<ScrollView>(); placed && view) {
+      const float shift = view->horizontal_position() * scroll_extent(out, first_child, out.size(), rect);
+      for (size_t i = first_child; i < out.size(); ++i) {
+        out[i].rect.min.x -= shift;
+        out[i].rect.max.x -= shift;
+      }
+    }
+  }
+};
+
+bool takes_pointer(const Object& o) {
+  if (const auto* b = o.get<Button>(); b && b->clickable()) return true;
+  if (const auto* s = o.get<Slider>(); s && s->running() && s->interactable) return true;
+  if (const auto* v = o.get<ScrollView>(); v && v->running() && v->input_enabled) return true;
+  return false;
+}
+
+}  // namespace
+
+CanvasRect RectLayout::resolve(const CanvasRect& parent, Vec2 local_offset) const {
+  const Vec2 lo = lerp2(parent.min, parent.max, anchor_min);
+  const Vec2 hi = lerp2(parent.min, parent.max, anchor_max);
+  const Vec2 full = (hi - lo) + size;
+  const Vec2 at = lerp2(lo, hi, pivot) + position + local_offset;
+  const Vec2 min{at.x - full.x * pivot.x, at.y - full.y * pivot.y};
+  return {min, min + full};
+}
+
+Vec2 canvas_size_for(int width_px, int height_px) {
+  if (width_px <= 0 || height_px <= 0) return kReferenceCanvas;
+  return {kReferenceCanvas.y * static_cast<float>(width_px) / static_cast<float>(height_px), kReferenceCanvas.y};
+}
+
+std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {
+  Placer p{canvas, {}};
+  const CanvasRect screen{{0, 0}, canvas};
+  for (Object* root : world.roots()) p.walk(*root, screen, screen, false);
+  return std::move(p.out);
+}
+
+WidgetHit hit_test(const std::vector<PlacedWidget>& placed, Vec2 point) {
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+    if (it->rect.contains(point) && it->clip.contains(point) && takes_pointer(*it->object))
+      return {it->object, it->rect};
+  return {};
+}
+
+Object* PointerRouter::held() const { return presses_.empty() ? nullptr : presses_.front().target.get(); }
+
+void PointerRouter::down(World& world, int finger, Vec2 at, Vec2 canvas) {
+  std::erase_if(presses_, [&](const Press& p) { return p.finger == finger; });
+  const WidgetHit hit = hit_test(place_widgets(world, canvas), at);
+  if (!hit.object) return;
+  presses_.push_back({finger, Ref<Object>(hit.object), hit.rect, at});
+  // A slider jumps to where it is pressed.
+  if (hit.object->get<Slider>()) drag(presses_.back(), at);
+}
+
+void PointerRouter::move(World& /*world*/, int finger, Vec2 at, Vec2 /*canvas*/) {
+  for (Press& p : presses_)
+    if (p.finger == finger) drag(p, at);
+}
+
+void PointerRouter::up(World& world, int finger, Vec2 at, Vec2 canvas) {
+  for (auto it = presses_.begin(); it != presses_.end(); ++it) {
+    if (it->finger != finger) continue;
+    Object* o = it->target.get();
+    Press press = *it;
+    presses_.erase(it);
+    if (!o) return;
+    drag(press, at);
+    // A click needs the release over the same button it went down on.
+    if (Button* b = o->get<Button>()) {
+      const WidgetHit hit = hit_test(place_widgets(world, canvas), at);
+      if (hit.object == o) b->click();
+    }
+    return;
+  }
+}
+
+void PointerRouter::drag(Press& p, Vec2 at) {
+  Object* o = p.target.get();
+  if (!o) return;
+  if (Slider* s = o->get<Slider>()) {
+    const float width = p.rect.size().x;
+    const float t = width > 0 ? clamp01((at.x - p.rect.min.x) / width) : 0.f;
+    const float v = s->min_value + (s->max_value - s->min_value) * t;
+    if (v != s->value()) s->drag_to(v);
+  } else if (ScrollView* v = o->get<ScrollView>(); v && v->input_enabled) {
+    // Dragging left by the view's width moves one view's worth along the list.
+    const float width = p.rect.size().x;
+    if (width > 0) v->set_horizontal_position(v->horizontal_position() - (at.x - p.last.x) / width);
+  }
+  p.last = at;
+}
+
+}  // namespace engine
