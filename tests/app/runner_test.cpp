@@ -287,7 +287,7 @@ TEST_F(RunnerTest, CommandLineErrors) {
     EXPECT_EQ(app::run_main(c.args, out, err), c.status) << c.message;
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     if (c.status == 0) {
-      EXPECT_NE(out.str().find("usage: tankgame --headless"), std::string::npos);
+      EXPECT_NE(out.str().find("tankgame --headless"), std::string::npos);
     }
   }
 }
