@@ -3,14 +3,12 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/runner.h"
 #include "app/scenes.h"
-#include "platform/frontend/display.h"
-#include "platform/frontend/sound.h"
+#include "app/window_game.h"
 #include "platform/prefs.h"
-#include "platform/world.h"
 #include "tank/HVY_Settings.h"
 
 namespace app {
@@ -39,52 +37,72 @@ engine::frontend::MixLevels Levels(engine::World& world) {
   return {1.f, std::clamp(effects, 0.f, 1.f)};
 }
 
-constexpr double kMaxFrameSeconds = 0.1;  // a stall (a dragged window) is not a jump in the game
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr std::chrono::microseconds kFramePace{1000000 /
+                                               120};  // a stall (a dragged window) is not a jump in the game
 
 }  // namespace
 
+std::unique_ptr<WindowGame> WindowGame::open(const RunOptions& options, bool visible, std::string& why) {
+  std::unique_ptr<WindowGame> g(new WindowGame());
+  g->visible_ = visible;
+  g->world_ = engine::World::fresh_run({options.profile, /*headless=*/false, false});
+  register_scenes(*g->world_);
+  g->display_ = engine::frontend::Display::open(
+      {options.width, options.height, visible, options.fullscreen, "Tank Battle"}, why);
+  if (!g->display_) return nullptr;
+  g->display_->set_key_buttons(KeyButtons());
+  g->sound_ = engine::frontend::SoundOut::open(g->sound_note_);
+  return g;
+}
+
+bool WindowGame::frame(double dt) {
+  if (!display_->pump(*world_)) return false;
+  // Keys drive through the drive controller's keyboard mode while they are held; the
+  // touch controls drive otherwise.
+  HVY_Settings::Instance().controllerType = display_->drive_keys_held()
+                                                ? HVY_Settings::ControllerType::Keyboard
+                                                : HVY_Settings::ControllerType::Mobile;
+  world_->step(dt);
+  if (sound_) sound_->update(*world_, Levels(*world_));
+  if (visible_) display_->present(*world_);
+  return !world_->quit_requested();
+}
+
 int run_window(const RunOptions& options, std::ostream& out, std::ostream& err) {
   std::string why;
-  auto world = engine::World::fresh_run({options.profile, /*headless=*/false, false});
-  for (const auto& line : world->log().lines()) err << "tankgame: " << line << "\n";
-  register_scenes(*world);
-  auto display = engine::frontend::Display::open(
-      {options.width, options.height, /*visible=*/true, options.fullscreen, "Tank Battle"}, why);
-  if (!display) {
+  auto game = WindowGame::open(options, /*visible=*/true, why);
+  if (!game) {
     err << "tankgame: cannot open a window: " << why << "\n(run with --headless to play without one)\n";
     return 2;
   }
-  display->set_key_buttons(KeyButtons());
-  auto sound = engine::frontend::SoundOut::open(why);
-  if (!sound) err << "tankgame: playing without sound: " << why << "\n";
-  if (!world->load_scene_now("0")) {
+  engine::World& world = game->world();
+  for (const auto& line : world.log().lines()) err << "tankgame: " << line << "\n";
+  if (!game->sound()) err << "tankgame: playing without sound: " << game->sound_note() << "\n";
+  if (!world.load_scene_now("0")) {
     err << "tankgame: no scene at index 0\n";
     return 2;
   }
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
-  bool closed = false;
-  while (!world->quit_requested()) {
-    if (!display->pump(*world)) {
-      closed = true;
-      break;
-    }
-    // Keys drive through the drive controller's keyboard mode while they are held; the
-    // touch controls drive otherwise.
-    HVY_Settings::Instance().controllerType = display->drive_keys_held() ? HVY_Settings::ControllerType::Keyboard
-                                                                         : HVY_Settings::ControllerType::Mobile;
+  bool open = true;
+  while (open) {
     const Clock::time_point now = Clock::now();
-    const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1.0 / 1000, kMaxFrameSeconds);
+    const double dt =
+        std::clamp(std::chrono::duration<double>(now - last).count(), 1.0 / 1000, kMaxFrameSeconds);
     last = now;
-    world->step(dt);
-    if (sound) sound->update(*world, Levels(*world));
-    display->present(*world);
-    if (options.seconds && world->unscaled_time() >= *options.seconds) break;
+    open = game->frame(dt);
+    if (options.seconds && world.unscaled_time() >= *options.seconds) break;
+    // Without a synchronised swap (a virtual display) the frames are paced by the clock.
+    std::this_thread::sleep_until(now + kFramePace);
   }
-  out << "window run: " << (closed ? "the window was closed" : world->quit_requested() ? "the game quit" : "time up")
-      << " after " << world->frame_count() << " frames, scene \"" << world->scene_name() << "\", "
-      << world->sounds().size() << " sounds played\n";
+  out << "window run: "
+      << (world.quit_requested() ? "the game quit"
+          : open                 ? "time up"
+                                 : "the window was closed")
+      << " after " << world.frame_count() << " frames, scene \"" << world.scene_name() << "\", "
+      << world.sounds().size() << " sounds played\n";
   return 0;
 }
 

@@ -69,7 +69,9 @@ void Place(engine::World& world, const Placement& p) {
 }
 
 // A round button of the given diameter.
-Look Round(Color c, float diameter, const char* label = nullptr, float size = 16) { return {c, diameter * 0.5f, label, size}; }
+Look Round(Color c, float diameter, const char* label = nullptr, float size = 16) {
+  return {c, diameter * 0.5f, label, size};
+}
 
 std::vector<Placement> Placements() {
   const Vec2 bar{300, 22};
@@ -95,9 +97,11 @@ std::vector<Placement> Placements() {
       // The aiming area takes the right half; it shows nothing.
       {"Canvas/Controls/TurretControl", RectLayout{{0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}}, {}},
       // Bottom right: fire, the largest control, with airstrike and repair above it.
-      {"Canvas/Controls/FireButton", At(kBottomRight, {-130, 130}, {170, 170}), Round(kAmber, 170, "FIRE", 24)},
+      {"Canvas/Controls/FireButton", At(kBottomRight, {-130, 130}, {170, 170}),
+       Round(kAmber, 170, "FIRE", 24)},
       {"Canvas/Controls/AirstrikeControl", At(kBottomRight, {-80, 300}, {84, 84}), {}},
-      {"Canvas/Controls/AirstrikeControl/AirstrikeButton", RectLayout::fill(), Round(kAirstrike, 84, "AIR", 15)},
+      {"Canvas/Controls/AirstrikeControl/AirstrikeButton", RectLayout::fill(),
+       Round(kAirstrike, 84, "AIR", 15)},
       {"Canvas/Controls/AirstrikeControl/AirstrikeButton/Count", At(kTopRight, {-6, -6}, {30, 24}),
        Round({0.1f, 0.1f, 0.1f, 0.9f}, 24)},
       {"Canvas/Controls/RepairControl", At(kBottomRight, {-80, 400}, {84, 84}), {}},
@@ -107,8 +111,10 @@ std::vector<Placement> Placements() {
       // Camera and turret reset small, near the fire button.
       {"Canvas/Controls/CameraButton", At(kBottomRight, {-270, 60}, {64, 64}), Round(kButton, 64, "CAM", 14)},
       {"Canvas/Controls/ZoomButton", At(kBottomRight, {-350, 60}, {64, 64}), Round(kButton, 64, "ZOOM", 13)},
-      {"Canvas/Controls/GunResetButton", At(kBottomRight, {-270, 140}, {64, 64}), Round(kButton, 64, "RST", 14)},
-      {"Canvas/Controls/EngineButton", At(kBottomRight, {-270, 220}, {64, 64}), Round(kButton, 64, "ENG", 14)},
+      {"Canvas/Controls/GunResetButton", At(kBottomRight, {-270, 140}, {64, 64}),
+       Round(kButton, 64, "RST", 14)},
+      {"Canvas/Controls/EngineButton", At(kBottomRight, {-270, 220}, {64, 64}),
+       Round(kButton, 64, "ENG", 14)},
       {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 36}, {180, 36}), {kPanel, 8}},
       {"Canvas/Controls/Crosshair", At(kCentre, {}, {44, 44}), {}},
       {"Canvas/Controls/CounterFrame", At(kTop, {0, -42}, {340, 56}), {kPanel, 10}},
@@ -142,11 +148,17 @@ std::vector<Placement> Placements() {
       {"Canvas/Panels/VictoryPanel/RewardBonus", At(kCentre, {0, 15}, {360, 40}), {kPanel, 8}},
       {"Canvas/Panels/VictoryPanel/RewardTotal", At(kCentre, {0, -35}, {360, 48}), {kPanel, 8}},
       {"Canvas/Panels/VictoryPanel/DoubleCoinsOffer", At(kCentre, {0, -95}, {300, 52}), {}},
-      {"Canvas/Panels/VictoryPanel/DoubleCoinsOffer/Button", RectLayout::fill(), {kAmber, 12, "DOUBLE COINS", 20}},
+      {"Canvas/Panels/VictoryPanel/DoubleCoinsOffer/Button",
+       RectLayout::fill(),
+       {kAmber, 12, "DOUBLE COINS", 20}},
       {"Canvas/Panels/VictoryPanel/NextButton", At(kBottom, {255, 70}, {160, 56}), {kAmber, 12, "NEXT", 22}},
-      {"Canvas/Panels/VictoryPanel/RetryButton", At(kBottom, {85, 70}, {160, 56}), {kButton, 12, "RETRY", 22}},
+      {"Canvas/Panels/VictoryPanel/RetryButton",
+       At(kBottom, {85, 70}, {160, 56}),
+       {kButton, 12, "RETRY", 22}},
       {"Canvas/Panels/VictoryPanel/HomeButton", At(kBottom, {-85, 70}, {160, 56}), {kButton, 12, "HOME", 22}},
-      {"Canvas/Panels/VictoryPanel/HangerButton", At(kBottom, {-255, 70}, {160, 56}), {kButton, 12, "HANGAR", 22}},
+      {"Canvas/Panels/VictoryPanel/HangerButton",
+       At(kBottom, {-255, 70}, {160, 56}),
+       {kButton, 12, "HANGAR", 22}},
       {"Canvas/Panels/FailPanel", RectLayout::fill(), {Color{0.25f, 0.02f, 0.02f, 0.55f}}},
       {"Canvas/Panels/FailPanel/RetryButton", At(kCentre, {0, 0}, {280, 60}), {kAmber, 12, "RETRY", 22}},
       {"Canvas/Panels/FailPanel/HomeButton", At(kCentre, {0, -70}, {280, 60}), {kButton, 12, "HOME", 22}},
@@ -162,7 +174,8 @@ void PlaceTallyRow(engine::World& world, const std::string& row) {
 void PlaceCrosshair(engine::World& world) {
   Object* cross = world.find_path("Canvas/Controls/Crosshair");
   if (!cross || cross->find("Ring")) return;
-  for (const auto& [name, size] : {std::pair{"Horizontal", Vec2{28, 2}}, std::pair{"Vertical", Vec2{2, 28}}}) {
+  for (const auto& [name, size] :
+       {std::pair{"Horizontal", Vec2{28, 2}}, std::pair{"Vertical", Vec2{2, 28}}}) {
     Object& line = world.create(name, cross);
     line.add<engine::Layout>().rect = At(kCentre, {}, size);
     line.add<engine::Image>().color = {1, 1, 1, 0.8f};
@@ -183,8 +196,8 @@ void AuthorHudLayout(engine::World& world) {
       PlaceTallyRow(world, std::string("Canvas/Panels/VictoryPanel/") + row);
     PlaceCrosshair(world);
     // The objective counter reads large.
-    for (const char* path : {"Canvas/Objectives/Destroyed", "Canvas/Objectives/Slash", "Canvas/Objectives/Total",
-                             "Canvas/Objectives/Countdown"})
+    for (const char* path : {"Canvas/Objectives/Destroyed", "Canvas/Objectives/Slash",
+                             "Canvas/Objectives/Total", "Canvas/Objectives/Countdown"})
       if (Object* o = world.find_path(path))
         if (auto* t = o->get<engine::Text>()) {
           t->font_size = 24;

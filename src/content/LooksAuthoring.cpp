@@ -147,7 +147,8 @@ void AuthorPlayerTank(World& world, GameManager& gm) {
 
   // The engine's sounds: the drive controller makes its sources from these at set-up.
   if (auto* drive = tank->get<HVY_TankController>()) {
-    if (!drive->engineIdleAudioClip) drive->engineIdleAudioClip = engine::make_clip("EngineIdle", kEngineLoopSeconds);
+    if (!drive->engineIdleAudioClip)
+      drive->engineIdleAudioClip = engine::make_clip("EngineIdle", kEngineLoopSeconds);
     if (!drive->engineRunningAudioClip)
       drive->engineRunningAudioClip = engine::make_clip("EngineRunning", kEngineLoopSeconds);
     if (!drive->engineStartUpAudioClip)

@@ -11,7 +11,8 @@ namespace {
 Vec2 lerp2(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 
 // How far a scroll view's children reach past its own width.
-float scroll_extent(const std::vector<PlacedWidget>& placed, size_t first, size_t end, const CanvasRect& view) {
+float scroll_extent(const std::vector<PlacedWidget>& placed, size_t first, size_t end,
+                    const CanvasRect& view) {
   float right = view.max.x;
   for (size_t i = first; i < end; ++i) right = std::max(right, placed[i].rect.max.x);
   return right - view.max.x;
@@ -65,7 +66,8 @@ CanvasRect RectLayout::resolve(const CanvasRect& parent, Vec2 local_offset) cons
 
 Vec2 canvas_size_for(int width_px, int height_px) {
   if (width_px <= 0 || height_px <= 0) return kReferenceCanvas;
-  return {kReferenceCanvas.y * static_cast<float>(width_px) / static_cast<float>(height_px), kReferenceCanvas.y};
+  return {kReferenceCanvas.y * static_cast<float>(width_px) / static_cast<float>(height_px),
+          kReferenceCanvas.y};
 }
 
 std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {

@@ -34,7 +34,9 @@ constexpr float kMouseAxisPerPixel = 0.05f;
 
 }  // namespace
 
-bool display_available() { return has_env("DISPLAY") || has_env("WAYLAND_DISPLAY") || has_env("SDL_VIDEODRIVER"); }
+bool display_available() {
+  return has_env("DISPLAY") || has_env("WAYLAND_DISPLAY") || has_env("SDL_VIDEODRIVER");
+}
 
 std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string& why) {
   // Without a server a hidden window still draws, on SDL's offscreen driver.
@@ -157,7 +159,8 @@ bool Display::pump(World& world) {
   mouse_motion_ = {};
   // Fingers that lifted last frame are gone; the rest stand still until they move.
   std::erase_if(fingers_, [](const Finger& f) {
-    return f.phase == static_cast<int>(TouchPhase::ended) || f.phase == static_cast<int>(TouchPhase::canceled);
+    return f.phase == static_cast<int>(TouchPhase::ended) ||
+           f.phase == static_cast<int>(TouchPhase::canceled);
   });
   for (Finger& f : fingers_) {
     f.phase = static_cast<int>(TouchPhase::stationary);
@@ -204,7 +207,8 @@ bool Display::pump(World& world) {
         const Vec2 at = to_canvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         in.pointer_move(at);
         if (e.motion.state & SDL_BUTTON_LMASK) router_.move(world, -1, at, canvas());
-        mouse_motion_ = mouse_motion_ + Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+        mouse_motion_ =
+            mouse_motion_ + Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
         break;
       }
       case SDL_FINGERDOWN:
@@ -225,7 +229,8 @@ bool Display::pump(World& world) {
             it->phase = static_cast<int>(TouchPhase::ended);
             router_.up(world, static_cast<int>(id & 0x7fffffff), at, c);
           } else {
-            if (it->phase != static_cast<int>(TouchPhase::began)) it->phase = static_cast<int>(TouchPhase::moved);
+            if (it->phase != static_cast<int>(TouchPhase::began))
+              it->phase = static_cast<int>(TouchPhase::moved);
             router_.move(world, static_cast<int>(id & 0x7fffffff), at, c);
           }
         }
@@ -240,7 +245,8 @@ bool Display::pump(World& world) {
     std::vector<Touch> touches;
     for (size_t i = 0; i < fingers_.size(); ++i) {
       const Finger& f = fingers_[i];
-      touches.push_back({static_cast<int>(f.id & 0x7fffffff), f.position, f.delta, static_cast<TouchPhase>(f.phase)});
+      touches.push_back(
+          {static_cast<int>(f.id & 0x7fffffff), f.position, f.delta, static_cast<TouchPhase>(f.phase)});
     }
     in.set_touches(std::move(touches));
   }
@@ -260,7 +266,8 @@ void Display::present(World& world) {
   SDL_GL_SwapWindow(win(window_));
 }
 
-bool Display::screenshot(World& world, const std::filesystem::path& file, int width, int height, std::string& why) {
+bool Display::screenshot(World& world, const std::filesystem::path& file, int width, int height,
+                         std::string& why) {
   SDL_GL_MakeCurrent(win(window_), context_);
   width = std::clamp(width, 16, 8192);
   height = std::clamp(height, 16, 8192);
@@ -298,8 +305,51 @@ bool Display::screenshot(World& world, const std::filesystem::path& file, int wi
   return write_png(file, width, height, pixels_, why);
 }
 
-bool write_png(const std::filesystem::path& file, int width, int height, const std::vector<unsigned char>& rgba,
-               std::string& why) {
+void push_key(const std::string& key_name, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = SDL_GetKeyFromName(key_name.c_str());
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  SDL_PushEvent(&e);
+}
+
+void push_mouse_button(int x, int y, bool down, int button) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.button = static_cast<Uint8>(button == 0   ? SDL_BUTTON_LEFT
+                                       : button == 1 ? SDL_BUTTON_RIGHT
+                                                     : SDL_BUTTON_MIDDLE);
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+void push_mouse_motion(int x, int y, bool left_held) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.state = left_held ? SDL_BUTTON_LMASK : 0;
+  SDL_PushEvent(&e);
+}
+
+void push_finger(long long finger, float x, float y, int phase) {
+  SDL_Event e{};
+  e.type = phase == static_cast<int>(TouchPhase::began)   ? SDL_FINGERDOWN
+           : phase == static_cast<int>(TouchPhase::ended) ? SDL_FINGERUP
+                                                          : SDL_FINGERMOTION;
+  e.tfinger.fingerId = static_cast<SDL_FingerID>(finger);
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  e.tfinger.pressure = 1.f;
+  SDL_PushEvent(&e);
+}
+
+bool write_png(const std::filesystem::path& file, int width, int height,
+               const std::vector<unsigned char>& rgba, std::string& why) {
   if (rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     why = "not enough pixels for the picture";
     return false;
@@ -318,8 +368,8 @@ bool write_png(const std::filesystem::path& file, int width, int height, const s
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
   for (int y = height - 1; y >= 0; --y) {  // GL's rows start at the bottom

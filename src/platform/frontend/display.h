@@ -58,7 +58,7 @@ class Display {
   // True while a drive key (WASD or the arrows) is held.
   bool drive_keys_held() const;
   void toggle_fullscreen();
-  int width() const;   // window size in screen coordinates
+  int width() const;  // window size in screen coordinates
   int height() const;
   Vec2 canvas() const { return canvas_size_for(width(), height()); }
   // A window position in canvas units (bottom left origin).
@@ -89,8 +89,16 @@ class Display {
   bool visible_ = true;
 };
 
+// Synthesized device input, queued as SDL events for the next pump: what a player's
+// keyboard, mouse or finger would send. Positions are window coordinates (top left
+// origin); fingers use 0..1 of the window. Needs an open display.
+void push_key(const std::string& key_name, bool down);
+void push_mouse_button(int x, int y, bool down, int button = 0);
+void push_mouse_motion(int x, int y, bool left_held);
+void push_finger(long long finger, float x, float y, int phase);  // TouchPhase began, moved or ended
+
 // Writes RGBA pixels, bottom row first as GL reads them, to a PNG file.
-bool write_png(const std::filesystem::path& file, int width, int height, const std::vector<unsigned char>& rgba,
-               std::string& why);
+bool write_png(const std::filesystem::path& file, int width, int height,
+               const std::vector<unsigned char>& rgba, std::string& why);
 
 }  // namespace engine::frontend

@@ -51,7 +51,8 @@ void add_disc(MeshData& m, float r, float y, int segments, bool up) {
   m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
   for (int i = 0; i <= segments; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    m.vertices.push_back({{std::sin(a) * r, y, std::cos(a) * r}, n, {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}});
+    m.vertices.push_back(
+        {{std::sin(a) * r, y, std::cos(a) * r}, n, {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}});
   }
   for (int i = 0; i < segments; ++i) {
     const uint32_t a = centre + 1 + static_cast<uint32_t>(i), b = a + 1;
@@ -100,8 +101,8 @@ std::map<std::string, Model> build_models() {
   m["cone"] = model({part(cone, {})});
   m["sphere"] = model({part(sphere, {})});
   m["capsule"] = model({part(capsule, {}, Surface::kMaterial, {}, {1, 0.5f, 1})});
-  m["ground"] = model({part(share(make_height_field(8, 6000.f, [](float, float) { return -0.4f; })), {},
-                            Surface::kTerrain)});
+  m["ground"] = model(
+      {part(share(make_height_field(8, 6000.f, [](float, float) { return -0.4f; })), {}, Surface::kTerrain)});
 
   // Hull: a low tub, a deck with a sloped front plate, a light stripe along the deck.
   m["tank_hull"] = model({
@@ -161,12 +162,28 @@ std::map<std::string, Model> build_models() {
 // Name fragments, most specific first: the scenes name meshes after the part they are.
 const std::vector<std::pair<const char*, const char*>>& name_rules() {
   static const std::vector<std::pair<const char*, const char*>> rules = {
-      {"hull", "tank_hull"},   {"turret", "tank_turret"}, {"barrel", "tank_barrel"}, {"track", "tank_track"},
-      {"tread", "tank_track"}, {"wheel", "tank_wheel"},   {"tyre", "tank_wheel"},    {"missile", "missile"},
-      {"misile", "missile"},   {"shell", "shell"},        {"jet", "jet"},            {"plane", "jet"},
-      {"crate", "crate"},      {"parachute", "crate"},    {"flag", "flag"},          {"ground", "ground"},
-      {"capsule", "capsule"},  {"sphere", "sphere"},      {"cylinder", "cylinder"},  {"cone", "cone"},
-      {"cube", "box"},         {"box", "box"},
+      {"hull", "tank_hull"},
+      {"turret", "tank_turret"},
+      {"barrel", "tank_barrel"},
+      {"track", "tank_track"},
+      {"tread", "tank_track"},
+      {"wheel", "tank_wheel"},
+      {"tyre", "tank_wheel"},
+      {"missile", "missile"},
+      {"misile", "missile"},
+      {"shell", "shell"},
+      {"jet", "jet"},
+      {"plane", "jet"},
+      {"crate", "crate"},
+      {"parachute", "crate"},
+      {"flag", "flag"},
+      {"ground", "ground"},
+      {"capsule", "capsule"},
+      {"sphere", "sphere"},
+      {"cylinder", "cylinder"},
+      {"cone", "cone"},
+      {"cube", "box"},
+      {"box", "box"},
   };
   return rules;
 }
@@ -193,7 +210,8 @@ void Model::compute_bounds() {
     if (!p.mesh || p.mesh->vertices.empty()) continue;
     const Vec3 lo = p.mesh->bounds_min, hi = p.mesh->bounds_max;
     for (int corner = 0; corner < 8; ++corner) {
-      const Vec3 c = transform(p, {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
+      const Vec3 c =
+          transform(p, {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
       if (first) {
         bounds_min = bounds_max = c;
         first = false;
@@ -247,7 +265,8 @@ MeshData make_sphere(float radius, int rings, int segments) {
     for (int s = 0; s <= segments; ++s) {
       const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
       const Vec3 n{std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta)};
-      m.vertices.push_back({n * radius, n,
+      m.vertices.push_back({n * radius,
+                            n,
                             {static_cast<float>(s) / static_cast<float>(segments),
                              static_cast<float>(r) / static_cast<float>(rings)}});
     }
@@ -274,13 +293,15 @@ MeshData make_capsule(float radius, float height, int segments) {
     for (int s = 0; s <= segments; ++s) {
       const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
       const Vec3 n{std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta)};
-      m.vertices.push_back({n * radius + Vec3{0, lift, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), 0}});
+      m.vertices.push_back(
+          {n * radius + Vec3{0, lift, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), 0}});
     }
     if (r == rings / 2) {  // the same ring again below, for the straight part
       for (int s = 0; s <= segments; ++s) {
         const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
         const Vec3 n{std::sin(theta), 0, std::cos(theta)};
-        m.vertices.push_back({n * radius + Vec3{0, -half, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), 1}});
+        m.vertices.push_back(
+            {n * radius + Vec3{0, -half, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), 1}});
       }
     }
   }
@@ -359,7 +380,8 @@ Model MeshLibrary::fitted(const Model& model, Vec3 size, Vec3 center) {
     for (Vertex& v : baked.vertices) {
       v.position = center + scale(transform(p, v.position) - mid, s);
       // Normals take the inverse of the stretch.
-      const Vec3 n = p.rotation * Vec3{v.normal.x / p.scale.x, v.normal.y / p.scale.y, v.normal.z / p.scale.z};
+      const Vec3 n =
+          p.rotation * Vec3{v.normal.x / p.scale.x, v.normal.y / p.scale.y, v.normal.z / p.scale.z};
       v.normal = Vec3{n.x / s.x, n.y / s.y, n.z / s.z}.normalized();
     }
     out.parts.push_back(part(share(std::move(baked)), {}, p.surface));
@@ -395,12 +417,14 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
           it->second.second.parts.front().mesh->triangle_count() != mesh->triangle_count()) {
         Model m{{part(share(from_mesh(*mesh)), {}, Surface::kTerrain)}, {}, {}};
         m.compute_bounds();
-        it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m))).first;
+        it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m)))
+                 .first;
       }
       return it->second.second;
     }
     if (const Model* named = by_name(mesh->name))
-      return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center) : *named;
+      return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center)
+                                                     : *named;
   }
   if (const Model* named = by_name(o.name()))
     return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center) : *named;
@@ -413,7 +437,8 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
         const Vec3 size = solid->direction == 0   ? Vec3{solid->height, across.y, across.z}
                           : solid->direction == 2 ? Vec3{across.x, across.y, solid->height}
                                                   : Vec3{across.x, solid->height, across.z};
-        return cached_fit(solid->direction == 1 ? models_.at("capsule") : models_.at("box"), size, solid->center);
+        return cached_fit(solid->direction == 1 ? models_.at("capsule") : models_.at("box"), size,
+                          solid->center);
       }
       case ShapeKind::box:
         return cached_fit(unit_box_, solid->size, solid->center);

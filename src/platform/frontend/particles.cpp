@@ -21,11 +21,11 @@ float hash01(uint32_t x) {
 }
 
 struct StyleSpec {
-  float rate;      // particles per second while emitting
-  float life;      // seconds
-  float burst;     // share of the duration that emits, for effects that do not loop
-  float speed;     // outward speed, m/s
-  float rise;      // upward drift, m/s
+  float rate;   // particles per second while emitting
+  float life;   // seconds
+  float burst;  // share of the duration that emits, for effects that do not loop
+  float speed;  // outward speed, m/s
+  float rise;   // upward drift, m/s
   float size0, size1;
   Color hot, cold;  // colour when born and when it dies
 };
@@ -53,8 +53,10 @@ Color mix(Color a, Color b, float t) {
 EffectStyle style_for(const std::string& name) {
   std::string n = name;
   for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (n.find("explo") != std::string::npos || n.find("blast") != std::string::npos) return EffectStyle::kExplosion;
-  if (n.find("muzzle") != std::string::npos || n.find("flash") != std::string::npos) return EffectStyle::kMuzzle;
+  if (n.find("explo") != std::string::npos || n.find("blast") != std::string::npos)
+    return EffectStyle::kExplosion;
+  if (n.find("muzzle") != std::string::npos || n.find("flash") != std::string::npos)
+    return EffectStyle::kMuzzle;
   if (n.find("fire") != std::string::npos || n.find("flame") != std::string::npos) return EffectStyle::kFire;
   return EffectStyle::kSmoke;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kShadowSize = 2048;
 constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
-constexpr float kLabelHeight = 4.2f;        // metres above an enemy's body
+constexpr float kLabelHeight = 4.2f;       // metres above an enemy's body
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
 
@@ -86,7 +86,8 @@ struct Frustum {
   }
   bool sees(Vec3 c, float r) const {
     for (const auto& q : p)
-      if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r * std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]))
+      if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] <
+          -r * std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]))
         return false;
     return true;
   }
@@ -136,8 +137,8 @@ SceneRenderer::SceneRenderer() {
 
   glGenTextures(1, &shadow_tex_);
   glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -209,11 +210,14 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const std::shared_ptr<const 
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glBindVertexArray(0);
   return gpu_.emplace(mesh.get(), std::move(g)).first->second;
 }
@@ -228,8 +232,8 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
     const Mat4 world_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
     const Vec3 mid = (model.bounds_min + model.bounds_max) * 0.5f;
     const Vec3 s = o.lossy_scale();
-    const float radius =
-        (model.bounds_max - model.bounds_min).length() * 0.5f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const float radius = (model.bounds_max - model.bounds_min).length() * 0.5f *
+                         std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     const Vec3 centre = world_m.transform_point(mid);
     if (distance(centre, eye) - radius > far_clip || !frustum.sees(centre, radius)) {
       // Out of view; it may still throw a shadow into it, which the shadow pass accepts.
@@ -281,7 +285,8 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
 
 void SceneRenderer::draw_items(bool transparent) {
   const GLint model = loc(lit_, "u_model"), normal = loc(lit_, "u_normal_matrix");
-  const GLint color = loc(lit_, "u_color"), emission = loc(lit_, "u_emission"), accent = loc(lit_, "u_accent");
+  const GLint color = loc(lit_, "u_color"), emission = loc(lit_, "u_emission"),
+              accent = loc(lit_, "u_accent");
   const GLint surface = loc(lit_, "u_surface"), offset = loc(lit_, "u_uv_offset");
   for (const Item& it : items_) {
     if (it.transparent != transparent) continue;
@@ -315,9 +320,12 @@ void SceneRenderer::draw_outlines() {
       counted = &it.outline->object();
       ++stats_.outlined;
     }
-    const float grow = 1.f + 0.06f * std::max(0.5f, it.outline->width) / std::max(1.f, it.radius * 0.25f);
-    const Mat4 scaled = Mat4::trs(it.centre, {}, Vec3::one() * grow) * Mat4::trs(it.centre * -1.f, {}, Vec3::one()) *
-                        it.model;
+    // About `width` pixels wider on each side, however far the enemy and narrow the view.
+    const float pixel = world_per_pixel_ * std::max(1.f, distance(it.centre, eye_));
+    const float grow =
+        1.f + std::max(1.f, it.outline->width) * 2.5f * pixel / std::max(0.5f, it.radius * 0.6f);
+    const Mat4 scaled = Mat4::trs(it.centre, {}, Vec3::one() * grow) *
+                        Mat4::trs(it.centre * -1.f, {}, Vec3::one()) * it.model;
     glUniformMatrix4fv(model, 1, GL_FALSE, scaled.m);
     const Color c = it.outline->color == Color::white() ? kOutlineDefault : it.outline->color;
     set4(color, c);
@@ -376,14 +384,17 @@ void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTextu
   ++stats_.widgets;
 }
 
-void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,
-                            bool wrap) {
+void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align,
+                            bool bold, bool wrap) {
   const int px = static_cast<int>(std::lround(size * canvas_scale_));
   const int wrap_px = wrap ? static_cast<int>(r.size().x * canvas_scale_) : 0;
   const TextTexture* t = text_->get(s, px, bold, wrap_px > 8 ? wrap_px : 0);
   if (!t) return;
-  const float w = static_cast<float>(t->width) / canvas_scale_, h = static_cast<float>(t->height) / canvas_scale_;
-  float x = align == TextAlign::kLeft ? r.min.x : align == TextAlign::kRight ? r.max.x - w : r.center().x - w * 0.5f;
+  const float w = static_cast<float>(t->width) / canvas_scale_,
+              h = static_cast<float>(t->height) / canvas_scale_;
+  float x = align == TextAlign::kLeft    ? r.min.x
+            : align == TextAlign::kRight ? r.max.x - w
+                                         : r.center().x - w * 0.5f;
   float y = r.center().y - h * 0.5f;
   // Whole pixels keep the glyphs sharp.
   x = std::round(x * canvas_scale_) / canvas_scale_;
@@ -422,10 +433,18 @@ void SceneRenderer::draw_widgets(World& world, int width, int height, const Obje
       CanvasRect r = w.rect;
       const float f = img->fill_amount();
       switch (img->fill_direction) {
-        case FillDirection::kLeftToRight: r.max.x = r.min.x + (r.max.x - r.min.x) * f; break;
-        case FillDirection::kRightToLeft: r.min.x = r.max.x - (r.max.x - r.min.x) * f; break;
-        case FillDirection::kBottomToTop: r.max.y = r.min.y + (r.max.y - r.min.y) * f; break;
-        case FillDirection::kTopToBottom: r.min.y = r.max.y - (r.max.y - r.min.y) * f; break;
+        case FillDirection::kLeftToRight:
+          r.max.x = r.min.x + (r.max.x - r.min.x) * f;
+          break;
+        case FillDirection::kRightToLeft:
+          r.min.x = r.max.x - (r.max.x - r.min.x) * f;
+          break;
+        case FillDirection::kBottomToTop:
+          r.max.y = r.min.y + (r.max.y - r.min.y) * f;
+          break;
+        case FillDirection::kTopToBottom:
+          r.min.y = r.max.y - (r.max.y - r.min.y) * f;
+          break;
       }
       if (f > 0) ui_rect(r, shade(img->color), img->corner_radius);
     } else if (button && button->running()) {
@@ -449,7 +468,8 @@ void SceneRenderer::draw_widgets(World& world, int width, int height, const Obje
   (void)height;
 }
 
-void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, int /*width*/, int /*height*/) {
+void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, int /*width*/,
+                                int /*height*/) {
   glUseProgram(ui_);
   glBindVertexArray(quad_vao_);
   for (HealthLabel* label : world.find_all<HealthLabel>()) {
@@ -460,7 +480,8 @@ void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, i
     float clip[4];
     view_proj.project(at, clip);
     if (clip[3] <= 0.1f) continue;
-    const Vec2 p{(clip[0] / clip[3] * 0.5f + 0.5f) * canvas_.x, (clip[1] / clip[3] * 0.5f + 0.5f) * canvas_.y};
+    const Vec2 p{(clip[0] / clip[3] * 0.5f + 0.5f) * canvas_.x,
+                 (clip[1] / clip[3] * 0.5f + 0.5f) * canvas_.y};
     if (p.x < -50 || p.y < -50 || p.x > canvas_.x + 50 || p.y > canvas_.y + 50) continue;
     const Vec2 half{36, 5};
     const CanvasRect back{p - half, p + half};
@@ -469,8 +490,8 @@ void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, i
     fill.max.x = fill.min.x + (fill.max.x - fill.min.x) * label->fraction();
     if (label->fraction() > 0) ui_rect(fill, label->color, 2);
     if (!label->text.empty())
-      ui_text(label->text, {{p.x - 80, p.y + 8}, {p.x + 80, p.y + 28}}, Color::white(), 14, TextAlign::kCenter,
-              false, false);
+      ui_text(label->text, {{p.x - 80, p.y + 8}, {p.x + 80, p.y + 28}}, Color::white(), 14,
+              TextAlign::kCenter, false, false);
     ++stats_.labels;
   }
 }
@@ -499,13 +520,18 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     const Quat eye_rot = co.rotation();
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const float far_clip = std::max(camera->near_clip + 1.f, camera->far_clip);
-    const Mat4 proj = camera->orthographic
-                          ? Mat4::ortho(-camera->orthographic_size * aspect, camera->orthographic_size * aspect,
-                                        -camera->orthographic_size, camera->orthographic_size, camera->near_clip,
-                                        far_clip)
-                          : Mat4::perspective(std::clamp(camera->field_of_view, 1.f, 179.f), aspect,
-                                              std::max(0.01f, camera->near_clip), far_clip);
+    const Mat4 proj =
+        camera->orthographic
+            ? Mat4::ortho(-camera->orthographic_size * aspect, camera->orthographic_size * aspect,
+                          -camera->orthographic_size, camera->orthographic_size, camera->near_clip, far_clip)
+            : Mat4::perspective(std::clamp(camera->field_of_view, 1.f, 179.f), aspect,
+                                std::max(0.01f, camera->near_clip), far_clip);
     const Mat4 view_proj = proj * Mat4::view(eye, eye_rot);
+    eye_ = eye;
+    world_per_pixel_ = camera->orthographic
+                           ? 2.f * camera->orthographic_size / static_cast<float>(height)
+                           : 2.f * std::tan(std::clamp(camera->field_of_view, 1.f, 179.f) * kDeg2Rad * 0.5f) /
+                                 static_cast<float>(height);
     collect(world, view_proj, eye, far_clip);
 
     // The sun: the first running directional light.
@@ -517,8 +543,8 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
         sun_rot = l->object().rotation();
         to_sun = (sun_rot * Vec3::forward()) * -1.f;
         // Warm, as the battlefield's sun is.
-        sun = {l->color.r * l->intensity * 1.05f, l->color.g * l->intensity * 0.97f, l->color.b * l->intensity * 0.85f,
-               1};
+        sun = {l->color.r * l->intensity * 1.05f, l->color.g * l->intensity * 0.97f,
+               l->color.b * l->intensity * 0.85f, 1};
         break;
       }
 
@@ -526,14 +552,15 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     for (ParticleSystem* fx : world.find_all<ParticleSystem>())
       if (fx->running()) {
         const float d = distance(fx->object().position(), eye);
-        flash = std::max(flash, flash_of(*fx, style_for(fx->object().name())) * std::clamp(40.f / (d + 1.f), 0.f, 1.f));
+        flash = std::max(
+            flash, flash_of(*fx, style_for(fx->object().name())) * std::clamp(40.f / (d + 1.f), 0.f, 1.f));
       }
 
     const Vec3 focus = eye + (eye_rot * Vec3::forward()) * (kShadowHalfExtent * 0.7f);
     const Mat4 light_view = Mat4::view(focus + to_sun * 200.f, sun_rot);
-    const Mat4 light_vp =
-        Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent, 1.f, 500.f) *
-        light_view;
+    const Mat4 light_vp = Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
+                                      kShadowHalfExtent, 1.f, 500.f) *
+                          light_view;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -551,7 +578,8 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     set3(loc(sky_, "u_right"), (eye_rot * Vec3::right()) * (tan_half * aspect));
     set3(loc(sky_, "u_up"), (eye_rot * Vec3::up()) * tan_half);
     set3(loc(sky_, "u_horizon"), sky);
-    const Color zenith = look.fog ? sky : Color{sky.r * 0.62f, sky.g * 0.74f, std::min(1.f, sky.b * 1.05f), 1};
+    const Color zenith =
+        look.fog ? sky : Color{sky.r * 0.62f, sky.g * 0.74f, std::min(1.f, sky.b * 1.05f), 1};
     set3(loc(sky_, "u_zenith"), zenith);
     set3(loc(sky_, "u_sun_dir"), to_sun);
     glBindVertexArray(quad_vao_);

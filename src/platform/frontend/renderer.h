@@ -19,8 +19,8 @@ class Object;
 namespace engine::frontend {
 
 struct FrameStats {
-  int draws = 0;          // meshes drawn in the main pass
-  int culled = 0;         // renderers outside the view
+  int draws = 0;   // meshes drawn in the main pass
+  int culled = 0;  // renderers outside the view
   int particles = 0;
   int widgets = 0;
   int outlined = 0;
@@ -57,7 +57,8 @@ class SceneRenderer {
   void draw_widgets(World& world, int width, int height, const Object* pressed);
   void draw_labels(World& world, const Mat4& view_proj, Vec3 eye, int width, int height);
   void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
-  void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold, bool wrap);
+  void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,
+               bool wrap);
 
   MeshLibrary meshes_;
   std::map<const MeshData*, GpuMesh> gpu_;
@@ -69,6 +70,8 @@ class SceneRenderer {
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
   unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0;
   float canvas_scale_ = 1.f;  // pixels per canvas unit
+  Vec3 eye_{};
+  float world_per_pixel_ = 0.001f;  // at one metre from the eye
   Vec2 canvas_{};
   int viewport_w_ = 0, viewport_h_ = 0;
 };

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/audio.h"
+#include "platform/frontend/synth.h"
 #include "platform/object.h"
 #include "platform/render.h"
-#include "platform/frontend/synth.h"
 #include "platform/world.h"
 
 namespace engine::frontend {
@@ -77,6 +79,12 @@ bool open_device() { return Mix_OpenAudio(kSynthRate, AUDIO_S16SYS, 2, 1024) == 
 }  // namespace
 
 std::unique_ptr<SoundOut> SoundOut::open(std::string& why) {
+  // A machine without sound devices (a server, CI) goes straight to the dummy driver, so
+  // that the sound library does not complain about the missing card on every start.
+  std::error_code ec;
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  if ((!named || !*named) && !std::filesystem::exists("/dev/snd", ec))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !open_device()) {
     // No sound card (a server, CI): SDL does not fall back by itself.
     Mix_CloseAudio();
@@ -184,10 +192,11 @@ void SoundOut::update(World& world, const MixLevels& levels) {
       const float pan = d > 1e-3f ? blend * dot(to / d, ear_right) : 0.f;
       const bool music = src->object().compare_tag("music");
       const float level = std::clamp(
-          src->effective_volume() * v.volume_scale * gain * (music ? levels.music : levels.effects), 0.f, 1.f);
+          src->effective_volume() * v.volume_scale * gain * (music ? levels.music : levels.effects), 0.f,
+          1.f);
       // One-shots sound while the main clip is stopped: their volume is the source's own.
-      const float shot_level = std::clamp((src->mute ? 0.f : src->volume() * world.listener_volume()) * v.volume_scale *
-                                              gain * (music ? levels.music : levels.effects),
+      const float shot_level = std::clamp((src->mute ? 0.f : src->volume() * world.listener_volume()) *
+                                              v.volume_scale * gain * (music ? levels.music : levels.effects),
                                           0.f, 1.f);
       Mix_Volume(ch, static_cast<int>(std::lround((v.main ? level : shot_level) * MIX_MAX_VOLUME)));
       const float angle = (pan + 1.f) * 0.25f * kPi;  // equal power

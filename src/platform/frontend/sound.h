@@ -50,7 +50,7 @@ class SoundOut {
     Ref<AudioSource> source;
     bool paused = false;
   };
-  std::map<uint64_t, Playing> playing_;  // by voice serial
+  std::map<uint64_t, Playing> playing_;      // by voice serial
   std::vector<std::unique_ptr<Live>> live_;  // by channel
   std::string driver_;
 };

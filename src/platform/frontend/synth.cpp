@@ -25,7 +25,9 @@ struct LowPass {
   float operator()(float x, float a) { return y += a * (x - y); }
 };
 
-std::vector<float> buffer(double seconds) { return std::vector<float>(static_cast<size_t>(seconds * kSynthRate), 0.f); }
+std::vector<float> buffer(double seconds) {
+  return std::vector<float>(static_cast<size_t>(seconds * kSynthRate), 0.f);
+}
 double t_of(size_t i) { return static_cast<double>(i) / kSynthRate; }
 
 // A soft attack and an exponential decay.
@@ -47,8 +49,8 @@ void tone(std::vector<float>& out, double start, double length, double freq, flo
 }
 
 // Filtered noise with a low thump: shots and blasts.
-void blast(std::vector<float>& out, double start, float level, double decay, float brightness, double thump_hz,
-           uint32_t seed) {
+void blast(std::vector<float>& out, double start, float level, double decay, float brightness,
+           double thump_hz, uint32_t seed) {
   Noise noise{seed};
   LowPass lp, lp2;
   const auto s0 = static_cast<size_t>(start * kSynthRate);
@@ -80,8 +82,8 @@ std::vector<int16_t> finish(const std::vector<float>& in, float gain = 1.f) {
 
 std::vector<float> music() {
   // Am - F - C - G, two seconds each, twice: soft pads over a slow bass.
-  const double chords[4][3] = {{220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {196.0, 261.63, 329.63},
-                               {196.0, 246.94, 293.66}};
+  const double chords[4][3] = {
+      {220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {196.0, 261.63, 329.63}, {196.0, 246.94, 293.66}};
   const double bass[4] = {110.0, 87.31, 130.81, 98.0};
   auto out = buffer(16.0);
   for (int bar = 0; bar < 8; ++bar) {
@@ -102,26 +104,52 @@ SoundKind sound_kind(const std::string& clip_name) {
   auto has = [&](const char* s) { return n.find(s) != std::string::npos; };
   // Most specific first: "enemytankfire" is an enemy's shot, not the player's.
   static const std::pair<const char*, SoundKind> rules[] = {
-      {"music", SoundKind::kMusic},       {"theme", SoundKind::kMusic},        {"startup", SoundKind::kEngineStart},
-      {"start_up", SoundKind::kEngineStart}, {"enginestart", SoundKind::kEngineStart},
-      {"engine", SoundKind::kEngine},     {"idle", SoundKind::kEngine},        {"running", SoundKind::kEngine},
-      {"brake", SoundKind::kBrake},       {"enemy", SoundKind::kEnemyShot},    {"missile", SoundKind::kMissile},
-      {"misile", SoundKind::kMissile},    {"attack", SoundKind::kMissile},     {"explo", SoundKind::kExplosion},
-      {"blast", SoundKind::kExplosion},   {"fire", SoundKind::kGunShot},       {"shot", SoundKind::kGunShot},
-      {"hit", SoundKind::kHit},           {"coin", SoundKind::kCoin},          {"upgrade", SoundKind::kUpgrade},
-      {"v_pannel", SoundKind::kVictory},  {"victory", SoundKind::kVictory},    {"win", SoundKind::kVictory},
-      {"fail", SoundKind::kFailure},      {"plane", SoundKind::kAircraft},     {"aircraft", SoundKind::kAircraft},
-      {"jet", SoundKind::kAircraft},      {"click", SoundKind::kClick},        {"zoom", SoundKind::kClick},
-      {"resetturret", SoundKind::kClick}, {"button", SoundKind::kClick},       {"getpos", SoundKind::kRadio},
-      {"order", SoundKind::kRadio},       {"inforcement", SoundKind::kRadio},  {"gogogo", SoundKind::kRadio},
-      {"visual", SoundKind::kRadio},      {"radio", SoundKind::kRadio},
+      {"music", SoundKind::kMusic},
+      {"theme", SoundKind::kMusic},
+      {"startup", SoundKind::kEngineStart},
+      {"start_up", SoundKind::kEngineStart},
+      {"enginestart", SoundKind::kEngineStart},
+      {"engine", SoundKind::kEngine},
+      {"idle", SoundKind::kEngine},
+      {"running", SoundKind::kEngine},
+      {"brake", SoundKind::kBrake},
+      {"enemy", SoundKind::kEnemyShot},
+      {"missile", SoundKind::kMissile},
+      {"misile", SoundKind::kMissile},
+      {"attack", SoundKind::kMissile},
+      {"explo", SoundKind::kExplosion},
+      {"blast", SoundKind::kExplosion},
+      {"fire", SoundKind::kGunShot},
+      {"shot", SoundKind::kGunShot},
+      {"hit", SoundKind::kHit},
+      {"coin", SoundKind::kCoin},
+      {"upgrade", SoundKind::kUpgrade},
+      {"v_pannel", SoundKind::kVictory},
+      {"victory", SoundKind::kVictory},
+      {"win", SoundKind::kVictory},
+      {"fail", SoundKind::kFailure},
+      {"plane", SoundKind::kAircraft},
+      {"aircraft", SoundKind::kAircraft},
+      {"jet", SoundKind::kAircraft},
+      {"click", SoundKind::kClick},
+      {"zoom", SoundKind::kClick},
+      {"resetturret", SoundKind::kClick},
+      {"button", SoundKind::kClick},
+      {"getpos", SoundKind::kRadio},
+      {"order", SoundKind::kRadio},
+      {"inforcement", SoundKind::kRadio},
+      {"gogogo", SoundKind::kRadio},
+      {"visual", SoundKind::kRadio},
+      {"radio", SoundKind::kRadio},
   };
   for (const auto& [fragment, kind] : rules)
     if (has(fragment)) return kind;
   return SoundKind::kBlip;
 }
 
-bool loops(SoundKind kind) { return kind == SoundKind::kEngine || kind == SoundKind::kMusic || kind == SoundKind::kBrake; }
+bool loops(SoundKind kind) {
+  return kind == SoundKind::kEngine || kind == SoundKind::kMusic || kind == SoundKind::kBrake;
+}
 
 std::vector<int16_t> synthesize(SoundKind kind) {
   switch (kind) {
@@ -139,7 +167,8 @@ std::vector<int16_t> synthesize(SoundKind kind) {
       EngineHum hum;
       for (size_t i = 0; i < out.size(); i += 256) {
         const double t = t_of(i);
-        const float pitch = static_cast<float>(0.3 + 0.7 * std::min(1.0, t / 1.4) + 0.1 * std::sin(t * 40) * (t < 0.8));
+        const float pitch =
+            static_cast<float>(0.3 + 0.7 * std::min(1.0, t / 1.4) + 0.1 * std::sin(t * 40) * (t < 0.8));
         hum.render(chunk.data(), 256, kSynthRate, pitch);
         for (size_t k = 0; k < 256 && i + k < out.size(); ++k) out[i + k] = chunk[k * 2] / 32767.f;
       }

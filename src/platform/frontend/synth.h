@@ -11,7 +11,7 @@ namespace engine::frontend {
 inline constexpr int kSynthRate = 44100;
 
 enum class SoundKind {
-  kEngine,     // a loop; the window plays it live at the engine's pitch
+  kEngine,  // a loop; the window plays it live at the engine's pitch
   kEngineStart,
   kBrake,
   kGunShot,

@@ -49,8 +49,9 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
   auto* f = static_cast<TTF_Font*>(font(pixel_size, bold));
   if (!f) return nullptr;
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* rendered = wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrap_px))
-                                      : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  SDL_Surface* rendered =
+      wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrap_px))
+                  : TTF_RenderUTF8_Blended(f, text.c_str(), white);
   if (!rendered) return nullptr;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(rendered);

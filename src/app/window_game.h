@@ -1,0 +1,39 @@
+#pragma once
+// The game in a window, one frame at a time: the window's input into the world, the
+// drive controller's keyboard mode while a drive key is held, a step of the world, the
+// sound and the picture. run_window loops it on real time; tests drive it with events.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/runner.h"
+#include "platform/frontend/display.h"
+#include "platform/frontend/sound.h"
+#include "platform/world.h"
+
+namespace app {
+
+class WindowGame {
+ public:
+  // None, with the reason, when no window (or for a hidden one, no GL context) can be had.
+  // Sound is optional: without a device the game plays silently. No scene is loaded.
+  static std::unique_ptr<WindowGame> open(const RunOptions& options, bool visible, std::string& why);
+
+  // One frame of dt seconds; false once the player closed the window or the game quit.
+  bool frame(double dt);
+
+  engine::World& world() { return *world_; }
+  engine::frontend::Display& display() { return *display_; }
+  engine::frontend::SoundOut* sound() { return sound_.get(); }
+  const std::string& sound_note() const { return sound_note_; }
+
+ private:
+  WindowGame() = default;
+  std::unique_ptr<engine::World> world_;
+  std::unique_ptr<engine::frontend::Display> display_;
+  std::unique_ptr<engine::frontend::SoundOut> sound_;
+  std::string sound_note_;
+  bool visible_ = true;
+};
+
+}  // namespace app

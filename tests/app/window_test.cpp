@@ -1,0 +1,191 @@
+// The game in a window, drawn offscreen: what a person would check in its screenshots, and
+// that the devices' input (keys, mouse) reaches the tank and the buttons through SDL.
+// Without any way to make an OpenGL context the tests are skipped, with the reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/window_game.h"
+#include "mission/GameManager.h"
+#include "platform/animation.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+// Mesa and D-Bus keep a few allocations of their own until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\nleak:libdbus\nleak:libX11\nleak:dri\nleak:SDL_";
+}
+
+namespace {
+
+using engine::Object;
+using engine::Vec3;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Pixels {
+  const std::vector<unsigned char>& rgba;
+  // Window coordinates: x from the left, y from the top.
+  const unsigned char* at(int x, int y) const {
+    return rgba.data() + (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+  }
+  template <class F>
+  double share(int x0, int y0, int x1, int y1, F&& is) const {
+    int n = 0, hits = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2, ++n) hits += is(at(x, y)) ? 1 : 0;
+    return n ? static_cast<double>(hits) / n : 0;
+  }
+};
+
+bool Magenta(const unsigned char* p) { return p[0] > 70 && p[2] > 70 && p[0] > p[1] * 2 && p[2] > p[1] * 2; }
+bool Ground(const unsigned char* p) { return p[1] > p[2] + 15 && p[0] > 40 && !Magenta(p); }
+bool Outline(const unsigned char* p) { return p[0] > 230 && p[1] > 170 && p[1] < 230 && p[2] < 110; }
+bool HealthGreen(const unsigned char* p) { return p[1] > 160 && p[0] < 140 && p[2] < 130; }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    app::RunOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    game_ = app::WindowGame::open(options, /*visible=*/false, why);
+    if (!game_) GTEST_SKIP() << "no OpenGL 3.3 context to draw with: " << why;
+  }
+
+  engine::World& world() { return game_->world(); }
+
+  void Mission(int number) {
+    world().prefs().set_int("LevelNo", number);
+    ASSERT_TRUE(world().load_scene_now("Levels"));
+    Frames(7.0);  // past the loading panel
+  }
+  void Frames(double seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / kFrame)); ++i) game_->frame(kFrame);
+  }
+  Pixels Shot(const char* name) {
+    std::string why;
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / (std::string(name) + ".png");
+    EXPECT_TRUE(game_->display().screenshot(world(), file, kWidth, kHeight, why)) << why;
+    return Pixels{game_->display().last_pixels()};
+  }
+  Object& Tank() { return *GameManager::Instance()->Hvy_Tank; }
+
+  std::unique_ptr<app::WindowGame> game_;
+};
+
+TEST_F(WindowTest, AMissionFrameShowsTheTerrainAndThePlayersTank) {
+  Mission(4);
+  // The player's tank in a colour nothing else has.
+  for (const char* part : {"Hull", "Turret"})
+    Tank().find(part)->get<engine::Renderer>()->material()->color = {1.f, 0.f, 1.f, 1.f};
+  const Pixels px = Shot("mission4");
+  // Not blank: the picture varies.
+  double sum = 0, sum2 = 0;
+  for (size_t i = 0; i < px.rgba.size(); i += 4 * 97) {
+    sum += px.rgba[i + 1];
+    sum2 += static_cast<double>(px.rgba[i + 1]) * px.rgba[i + 1];
+  }
+  const double n = static_cast<double>(px.rgba.size() / (4 * 97));
+  EXPECT_GT(std::sqrt(sum2 / n - (sum / n) * (sum / n)), 15.0);
+  // The tank in the lower middle, the ground around it, the sky above.
+  EXPECT_GT(px.share(440, 360, 840, 700, Magenta), 0.15);
+  EXPECT_GT(px.share(0, 560, 400, 720, Ground), 0.3);
+  EXPECT_LT(px.share(300, 150, 980, 300, Ground), 0.3);
+}
+
+TEST_F(WindowTest, TheEnemyUnderTheAimIsOutlined) {
+  Mission(4);
+  // Roll up to mission 4's first enemy and look straight at it. The aim looks out level
+  // from above the hull, over an enemy on flat ground: this one stands on a rise.
+  Object& enemy = *GameManager::Instance()->Enemies[3]->child(0);
+  enemy.set_position(enemy.position() + Vec3{0.f, 1.2f, 0.f});
+  const Vec3 at = enemy.position();
+  Tank().set_position(at + Vec3{0.f, 0.f, -35.f});
+  Tank().set_rotation(engine::Quat::euler(0, 0, 0));
+  // Through the gun sight, where nothing of the own tank stands in the way.
+  engine::frontend::push_key("V", true);
+  Frames(kFrame);
+  engine::frontend::push_key("V", false);
+  Frames(1.0);
+  const auto* outline = enemy.get<engine::Outline>();
+  ASSERT_NE(outline, nullptr);
+  ASSERT_TRUE(outline->enabled()) << "the aim does not reach the enemy";
+  // The middle of the view, clear of the HUD's amber buttons.
+  const double lit = Pixels(Shot("outlined")).share(320, 120, 960, 600, Outline);
+  const_cast<engine::Outline*>(outline)->set_enabled(false);
+  const double unlit = Pixels(Shot("not_outlined")).share(320, 120, 960, 600, Outline);
+  EXPECT_GT(lit, 0.0008);
+  EXPECT_LT(unlit, lit / 10);
+}
+
+TEST_F(WindowTest, TheHealthBarIsFilledToItsAmount) {
+  Mission(4);
+  for (float fill : {1.f, 0.6f, 0.25f}) {
+    SCOPED_TRACE(fill);
+    GameManager::Instance()->Player_health->set_fill_amount(fill);
+    GameManager::Instance()->Player_healthMain->set_fill_amount(fill);
+    const Pixels px = Shot("health");
+    // Along the middle of the bar: 294 canvas units of fill at full health.
+    int green = 0;
+    for (int x = 30; x < 360; ++x) green += HealthGreen(px.at(x, 42)) ? 1 : 0;
+    EXPECT_NEAR(green / 294.0, fill, 0.03);
+  }
+}
+
+TEST_F(WindowTest, AClickAtTheButtonsRectanglePressesIt) {
+  Mission(4);
+  Object* panel = world().find_path("Canvas/Panels/PausePanel");
+  ASSERT_NE(panel, nullptr);
+  // Beside the button nothing happens; on it, the game pauses.
+  struct Case {
+    int x, y;
+    bool pauses;
+  };
+  for (const Case& c : {Case{1030 - 60, 50, false}, Case{1030, 50, true}}) {
+    engine::frontend::push_mouse_button(c.x, c.y, true);
+    Frames(kFrame);
+    engine::frontend::push_mouse_button(c.x, c.y, false);
+    Frames(3 * kFrame);
+    EXPECT_EQ(panel->active_in_hierarchy(), c.pauses) << c.x << ", " << c.y;
+    EXPECT_EQ(world().time_scale() == 0, c.pauses);
+  }
+}
+
+TEST_F(WindowTest, KeysAndTheMouseOnTheJoystickDriveTheTank) {
+  struct Case {
+    const char* how;
+    void (*press)();
+    void (*release)();
+  };
+  const Case cases[] = {
+      {"the W key", [] { engine::frontend::push_key("W", true); }, [] { engine::frontend::push_key("W", false); }},
+      {"the mouse pushing the joystick up",
+       [] {
+         engine::frontend::push_mouse_button(200, 520, true);  // the joystick's centre
+       },
+       [] { engine::frontend::push_mouse_button(200, 420, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Mission(4);
+    const Vec3 start = Tank().position();
+    const Vec3 ahead = Tank().forward();
+    c.press();
+    Frames(kFrame);
+    engine::frontend::push_mouse_motion(200, 420, true);  // a drag, where the mouse holds the knob
+    Frames(3.0);
+    c.release();
+    Frames(kFrame);
+    EXPECT_GT(engine::dot(Tank().position() - start, ahead), 3.f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The window's geometry and sounds, which need no display: the primitives, which model a
+// renderer shows, and the synthesized clips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/frontend/meshes.h"
+#include "platform/frontend/synth.h"
+#include "platform/object.h"
+#include "platform/physics/collider.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+using namespace engine;
+using namespace engine::frontend;
+
+namespace {
+
+void ExpectWellFormed(const MeshData& m) {
+  ASSERT_FALSE(m.vertices.empty());
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+  for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+  for (const Vertex& v : m.vertices) ASSERT_NEAR(v.normal.length(), 1.f, 1e-3f);
+}
+
+void ExpectExtent(const MeshData& m, Vec3 size) {
+  const Vec3 got = m.bounds_max - m.bounds_min;
+  EXPECT_NEAR(got.x, size.x, 1e-3f);
+  EXPECT_NEAR(got.y, size.y, 1e-3f);
+  EXPECT_NEAR(got.z, size.z, 1e-3f);
+}
+
+TEST(Primitives, AreClosedShapesOfTheirSize) {
+  struct Case {
+    const char* what;
+    MeshData mesh;
+    Vec3 size;
+  };
+  const Case cases[] = {
+      {"box", make_box({2, 3, 4}), {2, 3, 4}},
+      {"cylinder", make_cylinder(0.5f, 2.f, 12), {1, 2, 1}},
+      {"cone", make_cone(1.f, 3.f, 12), {2, 3, 2}},
+      {"sphere", make_sphere(1.5f, 8, 16), {3, 3, 3}},
+      {"capsule", make_capsule(0.5f, 3.f, 12), {1, 3, 1}},
+      {"height field", make_height_field(4, 100.f, [](float x, float) { return x > 0 ? 5.f : 0.f; }), {100, 5, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectWellFormed(c.mesh);
+    ExpectExtent(c.mesh, c.size);
+  }
+}
+
+TEST(Primitives, AuthoredTrianglesAreTakenAndBrokenOnesLeftOut) {
+  Mesh mesh;
+  mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  mesh.indices = {0, 2, 1, 0, 1, 7};  // the second triangle names a missing corner
+  const MeshData m = from_mesh(mesh);
+  ExpectWellFormed(m);
+  EXPECT_EQ(m.triangle_count(), 1u);
+  EXPECT_NEAR(std::fabs(m.vertices[0].normal.y), 1.f, 1e-5f);
+}
+
+// Which model a renderer shows: its mesh's triangles, its mesh's name, its object's name,
+// its solid collider, a one-metre box; in that order.
+struct Shown : ::testing::Test {
+  std::unique_ptr<World> world = World::fresh_run();
+  MeshLibrary library;
+
+  Renderer& renderer(const std::string& object_name) {
+    Renderer* r = nullptr;
+    world->build([&] { r = &world->create(object_name).add<Renderer>(); });
+    return *r;
+  }
+  static Vec3 extent(const Model& m) { return m.bounds_max - m.bounds_min; }
+};
+
+TEST_F(Shown, AuthoredTrianglesComeFirst) {
+  Renderer& r = renderer("TrackLeft");
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Tank2_Hull";
+  mesh->vertices = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}};
+  mesh->indices = {0, 1, 2};
+  r.object().add<MeshFilter>().mesh = mesh;
+  const Model& m = library.for_renderer(r);
+  ASSERT_EQ(m.parts.size(), 1u);
+  EXPECT_EQ(m.parts[0].mesh->triangle_count(), 1u);
+}
+
+TEST_F(Shown, AMeshNameOrAnObjectNamePicksAModelFittedToTheCollider) {
+  Renderer& hull = renderer("Hull");
+  hull.object().add<MeshFilter>().mesh = std::make_shared<Mesh>(Mesh{"Tank5_Hull", {}, {}});
+  hull.object().add<Collider>().set_box({3, 1.5f, 6}, {0, 1, 0});
+  // The engagement sphere of an enemy is a trigger: it is no shape to draw.
+  hull.object().add<Collider>().set_sphere(70).set_trigger();
+  const Model& m = library.for_renderer(hull);
+  EXPECT_EQ(m.parts.size(), library.by_name("tank_hull")->parts.size());
+  EXPECT_NEAR(extent(m).x, 3.f, 1e-3f);
+  EXPECT_NEAR(extent(m).z, 6.f, 1e-3f);
+  EXPECT_NEAR((m.bounds_min.y + m.bounds_max.y) * 0.5f, 1.f, 1e-3f);
+
+  const Model& track = library.for_renderer(renderer("TrackRight"));
+  ASSERT_FALSE(track.parts.empty());
+  EXPECT_EQ(track.parts[0].surface, Surface::kTread);
+}
+
+TEST_F(Shown, AnUnknownObjectShowsItsColliderOrAMetreBox) {
+  Renderer& shell = renderer("Projectile");
+  shell.object().add<Collider>().set_sphere(0.15f);
+  EXPECT_NEAR(extent(library.for_renderer(shell)).y, 0.3f, 1e-3f);
+  Renderer& thing = renderer("Thing");
+  EXPECT_EQ(&library.for_renderer(thing), &library.unit_box());
+}
+
+// Every clip the scenes name makes a sound a player hears, and none clips.
+TEST(Synth, EveryNamedClipSoundsWithoutClipping) {
+  const char* names[] = {"buttonclick",  "tankupgrade",   "getPos",        "v_planes",           "v_pannels",
+                         "coin",         "fail",          "zoom",          "resetturret",        "missileattack",
+                         "targethit",    "enemytankfire", "orderrecieved", "inforcementarrived", "gogogo",
+                         "visualontarget", "demoaircraft", "main1",        "bg_music",           "menu_theme",
+                         "TankFire",     "ShellExplosion", "EngineIdle",   "EngineRunning",      "EngineStartUp",
+                         "Brake",        "effects_preview", "ready",       "something new"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<int16_t> pcm = synthesize(sound_kind(name));
+    ASSERT_GT(pcm.size(), static_cast<size_t>(kSynthRate / 50));
+    int peak = 0;
+    double energy = 0;
+    for (int16_t s : pcm) {
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
+      energy += static_cast<double>(s) * s;
+    }
+    EXPECT_GT(peak, 3000);
+    EXPECT_LT(peak, 32767);
+    EXPECT_GT(energy / static_cast<double>(pcm.size()), 1e4);
+  }
+}
+
+TEST(Synth, ClipNamesSayWhatTheyAre) {
+  EXPECT_EQ(sound_kind("enemytankfire"), SoundKind::kEnemyShot);
+  EXPECT_EQ(sound_kind("TankFire"), SoundKind::kGunShot);
+  EXPECT_EQ(sound_kind("ShellExplosion"), SoundKind::kExplosion);
+  EXPECT_EQ(sound_kind("EngineRunning"), SoundKind::kEngine);
+  EXPECT_EQ(sound_kind("bg_music"), SoundKind::kMusic);
+  EXPECT_TRUE(loops(SoundKind::kMusic));
+  EXPECT_FALSE(loops(SoundKind::kCoin));
+}
+
+// The hum's note follows the engine's pitch: twice the pitch, half the period.
+TEST(Synth, TheEngineHumFollowsThePitch) {
+  auto period = [](float pitch) {
+    EngineHum hum;
+    std::vector<int16_t> stereo(kSynthRate * 2);
+    hum.render(stereo.data(), kSynthRate, kSynthRate, pitch);
+    std::vector<double> x;
+    for (size_t i = 2 * 4000; i < stereo.size(); i += 2) x.push_back(stereo[i]);
+    // The lag where the sound best matches itself, between 5 and 150 ms.
+    size_t best = 0;
+    double best_score = -1e300;
+    for (size_t lag = kSynthRate / 200; lag < kSynthRate * 15 / 100; ++lag) {
+      double score = 0;
+      for (size_t i = 0; i + lag < 12000; ++i) score += x[i] * x[i + lag];
+      if (score > best_score) best_score = score, best = lag;
+    }
+    return static_cast<double>(best);
+  };
+  EXPECT_NEAR(period(0.6f) / period(1.2f), 2.0, 0.25);
+}
+
+}  // namespace

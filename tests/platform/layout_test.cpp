@@ -1,0 +1,173 @@
+// The widget layout on the reference canvas, hit-testing and the pointer's widget input.
+#include <gtest/gtest.h>
+
+#include "platform/object.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+void ExpectRect(const CanvasRect& r, Vec2 min, Vec2 max) {
+  EXPECT_FLOAT_EQ(r.min.x, min.x);
+  EXPECT_FLOAT_EQ(r.min.y, min.y);
+  EXPECT_FLOAT_EQ(r.max.x, max.x);
+  EXPECT_FLOAT_EQ(r.max.y, max.y);
+}
+
+TEST(Layout, RectsFollowAnchorsPivotAndOffset) {
+  const CanvasRect parent{{100, 100}, {500, 300}};  // 400 x 200
+  struct Case {
+    const char* what;
+    RectLayout layout;
+    Vec2 local;
+    Vec2 min, max;
+  };
+  const Case cases[] = {
+      {"centred box", RectLayout::at({0.5f, 0.5f}, {}, {100, 50}), {}, {250, 175}, {350, 225}},
+      {"top right, pivot in its corner", RectLayout::at({1, 1}, {-10, -10}, {60, 40}, {1, 1}), {}, {430, 250},
+       {490, 290}},
+      {"stretch with an inset", RectLayout::fill({10, 5}), {}, {110, 105}, {490, 295}},
+      {"right half", RectLayout{{0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}}, {}, {300, 100}, {500, 300}},
+      // The object's own x, y move it on: how the joystick's knob follows the finger.
+      {"moved by the transform", RectLayout::at({0, 0}, {}, {20, 20}), {50, 30}, {140, 120}, {160, 140}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRect(c.layout.resolve(parent, c.local), c.min, c.max);
+  }
+}
+
+TEST(Layout, TheCanvasScalesToTheWindowHeight) {
+  EXPECT_EQ(canvas_size_for(1280, 720), (Vec2{1280, 720}));
+  EXPECT_EQ(canvas_size_for(640, 360), (Vec2{1280, 720}));
+  EXPECT_EQ(canvas_size_for(1600, 720), (Vec2{1600, 720}));
+  EXPECT_EQ(canvas_size_for(0, 0), kReferenceCanvas);  // a minimised window
+}
+
+struct Canvas : ::testing::Test {
+  std::unique_ptr<World> world = World::fresh_run();
+  Object* canvas = nullptr;
+
+  void SetUp() override {
+    world->build([&] {
+      canvas = &world->create("Canvas");
+      canvas->add<Layout>().rect = RectLayout::fill();
+    });
+  }
+  Object& widget(const char* name, Object& parent, RectLayout rect) {
+    Object* o = nullptr;
+    world->build([&] {
+      o = &world->create(name, &parent);
+      o->add<Layout>().rect = rect;
+    });
+    return *o;
+  }
+  Button& button(const char* name, Object& parent, RectLayout rect, int& clicks) {
+    Object& o = widget(name, parent, rect);
+    auto& b = o.add<Button>();
+    b.bind("count", name, [&clicks] { ++clicks; });
+    return b;
+  }
+};
+
+TEST_F(Canvas, UnplacedAndInactiveWidgetsAreLeftOut) {
+  Object* loose = nullptr;
+  world->build([&] { loose = &world->create("Loose"); });
+  loose->add<Image>();
+  Object& shown = widget("Shown", *canvas, RectLayout::at({0, 0}, {50, 50}, {10, 10}));
+  Object& hidden = widget("Hidden", *canvas, RectLayout::at({0, 0}, {50, 50}, {10, 10}));
+  Object* child = nullptr;
+  world->build([&] { child = &world->create("Child", &shown); });  // placed through its parent
+  hidden.set_active(false);
+  std::vector<Object*> placed;
+  for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas)) placed.push_back(w.object);
+  EXPECT_EQ(placed, (std::vector<Object*>{canvas, &shown, child}));
+}
+
+TEST_F(Canvas, TheTopmostClickableWidgetTakesThePointer) {
+  int under = 0, over = 0;
+  button("Under", *canvas, RectLayout::at({0, 0}, {100, 100}, {100, 100}), under);
+  Button& top = button("Over", *canvas, RectLayout::at({0, 0}, {120, 120}, {100, 100}), over);
+  const auto placed = place_widgets(*world, kReferenceCanvas);
+  EXPECT_EQ(hit_test(placed, {130, 130}).object, &top.object());
+  const WidgetHit below = hit_test(placed, {60, 60});
+  ASSERT_NE(below.object, nullptr);
+  EXPECT_EQ(below.object->name(), "Under");
+  EXPECT_EQ(hit_test(placed, {400, 400}).object, nullptr);
+  top.interactable = false;  // a disabled button lets the one below take it
+  EXPECT_EQ(hit_test(placed, {130, 130}).object, below.object);
+}
+
+TEST_F(Canvas, AMaskHidesWhatLiesOutsideItFromThePointer) {
+  Object& view = widget("View", *canvas, RectLayout::at({0, 0}, {200, 200}, {200, 100}));
+  view.get<Layout>()->mask = true;
+  int clicks = 0;
+  Button& card = button("Card", view, RectLayout::at({0, 0}, {200, 50}, {100, 100}), clicks);  // half outside
+  const auto placed = place_widgets(*world, kReferenceCanvas);
+  EXPECT_EQ(hit_test(placed, {280, 200}).object, &card.object());
+  EXPECT_EQ(hit_test(placed, {320, 200}).object, nullptr);  // on the card, outside the view
+}
+
+TEST_F(Canvas, AScrollViewShiftsItsContentByItsPosition) {
+  Object& view = widget("View", *canvas, RectLayout::at({0, 0}, {300, 100}, {200, 100}));
+  view.add<ScrollView>();
+  Object& card = widget("Card", view, RectLayout::at({0, 0}, {350, 50}, {100, 100}));  // reaches 200 past the view
+  auto rect_of = [&](const Object& o) {
+    for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas))
+      if (w.object == &o) return w.rect;
+    return CanvasRect{};
+  };
+  EXPECT_FLOAT_EQ(rect_of(card).min.x, 500);
+  view.get<ScrollView>()->set_horizontal_position(1);
+  EXPECT_FLOAT_EQ(rect_of(card).min.x, 300);  // its right edge now meets the view's
+}
+
+TEST_F(Canvas, APressAndReleaseOnTheSameButtonClicksIt) {
+  int clicks = 0;
+  button("Pause", *canvas, RectLayout::at({0, 0}, {100, 100}, {80, 80}), clicks);
+  PointerRouter router;
+  struct Case {
+    const char* what;
+    Vec2 down, up;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"on it", {100, 100}, {110, 90}, 1},
+      {"slid off before letting go", {100, 100}, {300, 300}, 0},
+      {"pressed elsewhere, let go on it", {300, 300}, {100, 100}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clicks = 0;
+    router.down(*world, 0, c.down, kReferenceCanvas);
+    router.up(*world, 0, c.up, kReferenceCanvas);
+    world->step(kFrame);  // clicks run in the input step of the next frame
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
+TEST_F(Canvas, ASliderFollowsThePointerAlongItsWidth) {
+  Object& o = widget("Volume", *canvas, RectLayout::at({0, 0}, {200, 100}, {200, 20}));  // x 100 .. 300
+  auto& slider = o.add<Slider>();
+  float heard = -1;
+  slider.on_changed = [&](float v) { heard = v; };
+  PointerRouter router;
+  router.down(*world, 0, {150, 100}, kReferenceCanvas);
+  world->step(kFrame);
+  EXPECT_FLOAT_EQ(slider.value(), 0.25f);
+  router.move(*world, 0, {400, 100}, kReferenceCanvas);  // past the end holds at the end
+  world->step(kFrame);
+  EXPECT_FLOAT_EQ(slider.value(), 1.f);
+  EXPECT_FLOAT_EQ(heard, 1.f);
+  router.up(*world, 0, {400, 100}, kReferenceCanvas);
+  slider.interactable = false;
+  router.down(*world, 0, {100, 100}, kReferenceCanvas);
+  world->step(kFrame);
+  EXPECT_FLOAT_EQ(slider.value(), 1.f);
+}
+
+}  // namespace
