@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 STUDIO_FLAGS = -DTANK_WERROR=ON
 # Trying the game never touches a player's own save: `make run PROFILE=...` to choose one.
 PROFILE ?= build/profile.db
-RUN_ARGS ?= --headless --seconds 20 --profile $(PROFILE)
+RUN_ARGS ?= --profile $(PROFILE)
 
 .PHONY: all deps build run test test-normal test-asan bench clean format format-check
 
@@ -18,10 +18,13 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
+# Plays in a window; without a display it says so and plays headless for 20 seconds.
 run: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS) --target tankgame
-	./build/src/app/tankgame $(RUN_ARGS)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/src/app/tankgame $(RUN_ARGS); \
+	else echo "make run: no display (DISPLAY is not set): playing headless"; \
+	  ./build/src/app/tankgame --headless --seconds 20 $(RUN_ARGS); fi
 
 test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)

@@ -49,7 +49,7 @@ constexpr double kEngineLoopSeconds = 1.0, kEngineStartSeconds = 2.0, kBrakeSeco
 
 // Terrain: flat over the play area and a margin, hills beyond it up to the edge.
 constexpr float kFlatMargin = 80.f, kHillBand = 320.f, kHillHeight = 38.f;
-constexpr int kTerrainCells = 72;
+constexpr int kTerrainCells = 40;
 
 std::shared_ptr<engine::Mesh> NamedMesh(std::string name) {
   auto m = std::make_shared<engine::Mesh>();

@@ -44,7 +44,9 @@ TEST(Primitives, AreClosedShapesOfTheirSize) {
       {"cone", make_cone(1.f, 3.f, 12), {2, 3, 2}},
       {"sphere", make_sphere(1.5f, 8, 16), {3, 3, 3}},
       {"capsule", make_capsule(0.5f, 3.f, 12), {1, 3, 1}},
-      {"height field", make_height_field(4, 100.f, [](float x, float) { return x > 0 ? 5.f : 0.f; }), {100, 5, 100}},
+      {"height field",
+       make_height_field(4, 100.f, [](float x, float) { return x > 0 ? 5.f : 0.f; }),
+       {100, 5, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,12 +118,35 @@ TEST_F(Shown, AnUnknownObjectShowsItsColliderOrAMetreBox) {
 
 // Every clip the scenes name makes a sound a player hears, and none clips.
 TEST(Synth, EveryNamedClipSoundsWithoutClipping) {
-  const char* names[] = {"buttonclick",  "tankupgrade",   "getPos",        "v_planes",           "v_pannels",
-                         "coin",         "fail",          "zoom",          "resetturret",        "missileattack",
-                         "targethit",    "enemytankfire", "orderrecieved", "inforcementarrived", "gogogo",
-                         "visualontarget", "demoaircraft", "main1",        "bg_music",           "menu_theme",
-                         "TankFire",     "ShellExplosion", "EngineIdle",   "EngineRunning",      "EngineStartUp",
-                         "Brake",        "effects_preview", "ready",       "something new"};
+  const char* names[] = {"buttonclick",
+                         "tankupgrade",
+                         "getPos",
+                         "v_planes",
+                         "v_pannels",
+                         "coin",
+                         "fail",
+                         "zoom",
+                         "resetturret",
+                         "missileattack",
+                         "targethit",
+                         "enemytankfire",
+                         "orderrecieved",
+                         "inforcementarrived",
+                         "gogogo",
+                         "visualontarget",
+                         "demoaircraft",
+                         "main1",
+                         "bg_music",
+                         "menu_theme",
+                         "TankFire",
+                         "ShellExplosion",
+                         "EngineIdle",
+                         "EngineRunning",
+                         "EngineStartUp",
+                         "Brake",
+                         "effects_preview",
+                         "ready",
+                         "something new"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const std::vector<int16_t> pcm = synthesize(sound_kind(name));

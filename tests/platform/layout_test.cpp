@@ -28,7 +28,10 @@ TEST(Layout, RectsFollowAnchorsPivotAndOffset) {
   };
   const Case cases[] = {
       {"centred box", RectLayout::at({0.5f, 0.5f}, {}, {100, 50}), {}, {250, 175}, {350, 225}},
-      {"top right, pivot in its corner", RectLayout::at({1, 1}, {-10, -10}, {60, 40}, {1, 1}), {}, {430, 250},
+      {"top right, pivot in its corner",
+       RectLayout::at({1, 1}, {-10, -10}, {60, 40}, {1, 1}),
+       {},
+       {430, 250},
        {490, 290}},
       {"stretch with an inset", RectLayout::fill({10, 5}), {}, {110, 105}, {490, 295}},
       {"right half", RectLayout{{0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}}, {}, {300, 100}, {500, 300}},
@@ -115,7 +118,8 @@ TEST_F(Canvas, AMaskHidesWhatLiesOutsideItFromThePointer) {
 TEST_F(Canvas, AScrollViewShiftsItsContentByItsPosition) {
   Object& view = widget("View", *canvas, RectLayout::at({0, 0}, {300, 100}, {200, 100}));
   view.add<ScrollView>();
-  Object& card = widget("Card", view, RectLayout::at({0, 0}, {350, 50}, {100, 100}));  // reaches 200 past the view
+  Object& card =
+      widget("Card", view, RectLayout::at({0, 0}, {350, 50}, {100, 100}));  // reaches 200 past the view
   auto rect_of = [&](const Object& o) {
     for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas))
       if (w.object == &o) return w.rect;

@@ -268,6 +268,19 @@ void Display::present(World& world) {
 
 bool Display::screenshot(World& world, const std::filesystem::path& file, int width, int height,
                          std::string& why) {
+  if (!draw_offscreen(world, width, height, why)) return false;
+  width = fbo_w_;
+  height = fbo_h_;
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (file.empty()) return true;
+  return write_png(file, width, height, pixels_, why);
+}
+
+bool Display::draw_offscreen(World& world, int width, int height, std::string& why) {
   SDL_GL_MakeCurrent(win(window_), context_);
   width = std::clamp(width, 16, 8192);
   height = std::clamp(height, 16, 8192);
@@ -297,12 +310,9 @@ bool Display::screenshot(World& world, const std::filesystem::path& file, int wi
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   renderer_->draw(world, width, height, router_.held());
-  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  glFinish();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (file.empty()) return true;
-  return write_png(file, width, height, pixels_, why);
+  return true;
 }
 
 void push_key(const std::string& key_name, bool down) {

@@ -51,6 +51,8 @@ class Display {
   void present(World& world);
   // Draws one frame of the world at width x height offscreen and writes it as a PNG.
   bool screenshot(World& world, const std::filesystem::path& file, int width, int height, std::string& why);
+  // Draws one frame offscreen and waits until it is drawn, reading nothing back (timing).
+  bool draw_offscreen(World& world, int width, int height, std::string& why);
   // Reads back the last offscreen frame (RGBA, bottom row first), for tests.
   const std::vector<unsigned char>& last_pixels() const { return pixels_; }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/object.h"
 #include "platform/physics/collider.h"
@@ -204,7 +203,51 @@ void MeshData::compute_bounds() {
   }
 }
 
+namespace {
+uint64_t next_model_serial = 1;
+
+Vec3 mix3(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
+float smooth(float lo, float hi, float x) {
+  const float t = std::clamp((x - lo) / (hi - lo), 0.f, 1.f);
+  return t * t * (3 - 2 * t);
+}
+float patches(float x, float z) {
+  return std::sin(x * 1.7f + std::sin(z * 1.3f)) * std::sin(z * 1.9f + std::sin(x * 0.7f)) * 0.5f + 0.5f;
+}
+
+// Sand, olive and dry grass in patches, sand higher up, darker rock on the slopes.
+Vec3 ground_tint(Vec3 p, Vec3 n) {
+  const Vec3 olive{0.46f, 0.50f, 0.28f}, grass{0.63f, 0.60f, 0.37f}, sand{0.76f, 0.69f, 0.50f};
+  const Vec3 rock{0.42f, 0.40f, 0.36f};
+  const float h = patches(p.x * 0.05f, p.z * 0.05f) * 0.6f + patches(p.x * 0.31f, p.z * 0.31f) * 0.4f;
+  Vec3 c = mix3(olive, grass, smooth(0.35f, 0.7f, h));
+  c = mix3(c, sand, smooth(0.75f, 0.95f, h) * 0.7f);
+  c = mix3(c, sand, smooth(6.f, 30.f, p.y) * 0.5f);
+  return mix3(c, rock, smooth(0.15f, 0.45f, 1.f - n.y));
+}
+}  // namespace
+
+MergedMesh Model::merged() const {
+  MergedMesh m;
+  for (const ModelPart& p : parts) {
+    if (!p.mesh) continue;
+    const auto base = static_cast<uint32_t>(m.vertices.size());
+    for (const Vertex& v : p.mesh->vertices) {
+      const Vec3 n =
+          p.rotation * Vec3{v.normal.x / p.scale.x, v.normal.y / p.scale.y, v.normal.z / p.scale.z};
+      const Vec3 at = transform(p, v.position);
+      m.vertices.push_back({at, n.normalized(), v.uv});
+      m.surfaces.push_back(static_cast<float>(p.surface));
+      m.tints.push_back(p.surface == Surface::kTerrain ? ground_tint(at, n.normalized()) : Vec3::one());
+    }
+    for (uint32_t i : p.mesh->indices) m.indices.push_back(base + i);
+    if (p.surface == Surface::kTerrain) m.casts_shadow = false;
+  }
+  return m;
+}
+
 void Model::compute_bounds() {
+  serial = next_model_serial++;
   bool first = true;
   for (const ModelPart& p : parts) {
     if (!p.mesh || p.mesh->vertices.empty()) continue;
@@ -391,9 +434,7 @@ Model MeshLibrary::fitted(const Model& model, Vec3 size, Vec3 center) {
 }
 
 const Model& MeshLibrary::cached_fit(const Model& model, Vec3 size, Vec3 center) {
-  char key[160];
-  std::snprintf(key, sizeof key, "%p %.3f %.3f %.3f %.3f %.3f %.3f", static_cast<const void*>(&model), size.x,
-                size.y, size.z, center.x, center.y, center.z);
+  const FitKey key{&model, {size.x, size.y, size.z}, {center.x, center.y, center.z}};
   auto it = fitted_.find(key);
   if (it == fitted_.end()) it = fitted_.emplace(key, fitted(model, size, center)).first;
   return it->second;

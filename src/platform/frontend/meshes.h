@@ -62,10 +62,21 @@ struct ModelPart {
   Surface surface = Surface::kMaterial;
 };
 
+// All parts of a model in one mesh, each vertex with its part's surface: one draw.
+struct MergedMesh {
+  std::vector<Vertex> vertices;
+  std::vector<float> surfaces;  // one per vertex
+  std::vector<Vec3> tints;      // one per vertex: the ground's colour by height, slope and patch
+  std::vector<uint32_t> indices;
+  bool casts_shadow = true;  // terrain does not
+};
+
 struct Model {
   std::vector<ModelPart> parts;
   Vec3 bounds_min{}, bounds_max{};  // over every part, in the model's space
+  uint64_t serial = 0;              // tells a rebuilt model from the one before it
   void compute_bounds();
+  MergedMesh merged() const;
 };
 
 // Models by name, built once. A renderer shows, in this order: the triangles of its mesh;
@@ -85,7 +96,12 @@ class MeshLibrary {
   const Model& cached_fit(const Model& model, Vec3 size, Vec3 center);
   std::map<std::string, Model> models_;
   Model unit_box_;
-  std::map<std::string, Model> fitted_;
+  struct FitKey {
+    const Model* model;
+    float size[3], center[3];
+    auto operator<=>(const FitKey&) const = default;
+  };
+  std::map<FitKey, Model> fitted_;
   std::map<const Mesh*, std::pair<std::weak_ptr<Mesh>, Model>> authored_;
 };
 

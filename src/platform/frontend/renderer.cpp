@@ -19,7 +19,7 @@ namespace engine::frontend {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
 constexpr float kLabelHeight = 4.2f;       // metres above an enemy's body
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
@@ -120,12 +120,46 @@ struct SceneRenderer::Item {
   Color emission;
   Color accent;
   Vec2 uv_offset;
-  Surface surface = Surface::kMaterial;
   bool transparent = false;
   bool casts = true;
   const Outline* outline = nullptr;
   Vec3 centre;
   float radius = 1.f;
+};
+
+// Uniform locations, looked up once: a lookup by name costs more than the draw on a
+// software renderer.
+struct SceneRenderer::Uniforms {
+  struct Lit {
+    GLint model, normal, view_proj, light_vp, color, emission, accent, unlit, uv_offset, light_dir,
+        light_color, ambient, sky, eye, fog_density, far, flash, shadow;
+  } lit{};
+  GLint depth_mvp = -1;
+  struct Sky {
+    GLint forward, right, up, horizon, zenith, sun_dir;
+  } sky{};
+  struct Sprite {
+    GLint view_proj, sky, eye, fog_density, far;
+  } sprite{};
+  struct Ui {
+    GLint rect, canvas, color, radius, px, textured, text;
+  } ui{};
+
+  Uniforms(GLuint lit_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p, GLuint ui_p) {
+    lit = {loc(lit_p, "u_model"),     loc(lit_p, "u_normal_matrix"), loc(lit_p, "u_view_proj"),
+           loc(lit_p, "u_light_vp"),  loc(lit_p, "u_color"),         loc(lit_p, "u_emission"),
+           loc(lit_p, "u_accent"),    loc(lit_p, "u_unlit"),         loc(lit_p, "u_uv_offset"),
+           loc(lit_p, "u_light_dir"), loc(lit_p, "u_light_color"),   loc(lit_p, "u_ambient"),
+           loc(lit_p, "u_sky"),       loc(lit_p, "u_eye"),           loc(lit_p, "u_fog_density"),
+           loc(lit_p, "u_far"),       loc(lit_p, "u_flash"),         loc(lit_p, "u_shadow")};
+    depth_mvp = loc(depth_p, "u_mvp");
+    sky = {loc(sky_p, "u_forward"), loc(sky_p, "u_right"),  loc(sky_p, "u_up"),
+           loc(sky_p, "u_horizon"), loc(sky_p, "u_zenith"), loc(sky_p, "u_sun_dir")};
+    sprite = {loc(sprite_p, "u_view_proj"), loc(sprite_p, "u_sky"), loc(sprite_p, "u_eye"),
+              loc(sprite_p, "u_fog_density"), loc(sprite_p, "u_far")};
+    ui = {loc(ui_p, "u_rect"), loc(ui_p, "u_canvas"),   loc(ui_p, "u_color"), loc(ui_p, "u_radius"),
+          loc(ui_p, "u_px"),   loc(ui_p, "u_textured"), loc(ui_p, "u_text")};
+  }
 };
 
 SceneRenderer::SceneRenderer() {
@@ -134,6 +168,7 @@ SceneRenderer::SceneRenderer() {
   sky_ = program(shaders::kSkyVertex, shaders::kSkyFragment);
   sprite_ = program(shaders::kSpriteVertex, shaders::kSpriteFragment);
   ui_ = program(shaders::kUiVertex, shaders::kUiFragment);
+  u_ = std::make_unique<Uniforms>(lit_, depth_, sky_, sprite_, ui_);
 
   glGenTextures(1, &shadow_tex_);
   glBindTexture(GL_TEXTURE_2D, shadow_tex_);
@@ -193,22 +228,33 @@ SceneRenderer::~SceneRenderer() {
   for (GLuint p : {lit_, depth_, sky_, sprite_, ui_}) glDeleteProgram(p);
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::upload(const std::shared_ptr<const MeshData>& mesh) {
-  auto it = gpu_.find(mesh.get());
-  if (it != gpu_.end()) return it->second;
+const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
+  auto it = gpu_.find(model.serial);
+  if (it != gpu_.end()) {
+    it->second.last_frame = frame_;
+    return it->second;
+  }
+  const MergedMesh mesh = model.merged();
   GpuMesh g;
-  g.data = mesh;
-  g.count = static_cast<int>(mesh->indices.size());
+  g.count = static_cast<int>(mesh.indices.size());
+  g.casts_shadow = mesh.casts_shadow;
+  g.last_frame = frame_;
+  // Position, normal, texture coordinates, then the surfaces after all vertices.
+  const auto vertex_bytes = static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex));
+  const auto surface_bytes = static_cast<GLsizeiptr>(mesh.surfaces.size() * sizeof(float));
+  const auto tint_bytes = static_cast<GLsizeiptr>(mesh.tints.size() * sizeof(Vec3));
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ibo);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-               mesh->vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, vertex_bytes + surface_bytes + tint_bytes, nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, vertex_bytes, mesh.vertices.data());
+  glBufferSubData(GL_ARRAY_BUFFER, vertex_bytes, surface_bytes, mesh.surfaces.data());
+  glBufferSubData(GL_ARRAY_BUFFER, vertex_bytes + surface_bytes, tint_bytes, mesh.tints.data());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-               mesh->indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -218,8 +264,13 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const std::shared_ptr<const 
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float), reinterpret_cast<void*>(vertex_bytes));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3),
+                        reinterpret_cast<void*>(vertex_bytes + surface_bytes));
   glBindVertexArray(0);
-  return gpu_.emplace(mesh.get(), std::move(g)).first->second;
+  return gpu_.emplace(model.serial, g).first->second;
 }
 
 void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float far_clip) {
@@ -244,23 +295,36 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
     const Color color = mat ? mat->color : Color::white();
     const Color emission =
         mat && mat->is_keyword_enabled("_EMISSION") ? mat->emission_color : Color{0, 0, 0, 1};
-    const Outline* outline = outline_of(o);
-    for (const ModelPart& p : model.parts) {
-      if (!p.mesh) continue;
-      Item it;
-      it.mesh = &upload(p.mesh);
-      it.model = world_m * Mat4::trs(p.offset, p.rotation, p.scale);
-      it.color = color;
-      it.emission = emission;
-      it.accent = mat ? mat->accent_color : Color::white();
-      it.uv_offset = mat ? mat->main_texture_offset : Vec2{};
-      it.surface = p.surface;
-      it.transparent = color.a < 0.999f;
-      it.casts = p.surface != Surface::kTerrain;
-      it.outline = outline;
-      it.centre = centre;
-      it.radius = radius;
-      items_.push_back(it);
+    Item it;
+    it.mesh = &upload(model);
+    it.model = world_m;
+    it.color = color;
+    it.emission = emission;
+    it.accent = mat ? mat->accent_color : Color::white();
+    it.uv_offset = mat ? mat->main_texture_offset : Vec2{};
+    it.transparent = color.a < 0.999f;
+    it.casts = it.mesh->casts_shadow;
+    it.outline = outline_of(o);
+    it.centre = centre;
+    it.radius = radius;
+    items_.push_back(it);
+  }
+  // Near to far, then the ground, the smaller piece before the wider one under it, so that
+  // pixels already covered are not shaded again.
+  std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+    if (a.casts != b.casts) return a.casts;
+    if (!a.casts) return a.radius < b.radius;
+    return (a.centre - eye).length_sq() < (b.centre - eye).length_sq();
+  });
+  // Meshes of models that are gone (a rebuilt terrain) are let go after a while.
+  for (auto g = gpu_.begin(); g != gpu_.end();) {
+    if (frame_ - g->second.last_frame > 600) {
+      glDeleteBuffers(1, &g->second.vbo);
+      glDeleteBuffers(1, &g->second.ibo);
+      glDeleteVertexArrays(1, &g->second.vao);
+      g = gpu_.erase(g);
+    } else {
+      ++g;
     }
   }
 }
@@ -272,7 +336,7 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.f, 4.f);
   glUseProgram(depth_);
-  const GLint mvp = loc(depth_, "u_mvp");
+  const GLint mvp = u_->depth_mvp;
   for (const Item& it : items_) {
     if (!it.casts || it.transparent) continue;
     const Mat4 m = light_vp * it.model;
@@ -284,22 +348,21 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
 }
 
 void SceneRenderer::draw_items(bool transparent) {
-  const GLint model = loc(lit_, "u_model"), normal = loc(lit_, "u_normal_matrix");
-  const GLint color = loc(lit_, "u_color"), emission = loc(lit_, "u_emission"),
-              accent = loc(lit_, "u_accent");
-  const GLint surface = loc(lit_, "u_surface"), offset = loc(lit_, "u_uv_offset");
+  const auto& u = u_->lit;
   for (const Item& it : items_) {
     if (it.transparent != transparent) continue;
-    glStencilFunc(GL_ALWAYS, it.outline ? 1 : 0, 0xff);
-    glUniformMatrix4fv(model, 1, GL_FALSE, it.model.m);
+    // Only the outlined mark the stencil: an occluder in front of them still hides the
+    // outline by depth.
+    if (it.outline) glEnable(GL_STENCIL_TEST);
+    else glDisable(GL_STENCIL_TEST);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, it.model.m);
     float n[9];
     normal_matrix(it.model, n);
-    glUniformMatrix3fv(normal, 1, GL_FALSE, n);
-    set4(color, it.color);
-    set3(emission, it.emission);
-    set3(accent, it.accent);
-    glUniform1i(surface, static_cast<int>(it.surface));
-    glUniform2f(offset, it.uv_offset.x, it.uv_offset.y);
+    glUniformMatrix3fv(u.normal, 1, GL_FALSE, n);
+    set4(u.color, it.color);
+    set3(u.emission, it.emission);
+    set3(u.accent, it.accent);
+    glUniform2f(u.uv_offset, it.uv_offset.x, it.uv_offset.y);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++stats_.draws;
@@ -311,8 +374,8 @@ void SceneRenderer::draw_outlines() {
   glStencilFunc(GL_NOTEQUAL, 1, 0xff);
   glStencilMask(0x00);
   glDepthMask(GL_FALSE);
-  glUniform1i(loc(lit_, "u_unlit"), 1);
-  const GLint model = loc(lit_, "u_model"), color = loc(lit_, "u_color");
+  glUniform1i(u_->lit.unlit, 1);
+  const GLint model = u_->lit.model, color = u_->lit.color;
   const Object* counted = nullptr;
   for (const Item& it : items_) {
     if (!it.outline) continue;
@@ -332,7 +395,7 @@ void SceneRenderer::draw_outlines() {
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
   }
-  glUniform1i(loc(lit_, "u_unlit"), 0);
+  glUniform1i(u_->lit.unlit, 0);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
 }
@@ -363,7 +426,7 @@ void SceneRenderer::draw_particles(World& world, const Mat4& view_proj, Vec3 eye
                          p.color.b, p.color.a});
   }
   glUseProgram(sprite_);
-  glUniformMatrix4fv(loc(sprite_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+  glUniformMatrix4fv(u_->sprite.view_proj, 1, GL_FALSE, view_proj.m);
   glBindVertexArray(sprite_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
@@ -375,10 +438,10 @@ void SceneRenderer::draw_particles(World& world, const Mat4& view_proj, Vec3 eye
 }
 
 void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text) {
-  glUniform4f(loc(ui_, "u_rect"), r.min.x, r.min.y, r.max.x, r.max.y);
-  set4(loc(ui_, "u_color"), c);
-  glUniform1f(loc(ui_, "u_radius"), std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f}));
-  glUniform1i(loc(ui_, "u_textured"), text ? 1 : 0);
+  glUniform4f(u_->ui.rect, r.min.x, r.min.y, r.max.x, r.max.y);
+  set4(u_->ui.color, c);
+  glUniform1f(u_->ui.radius, std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f}));
+  glUniform1i(u_->ui.textured, text ? 1 : 0);
   if (text) glBindTexture(GL_TEXTURE_2D, text->texture);
   glDrawArrays(GL_TRIANGLES, 0, 6);
   ++stats_.widgets;
@@ -408,10 +471,10 @@ void SceneRenderer::draw_widgets(World& world, int width, int height, const Obje
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(ui_);
-  glUniform2f(loc(ui_, "u_canvas"), canvas_.x, canvas_.y);
-  glUniform1f(loc(ui_, "u_px"), 1.f / canvas_scale_);
+  glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
+  glUniform1f(u_->ui.px, 1.f / canvas_scale_);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(loc(ui_, "u_text"), 0);
+  glUniform1i(u_->ui.text, 0);
   glBindVertexArray(quad_vao_);
   glEnable(GL_SCISSOR_TEST);
   for (const PlacedWidget& w : placed) {
@@ -498,6 +561,7 @@ void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, i
 
 void SceneRenderer::draw(World& world, int width, int height, const Object* pressed) {
   stats_ = {};
+  ++frame_;
   width = std::max(1, width);
   height = std::max(1, height);
   canvas_ = canvas_size_for(width, height);
@@ -570,48 +634,48 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);
 
-    // Sky.
+    glUseProgram(lit_);
+    glUniformMatrix4fv(u_->lit.view_proj, 1, GL_FALSE, view_proj.m);
+    glUniformMatrix4fv(u_->lit.light_vp, 1, GL_FALSE, light_vp.m);
+    set3(u_->lit.light_dir, to_sun);
+    set3(u_->lit.light_color, sun);
+    const Color amb = look.ambient_light;
+    // The scene's ambient with a cool fill, so that faces turned from the sun keep their colour.
+    set3(u_->lit.ambient, Vec3{amb.r * 0.9f + 0.30f, amb.g * 0.95f + 0.33f, amb.b + 0.40f});
+    set3(u_->lit.sky, sky);
+    set3(u_->lit.eye, eye);
+    glUniform1f(u_->lit.fog_density, look.fog ? look.fog_density : 0.f);
+    glUniform1f(u_->lit.far, far_clip);
+    glUniform1f(u_->lit.flash, flash);
+    glUniform1i(u_->lit.unlit, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glUniform1i(u_->lit.shadow, 1);
+    glActiveTexture(GL_TEXTURE0);
+
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilMask(0xff);
+    draw_items(false);
+    glEnable(GL_STENCIL_TEST);
+    draw_outlines();
+    glDisable(GL_STENCIL_TEST);
+    // The sky fills what the battlefield left empty: drawn after it, it shades no pixel twice.
     const float tan_half = std::tan(std::clamp(camera->field_of_view, 1.f, 179.f) * kDeg2Rad * 0.5f);
     glDepthMask(GL_FALSE);
     glUseProgram(sky_);
-    set3(loc(sky_, "u_forward"), eye_rot * Vec3::forward());
-    set3(loc(sky_, "u_right"), (eye_rot * Vec3::right()) * (tan_half * aspect));
-    set3(loc(sky_, "u_up"), (eye_rot * Vec3::up()) * tan_half);
-    set3(loc(sky_, "u_horizon"), sky);
+    set3(u_->sky.forward, eye_rot * Vec3::forward());
+    set3(u_->sky.right, (eye_rot * Vec3::right()) * (tan_half * aspect));
+    set3(u_->sky.up, (eye_rot * Vec3::up()) * tan_half);
+    set3(u_->sky.horizon, sky);
     const Color zenith =
         look.fog ? sky : Color{sky.r * 0.62f, sky.g * 0.74f, std::min(1.f, sky.b * 1.05f), 1};
-    set3(loc(sky_, "u_zenith"), zenith);
-    set3(loc(sky_, "u_sun_dir"), to_sun);
+    set3(u_->sky.zenith, zenith);
+    set3(u_->sky.sun_dir, to_sun);
     glBindVertexArray(quad_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
 
-    glUseProgram(lit_);
-    glUniformMatrix4fv(loc(lit_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
-    glUniformMatrix4fv(loc(lit_, "u_light_vp"), 1, GL_FALSE, light_vp.m);
-    set3(loc(lit_, "u_light_dir"), to_sun);
-    set3(loc(lit_, "u_light_color"), sun);
-    const Color amb = look.ambient_light;
-    // The scene's ambient with a cool fill, so that faces turned from the sun keep their colour.
-    set3(loc(lit_, "u_ambient"), Vec3{amb.r * 0.9f + 0.30f, amb.g * 0.95f + 0.33f, amb.b + 0.40f});
-    set3(loc(lit_, "u_sky"), sky);
-    set3(loc(lit_, "u_eye"), eye);
-    glUniform1f(loc(lit_, "u_fog_density"), look.fog ? look.fog_density : 0.f);
-    glUniform1f(loc(lit_, "u_far"), far_clip);
-    glUniform1f(loc(lit_, "u_flash"), flash);
-    glUniform1i(loc(lit_, "u_unlit"), 0);
-    glUniform2f(loc(lit_, "u_shadow_texel"), 1.f / kShadowSize, 1.f / kShadowSize);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glUniform1i(loc(lit_, "u_shadow"), 1);
-    glActiveTexture(GL_TEXTURE0);
-
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilMask(0xff);
-    draw_items(false);
-    draw_outlines();
-    glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -619,18 +683,18 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glDepthMask(GL_TRUE);
 
     glUseProgram(sprite_);
-    set3(loc(sprite_, "u_sky"), sky);
-    set3(loc(sprite_, "u_eye"), eye);
-    glUniform1f(loc(sprite_, "u_fog_density"), look.fog ? look.fog_density : 0.f);
-    glUniform1f(loc(sprite_, "u_far"), far_clip);
+    set3(u_->sprite.sky, sky);
+    set3(u_->sprite.eye, eye);
+    glUniform1f(u_->sprite.fog_density, look.fog ? look.fog_density : 0.f);
+    glUniform1f(u_->sprite.far, far_clip);
     draw_particles(world, view_proj, eye, eye_rot);
 
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glUseProgram(ui_);
-    glUniform2f(loc(ui_, "u_canvas"), canvas_.x, canvas_.y);
-    glUniform1f(loc(ui_, "u_px"), 1.f / canvas_scale_);
-    glUniform1i(loc(ui_, "u_text"), 0);
+    glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
+    glUniform1f(u_->ui.px, 1.f / canvas_scale_);
+    glUniform1i(u_->ui.text, 0);
     draw_labels(world, view_proj, eye, width, height);
   }
 

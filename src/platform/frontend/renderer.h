@@ -43,12 +43,14 @@ class SceneRenderer {
 
  private:
   struct GpuMesh {
-    std::shared_ptr<const MeshData> data;  // kept, so that the address stays this mesh's
     unsigned vao = 0, vbo = 0, ibo = 0;
     int count = 0;
+    bool casts_shadow = true;
+    uint64_t last_frame = 0;
   };
   struct Item;
-  const GpuMesh& upload(const std::shared_ptr<const MeshData>& mesh);
+  struct Uniforms;
+  const GpuMesh& upload(const Model& model);
   void collect(World& world, const Mat4& view_proj, Vec3 eye, float far_clip);
   void draw_shadows(const Mat4& light_vp);
   void draw_items(bool transparent);
@@ -61,7 +63,9 @@ class SceneRenderer {
                bool wrap);
 
   MeshLibrary meshes_;
-  std::map<const MeshData*, GpuMesh> gpu_;
+  std::map<uint64_t, GpuMesh> gpu_;  // by model serial
+  uint64_t frame_ = 0;
+  std::unique_ptr<Uniforms> u_;
   std::vector<Item> items_;
   std::unique_ptr<TextCache> text_;
   FrameStats stats_;

@@ -3,24 +3,44 @@
 
 namespace engine::frontend::shaders {
 
+// The surface colours are worked out per vertex (the ground's tint comes with its
+// corners); only the tread links and the concrete grid need the pixel.
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in float a_surface;
+layout(location = 4) in vec3 a_tint;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_vp;
+uniform vec4 u_color;
+uniform vec3 u_accent;
 out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_local;
 out vec4 v_light;
+out vec3 v_base;
+flat out int v_surface;
+
 void main() {
   vec4 w = u_model * vec4(a_pos, 1.0);
+  int surface = int(a_surface + 0.5);
+  v_surface = surface;
   v_world = w.xyz;
   v_normal = u_normal_matrix * a_normal;
   v_local = a_pos;
   v_light = u_light_vp * w;
+  vec3 base = u_color.rgb;
+  if (surface == 2) {
+    base *= a_tint;
+  } else if (surface == 3) {
+    base = u_accent;
+  } else if (surface == 4) {
+    base = base * 0.25 + vec3(0.07, 0.07, 0.07);
+  }
+  v_base = base;
   gl_Position = u_view_proj * w;
 }
 )";
@@ -30,10 +50,10 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_local;
 in vec4 v_light;
+in vec3 v_base;
+flat in int v_surface;
 uniform vec4 u_color;
 uniform vec3 u_emission;
-uniform vec3 u_accent;
-uniform int u_surface;
 uniform int u_unlit;
 uniform vec2 u_uv_offset;
 uniform vec3 u_light_dir;
@@ -45,29 +65,14 @@ uniform float u_fog_density;
 uniform float u_far;
 uniform float u_flash;
 uniform sampler2DShadow u_shadow;
-uniform vec2 u_shadow_texel;
 out vec4 frag;
-
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  float a = fract(sin(dot(i, vec2(12.9898, 78.233))) * 43758.5453);
-  float b = fract(sin(dot(i + vec2(1, 0), vec2(12.9898, 78.233))) * 43758.5453);
-  float c = fract(sin(dot(i + vec2(0, 1), vec2(12.9898, 78.233))) * 43758.5453);
-  float d = fract(sin(dot(i + vec2(1, 1), vec2(12.9898, 78.233))) * 43758.5453);
-  return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
-}
 
 float lit_share(vec3 n) {
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, u_light_dir), 0.0));
-  float s = 0.0;
-  s += texture(u_shadow, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, p.z - bias));
-  s += texture(u_shadow, vec3(p.xy + vec2(0.5, -0.5) * u_shadow_texel, p.z - bias));
-  s += texture(u_shadow, vec3(p.xy + vec2(-0.5, 0.5) * u_shadow_texel, p.z - bias));
-  s += texture(u_shadow, vec3(p.xy + vec2(0.5, 0.5) * u_shadow_texel, p.z - bias));
-  return s * 0.25;
+  // One filtered lookup: the linear compare already blends four texels.
+  return texture(u_shadow, vec3(p.xy, p.z - bias));
 }
 
 void main() {
@@ -76,36 +81,22 @@ void main() {
     return;
   }
   vec3 n = normalize(v_normal);
-  vec3 base = u_color.rgb;
-  if (u_surface == 1) {
+  vec3 base = v_base;
+  if (v_surface == 1) {
     // Tread links across the track, moving with the texture offset.
     float link = fract(v_local.z * 2.5 + u_uv_offset.x * 21.8);
-    base *= link < 0.35 ? 0.45 : 0.8;
-    base = base * 0.5 + vec3(0.06);
-  } else if (u_surface == 2) {
-    float h = noise(v_world.xz * 0.05) * 0.6 + noise(v_world.xz * 0.31) * 0.4;
-    vec3 olive = vec3(0.46, 0.50, 0.28), grass = vec3(0.63, 0.60, 0.37), sand = vec3(0.76, 0.69, 0.50);
-    vec3 rock = vec3(0.42, 0.40, 0.36);
-    vec3 ground = mix(olive, grass, smoothstep(0.35, 0.7, h));
-    ground = mix(ground, sand, smoothstep(0.75, 0.95, h) * 0.7);
-    ground = mix(ground, sand, smoothstep(6.0, 30.0, v_world.y) * 0.5);
-    ground = mix(ground, rock, smoothstep(0.15, 0.45, 1.0 - n.y));
-    base *= ground;
-  } else if (u_surface == 3) {
-    base = u_accent;
-  } else if (u_surface == 4) {
-    base = base * 0.25 + vec3(0.07, 0.07, 0.07);
-  } else if (u_surface == 5) {
+    base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
+  } else if (v_surface == 5) {
     vec2 g = abs(fract(v_world.xz * 0.25) - 0.5);
     base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
   }
   float diffuse = max(dot(n, u_light_dir), 0.0) * lit_share(n);
   // A cool fill from the sky above and a little bounce from the ground.
-  vec3 ambient = u_ambient * (0.75 + 0.25 * n.y) + vec3(0.04, 0.035, 0.02) * max(-n.y, 0.0);
+  vec3 ambient = u_ambient * (0.75 + 0.25 * n.y);
   vec3 c = base * (ambient + u_light_color * diffuse) + u_emission + base * vec3(1.0, 0.6, 0.3) * u_flash;
   float d = distance(v_world, u_eye);
-  float fog = u_fog_density > 0.0 ? exp(-pow(u_fog_density * d, 2.0)) : 1.0;
-  fog *= 1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d);
+  float fd = u_fog_density * d;
+  float fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
   frag = vec4(mix(u_sky, c, fog), u_color.a);
 }
 )";
@@ -125,7 +116,7 @@ out vec2 v_ndc;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
   v_ndc = p;
-  gl_Position = vec4(p, 0.9999, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
@@ -140,10 +131,10 @@ uniform vec3 u_sun_dir;
 out vec4 frag;
 void main() {
   vec3 dir = normalize(u_forward + u_right * v_ndc.x + u_up * v_ndc.y);
-  float t = smoothstep(0.0, 0.6, dir.y);
-  vec3 c = mix(u_horizon, u_zenith, t);
-  c += vec3(1.0, 0.9, 0.7) * pow(max(dot(dir, u_sun_dir), 0.0), 200.0) * 0.6;
-  frag = vec4(c, 1.0);
+  vec3 c = mix(u_horizon, u_zenith, clamp(dir.y * 1.6, 0.0, 1.0));
+  // A soft glow around the sun; no pow: that is dear on a software renderer.
+  float sun = clamp((dot(dir, u_sun_dir) - 0.985) * 66.0, 0.0, 1.0);
+  frag = vec4(c + vec3(1.0, 0.9, 0.7) * (sun * sun * 0.6), 1.0);
 }
 )";
 
@@ -177,8 +168,8 @@ void main() {
   float a = v_color.a * smoothstep(1.0, 0.35, r);
   if (a < 0.004) discard;
   float d = distance(v_world, u_eye);
-  float fog = u_fog_density > 0.0 ? exp(-pow(u_fog_density * d, 2.0)) : 1.0;
-  fog *= 1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d);
+  float fd = u_fog_density * d;
+  float fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
   frag = vec4(mix(u_sky, v_color.rgb, fog), a);
 }
 )";

@@ -1,0 +1,54 @@
+// Drawing: one frame of a mission with all its enemies in view, at 1280 x 720, offscreen
+// on whatever OpenGL the machine has (Mesa's llvmpipe on a machine without a GPU).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/window_game.h"
+#include "mission/GameManager.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/world.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+void BM_DrawMissionFrame(benchmark::State& state) {
+  const int mission = static_cast<int>(state.range(0));
+  std::string why;
+  app::RunOptions options;
+  auto game = app::WindowGame::open(options, /*visible=*/false, why);
+  if (!game) {
+    state.SkipWithError(("no OpenGL: " + why).c_str());
+    return;
+  }
+  engine::World& world = game->world();
+  world.prefs().set_int("LevelNo", mission);
+  world.load_scene_now("Levels");
+  for (int i = 0; i < 60 * 7; ++i) game->frame(kFrame);
+  // Every target of the mission out, and the tank looking at them from the south.
+  GameManager* gm = GameManager::Instance();
+  engine::Object* group = gm->Enemies[static_cast<size_t>(mission - 1)].get();
+  engine::Vec3 centre{};
+  for (engine::Object* target : group->children()) {
+    target->set_active(true);
+    centre += target->position() / static_cast<float>(group->child_count());
+  }
+  gm->Hvy_Tank->set_position(centre + engine::Vec3{0, 0, -70});
+  gm->Hvy_Tank->set_rotation(engine::Quat::euler(0, 0, 0));
+  for (int i = 0; i < 30; ++i) game->frame(kFrame);
+  for (auto _ : state) {
+    if (!game->display().draw_offscreen(world, static_cast<int>(state.range(1)), static_cast<int>(state.range(1)) * 9 / 16, why)) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  const auto& stats = game->display().renderer().stats();
+  state.counters["draws"] = stats.draws;
+  state.counters["culled"] = stats.culled;
+  state.SetLabel("mission " + std::to_string(mission) + ", " + std::to_string(group->child_count()) + " enemies");
+}
+BENCHMARK(BM_DrawMissionFrame)->Args({4, 1280})->Args({15, 1280})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
