@@ -39,7 +39,8 @@ void BM_DrawMissionFrame(benchmark::State& state) {
   gm->Hvy_Tank->set_rotation(engine::Quat::euler(0, 0, 0));
   for (int i = 0; i < 30; ++i) game->frame(kFrame);
   for (auto _ : state) {
-    if (!game->display().draw_offscreen(world, static_cast<int>(state.range(1)), static_cast<int>(state.range(1)) * 9 / 16, why)) {
+    if (!game->display().draw_offscreen(world, static_cast<int>(state.range(1)),
+                                        static_cast<int>(state.range(1)) * 9 / 16, why)) {
       state.SkipWithError(why.c_str());
       break;
     }
@@ -47,8 +48,13 @@ void BM_DrawMissionFrame(benchmark::State& state) {
   const auto& stats = game->display().renderer().stats();
   state.counters["draws"] = stats.draws;
   state.counters["culled"] = stats.culled;
-  state.SetLabel("mission " + std::to_string(mission) + ", " + std::to_string(group->child_count()) + " enemies");
+  state.SetLabel("mission " + std::to_string(mission) + ", " + std::to_string(group->child_count()) +
+                 " enemies");
 }
-BENCHMARK(BM_DrawMissionFrame)->Args({4, 1280})->Args({15, 1280})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawMissionFrame)
+    ->Args({4, 1280})
+    ->Args({15, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -132,7 +132,10 @@ struct RectLayout {
 
 // The layout of a widget's object. Widgets whose object and ancestors have none are not
 // placed on the canvas: they are neither drawn nor reached by the pointer (the runner's
-// press and slider steps still reach them).
+// press and slider steps still reach them). A scene root with no layout anywhere below it
+// is not laid out yet: its buttons, sliders and texts are flowed into columns from the
+// top left of the canvas, so that every screen can be seen and played before it is laid
+// out.
 class Layout : public Behaviour<Layout> {
  public:
   RectLayout rect;
@@ -150,7 +153,12 @@ struct PlacedWidget {
   Object* object = nullptr;
   CanvasRect rect;
   CanvasRect clip;
+  bool flowed = false;  // placed by the flow of a root without a layout
 };
+
+// The cells of the flow, in canvas units.
+inline constexpr Vec2 kFlowCell{240.f, 40.f};
+inline constexpr float kFlowGap = 6.f;
 
 // Every placed object that is active in the hierarchy, in drawing order (depth first in
 // hierarchy order: later ones are drawn over earlier ones). Scroll views shift their

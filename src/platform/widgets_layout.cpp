@@ -18,9 +18,40 @@ float scroll_extent(const std::vector<PlacedWidget>& placed, size_t first, size_
   return right - view.max.x;
 }
 
+bool has_layout(const Object& o) {
+  if (o.get<Layout>()) return true;
+  for (const Object* c : o.children())
+    if (has_layout(*c)) return true;
+  return false;
+}
+
+bool flows(const Object& o) {
+  if (const auto* b = o.get<Button>(); b && b->running()) return true;
+  if (const auto* s = o.get<Slider>(); s && s->running()) return true;
+  if (const auto* t = o.get<Text>(); t && t->running() && !t->text.empty()) return true;
+  return false;
+}
+
 struct Placer {
   Vec2 canvas;
   std::vector<PlacedWidget> out;
+  int flow_index = 0;
+
+  // Buttons, sliders and texts one under the other, a new column when one is full; a
+  // button's own texts go with it.
+  void flow(Object& o, const CanvasRect& screen) {
+    if (!o.active_in_hierarchy()) return;
+    if (flows(o)) {
+      const int rows = std::max(1, static_cast<int>((canvas.y - kFlowGap) / (kFlowCell.y + kFlowGap)));
+      const float x = kFlowGap + static_cast<float>(flow_index / rows) * (kFlowCell.x + kFlowGap);
+      const float top =
+          canvas.y - kFlowGap - static_cast<float>(flow_index % rows) * (kFlowCell.y + kFlowGap);
+      ++flow_index;
+      out.push_back({&o, {{x, top - kFlowCell.y}, {x + kFlowCell.x, top}}, screen, true});
+      if (o.get<Button>()) return;
+    }
+    for (Object* c : o.children()) flow(*c, screen);
+  }
 
   void walk(Object& o, const CanvasRect& parent, const CanvasRect& clip, bool placed_above) {
     if (!o.active_in_hierarchy()) return;
@@ -31,7 +62,7 @@ struct Placer {
     const CanvasRect rect = rect_layout.resolve(parent, {local.x, local.y});
     CanvasRect inner_clip = clip;
     if (placed) {
-      out.push_back({&o, rect, clip});
+      out.push_back({&o, rect, clip, false});
       if (layout && layout->mask) inner_clip = clip.intersect(rect);
     }
     const size_t first_child = out.size();
@@ -71,9 +102,12 @@ Vec2 canvas_size_for(int width_px, int height_px) {
 }
 
 std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {
-  Placer p{canvas, {}};
+  Placer p{canvas, {}, 0};
   const CanvasRect screen{{0, 0}, canvas};
-  for (Object* root : world.roots()) p.walk(*root, screen, screen, false);
+  for (Object* root : world.roots()) {
+    if (has_layout(*root)) p.walk(*root, screen, screen, false);
+    else p.flow(*root, screen);
+  }
   return std::move(p.out);
 }
 

@@ -362,4 +362,38 @@ TEST_F(RunnerTest, ExecutableRunsTheGameAndTheProfileTool) {
   EXPECT_NE(r.output.find("missing.txt: cannot open the script"), std::string::npos) << r.output;
 }
 
+// Screenshots from the executable: at the end of a run and at a script's step, into PNG
+// files. A machine where no OpenGL context can be made at all skips this.
+TEST_F(RunnerTest, ExecutableDrawsScreenshots) {
+  // A process that drew keeps Mesa's own allocations until it ends: no leak check for it.
+  const std::string exe = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TANKGAME_EXE);
+  auto is_png = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    return in.gcount() == 8 && std::string(sig + 1, 3) == "PNG";
+  };
+  const fs::path first = dir_ / "first.png";
+  auto r = shell(exe + " --screenshot " + first.string() + " --size 320x180");
+  if (r.output.find("cannot draw a screenshot") != std::string::npos) GTEST_SKIP() << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(is_png(first));
+  EXPECT_NE(r.output.find("screenshots:         1 at 320 x 180"), std::string::npos) << r.output;
+
+  const fs::path mid = dir_ / "mid.png";
+  const fs::path script =
+      write("shot.txt", "load Demo\nframes 2\nscreenshot " + mid.string() +
+                            "\npress DemoButtons count\nexpect text Canvas/Clicks Clicks: 1\n");
+  r = shell(exe + " --headless --script " + script.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(is_png(mid));
+
+  // A file that cannot be written stops the run, naming it.
+  const fs::path bad =
+      write("bad.txt", "load Demo\nscreenshot " + (dir_ / "no" / "such" / "dir.png").string() + "\n");
+  r = shell(exe + " --headless --script " + bad.string());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("bad.txt:2: cannot write the screenshot"), std::string::npos) << r.output;
+}
+
 }  // namespace

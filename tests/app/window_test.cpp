@@ -197,6 +197,32 @@ TEST_F(WindowTest, KeysAndTheMouseOnTheJoystickDriveTheTank) {
   }
 }
 
+// The mission's music and the engine sound through the mixer (SDL's dummy driver where
+// there is no sound card); the player's effects level silences the effects, not the music.
+TEST_F(WindowTest, TheMissionIsHeardAtThePlayersLevels) {
+  if (!game_->sound()) GTEST_SKIP() << "no audio device: " << game_->sound_note();
+  struct Case {
+    float effects;
+    int audible_at_least, audible_at_most;
+  };
+  for (const Case& c : {Case{1.f, 3, 48}, Case{0.f, 1, 1}}) {
+    SCOPED_TRACE(c.effects);
+    world().prefs().set_int("onces", 1);
+    world().prefs().set_float("sound", c.effects);
+    Mission(4);
+    const int audible = game_->sound()->audible();
+    EXPECT_GE(audible, c.audible_at_least);
+    EXPECT_LE(audible, c.audible_at_most);
+  }
+  auto played = [&](const std::string& clip) {
+    for (const auto& s : world().sounds())
+      if (s.clip == clip) return true;
+    return false;
+  };
+  EXPECT_TRUE(played("bg_music"));
+  EXPECT_TRUE(played("EngineRunning"));
+}
+
 // Two fingers spreading on the screen narrow a pinch-zoomed camera's view.
 TEST_F(WindowTest, TwoFingersPinchACamera) {
   engine::Camera* camera = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/frontend/meshes.h"
+#include "platform/frontend/sound.h"
 #include "platform/frontend/synth.h"
 #include "platform/object.h"
 #include "platform/physics/collider.h"
@@ -192,6 +193,30 @@ TEST(Synth, TheEngineHumFollowsThePitch) {
     return static_cast<double>(best);
   };
   EXPECT_NEAR(period(0.6f) / period(1.2f), 2.0, 0.25);
+}
+
+TEST(Sound, PositionalSourcesFadeWithDistanceAndSitOnTheirSide) {
+  const Vec3 ear{}, right{1, 0, 0};
+  struct Case {
+    const char* what;
+    Vec3 source;
+    float blend;
+    float gain, pan;
+  };
+  const Case cases[] = {
+      {"within the minimum distance", {0, 0, 0.5f}, 1, 1, 0},
+      {"at twice the minimum, to the right", {2, 0, 0}, 1, 0.5f, 1},
+      {"far to the left", {-100, 0, 0}, 1, 0.01f, -1},
+      {"past the maximum", {0, 0, 600}, 1, 0, 0},
+      {"flat, however far", {-100, 0, 0}, 0, 1, 0},
+      {"half positional", {-2, 0, 0}, 0.5f, 0.75f, -0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Placement p = place_voice(ear, right, c.source, 1.f, 500.f, c.blend);
+    EXPECT_NEAR(p.gain, c.gain, 1e-4f);
+    EXPECT_NEAR(p.pan, c.pan, 1e-4f);
+  }
 }
 
 }  // namespace

@@ -465,6 +465,37 @@ void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float s
   ui_rect({{x, y}, {x + w, y + h}}, c, 0, t);
 }
 
+namespace {
+
+// What a button that is not laid out yet says: its first text, else its object's name.
+std::string caption_of(const Object& o) {
+  for (const Object* c : o.children())
+    if (const Text* t = c->get<Text>(); t && t->running() && !t->text.empty()) return t->text;
+  return o.name();
+}
+
+}  // namespace
+
+void SceneRenderer::draw_flowed(const PlacedWidget& w, Color plate) {
+  const Object& o = *w.object;
+  ui_rect(w.rect, plate, 8.f);
+  const CanvasRect inner{w.rect.min + Vec2{10, 0}, w.rect.max - Vec2{10, 0}};
+  if (const Slider* s = o.get<Slider>(); s && s->running()) {
+    const float span = s->max_value - s->min_value;
+    const float t = span != 0 ? (s->value() - s->min_value) / span : 0.f;
+    const float mid = inner.center().y;
+    ui_rect({{inner.min.x, mid - 3}, {inner.max.x, mid + 3}}, {0.1f, 0.1f, 0.1f, 0.8f}, 3);
+    const float kx = inner.min.x + inner.size().x * t;
+    ui_rect({{kx - 9, mid - 9}, {kx + 9, mid + 9}}, {1.f, 0.72f, 0.2f, 1}, 9);
+    return;
+  }
+  if (o.get<Button>()) {
+    ui_text(caption_of(o), inner, Color::white(), 16, TextAlign::kCenter, true, false);
+  } else if (const Text* t = o.get<Text>()) {
+    ui_text(t->text, inner, t->color, 16, TextAlign::kLeft, t->bold, false);
+  }
+}
+
 void SceneRenderer::draw_widgets(World& world, int width, int height, const Object* pressed) {
   const std::vector<PlacedWidget> placed = place_widgets(world, canvas_);
   glDisable(GL_DEPTH_TEST);
@@ -492,6 +523,11 @@ void SceneRenderer::draw_widgets(World& world, int width, int height, const Obje
       if (down) c = {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a};
       return c;
     };
+    if (w.flowed) {
+      draw_flowed(
+          w, shade(button && button->running() ? Color{0.20f, 0.23f, 0.20f, 0.9f} : Color{0, 0, 0, 0.45f}));
+      continue;
+    }
     if (const Image* img = o.get<Image>(); img && img->running()) {
       CanvasRect r = w.rect;
       const float f = img->fill_amount();

@@ -129,11 +129,28 @@ SoundOut::~SoundOut() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+Placement place_voice(Vec3 ear, Vec3 ear_right, Vec3 source, float min_distance, float max_distance,
+                      float blend) {
+  const Vec3 to = source - ear;
+  const float d = to.length();
+  const float min_d = std::max(0.01f, min_distance);
+  const float far_gain = d > max_distance ? 0.f : d <= min_d ? 1.f : min_d / d;
+  blend = std::clamp(blend, 0.f, 1.f);
+  return {(1 - blend) + blend * far_gain, d > 1e-3f ? blend * dot(to / d, ear_right) : 0.f};
+}
+
 SoundOut::Chunk& SoundOut::chunk_for(const std::string& clip_name) {
   return *chunks_.at(static_cast<int>(sound_kind(clip_name)));
 }
 
 int SoundOut::playing() const { return Mix_Playing(-1); }
+
+int SoundOut::audible() const {
+  int n = 0;
+  for (int ch = 0; ch < kChannels; ++ch)
+    n += Mix_Playing(ch) && !Mix_Paused(ch) && Mix_Volume(ch, -1) > 0 ? 1 : 0;
+  return n;
+}
 
 void SoundOut::stop(int channel) {
   if (channel < 0) return;
@@ -181,15 +198,9 @@ void SoundOut::update(World& world, const MixLevels& levels) {
         else Mix_Resume(ch);
         it->second.paused = v.paused;
       }
-      // Distance and direction, as much as the source is positional.
-      const Vec3 to = src->object().position() - ear;
-      const float d = to.length();
-      const float min_d = std::max(0.01f, src->min_distance);
-      float far_gain = d <= min_d ? 1.f : min_d / d;
-      if (d > src->max_distance) far_gain = 0.f;
-      const float blend = src->spatial_blend();
-      const float gain = (1 - blend) + blend * far_gain;
-      const float pan = d > 1e-3f ? blend * dot(to / d, ear_right) : 0.f;
+      const Placement at = place_voice(ear, ear_right, src->object().position(), src->min_distance,
+                                       src->max_distance, src->spatial_blend());
+      const float gain = at.gain, pan = at.pan;
       const bool music = src->object().compare_tag("music");
       const float level = std::clamp(
           src->effective_volume() * v.volume_scale * gain * (music ? levels.music : levels.effects), 0.f,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/entity.h"
+#include "platform/math.h"
 
 namespace engine {
 class World;
@@ -17,6 +18,16 @@ class AudioSource;
 }  // namespace engine
 
 namespace engine::frontend {
+
+// How loud and on which side a source is heard: positional sources (spatial blend 1)
+// fade with distance past their minimum distance (a half at twice it) and are silent past
+// their maximum; flat ones (blend 0) are heard as they are, in the middle.
+struct Placement {
+  float gain = 1.f;  // 0..1
+  float pan = 0.f;   // -1 left .. 1 right
+};
+Placement place_voice(Vec3 ear, Vec3 ear_right, Vec3 source, float min_distance, float max_distance,
+                      float blend);
 
 struct MixLevels {
   float music = 1.f;    // sources on objects tagged "music"
@@ -32,8 +43,9 @@ class SoundOut {
   SoundOut& operator=(const SoundOut&) = delete;
 
   void update(World& world, const MixLevels& levels);
-  // Channels playing now, for tests.
+  // Channels playing now, and those of them at a volume above 0, for tests.
   int playing() const;
+  int audible() const;
   const std::string& driver() const { return driver_; }
 
   struct Live;  // the live hum of a channel
