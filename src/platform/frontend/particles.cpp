@@ -35,7 +35,7 @@ StyleSpec spec(EffectStyle s) {
     case EffectStyle::kFire:
       return {30, 1.4f, 1, 0.6f, 2.5f, 0.8f, 2.4f, {1.f, 0.55f, 0.15f, 0.9f}, {0.25f, 0.24f, 0.23f, 0.f}};
     case EffectStyle::kExplosion:
-      return {220, 1.6f, 0.12f, 6.f, 1.5f, 1.4f, 4.5f, {1.f, 0.75f, 0.3f, 1.f}, {0.3f, 0.29f, 0.28f, 0.f}};
+      return {220, 1.6f, 0.12f, 6.f, 1.5f, 1.4f, 4.5f, {1.f, 0.72f, 0.28f, 0.9f}, {0.32f, 0.31f, 0.30f, 0.f}};
     case EffectStyle::kMuzzle:
       return {120, 0.15f, 0.5f, 8.f, 0.f, 0.6f, 1.2f, {1.f, 0.9f, 0.6f, 1.f}, {1.f, 0.6f, 0.2f, 0.f}};
     case EffectStyle::kSmoke:
@@ -87,9 +87,12 @@ void emit_particles(const ParticleSystem& effect, EffectStyle style, Vec3 origin
     const float travel = v * s.life * (1 - std::exp(-3 * k)) / 3;
     Particle p;
     p.position = origin + dir * travel + Vec3{0, s.rise * age, 0};
-    p.size = s.size0 + (s.size1 - s.size0) * std::sqrt(k);
-    p.color = mix(s.hot, s.cold, std::min(1.f, k * 1.3f));
-    if (k < 0.1f) p.color.a *= k / 0.1f;  // fade in
+    // Each puff its own size; a fireball cools to smoke within its first third.
+    p.size = (s.size0 + (s.size1 - s.size0) * std::sqrt(k)) * (0.6f + 0.8f * hash01(key + 3));
+    const float cool = std::min(1.f, k / 0.35f);
+    p.color = mix(s.hot, s.cold, cool * cool * (3 - 2 * cool));
+    p.color.a = s.hot.a * std::pow(1 - k, 1.5f) * (0.5f + 0.5f * hash01(key + 4));
+    if (k < 0.08f) p.color.a *= k / 0.08f;  // fade in
     out.push_back(p);
   }
 }
