@@ -366,8 +366,8 @@ TEST_F(RunnerTest, ExecutableRunsTheGameAndTheProfileTool) {
 // files. A machine where no OpenGL context can be made at all skips this.
 TEST_F(RunnerTest, ExecutableDrawsScreenshots) {
   // A process that drew keeps Mesa's own allocations until it ends: no leak check for it.
-  const std::string exe =
-      "ASAN_OPTIONS=detect_leaks=0 " + std::string(TANKGAME_EXE) + " --profile " + (dir_ / "shots.db").string();
+  const std::string exe = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TANKGAME_EXE) + " --profile " +
+                          (dir_ / "shots.db").string();
   auto is_png = [](const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     char sig[8] = {};
