@@ -63,14 +63,13 @@ void Paint(const std::shared_ptr<engine::Material>& m, Color c, Color accent = k
   m->accent_color = accent;
 }
 
-void Show(World& world, Object& o, const std::string& mesh, std::shared_ptr<engine::Material> material) {
+void Show(Object& o, const std::string& mesh, std::shared_ptr<engine::Material> material) {
   auto* r = o.get<engine::Renderer>();
   if (!r) r = &o.add<engine::Renderer>();
   if (!r->material()) r->set_material(std::move(material));
   auto* f = o.get<engine::MeshFilter>();
   if (!f) f = &o.add<engine::MeshFilter>();
   if (!f->mesh) f->mesh = NamedMesh(mesh);
-  (void)world;
 }
 
 float Hills(float x, float z) {
@@ -113,7 +112,7 @@ void GrowOver(Vec3& lo, Vec3& hi, const Object& o) {
   for (const Object* c : o.children()) GrowOver(lo, hi, *c);
 }
 
-void AuthorPlayerTank(World& world, GameManager& gm) {
+void AuthorPlayerTank(GameManager& gm) {
   Object* tank = gm.Hvy_Tank.get();
   if (!tank) return;
   if (Object* hull = tank->find("Hull"))
@@ -124,8 +123,8 @@ void AuthorPlayerTank(World& world, GameManager& gm) {
     left->set_local_position({-kTrackX, kTrackY, 0});
     right->set_local_position({kTrackX, kTrackY, 0});
     if (auto* r = left->get<engine::Renderer>()) Paint(r->material(), kTrack);
-    Show(world, *left, "Tank_Track", nullptr);
-    Show(world, *right, "Tank_Track", nullptr);
+    Show(*left, "Tank_Track", nullptr);
+    Show(*right, "Tank_Track", nullptr);
   }
   if (Object* wheels = tank->find("Wheels")) {
     const size_t n = wheels->child_count();
@@ -135,13 +134,13 @@ void AuthorPlayerTank(World& world, GameManager& gm) {
       const size_t k = i < n / 2 ? i : i - n / 2;
       const float along = (static_cast<float>(k) - (static_cast<float>(n / 2) - 1) * 0.5f) * kWheelPitch;
       w->set_local_position({side * kWheelX, kWheelY, along});
-      Show(world, *w, "Tank_Wheel", nullptr);
+      Show(*w, "Tank_Wheel", nullptr);
     }
   }
   if (Object* barrel = tank->find("Turret/Barrel")) {
     auto metal = engine::make_material("Tank_GunMetal");
     Paint(metal, kGunMetal);
-    Show(world, *barrel, "Tank_Barrel", metal);
+    Show(*barrel, "Tank_Barrel", metal);
   }
   for (size_t i = 0; i < gm.TankMats.size() && i < kTankMats.size(); ++i) Paint(gm.TankMats[i], kTankMats[i]);
 
@@ -178,13 +177,13 @@ void AuthorEnemyLooks(World& world, GameManager& gm) {
         barrel.set_local_position({0, 0.1f, 1.0f});
         barrel.set_tag("E1");
         auto* r = turret->get<engine::Renderer>();
-        Show(world, barrel, "Enemy_Barrel", r ? r->material() : nullptr);
+        Show(barrel, "Enemy_Barrel", r ? r->material() : nullptr);
       }
     }
   }
 }
 
-void AuthorTerrain(World& world, GameManager& gm) {
+void AuthorTerrain(GameManager& gm) {
   for (size_t m = 1; m < gm.levels.size(); ++m) {
     Object* level = gm.levels[m].get();
     Object* terrain = level ? level->find("Terrain") : nullptr;
@@ -194,7 +193,7 @@ void AuthorTerrain(World& world, GameManager& gm) {
     if (m - 1 < gm.levelpos.size())
       if (const Object* start = gm.levelpos[m - 1].get()) Grow(lo, hi, start->position());
     auto ground = engine::make_material("Terrain");
-    Show(world, *terrain, "", ground);
+    Show(*terrain, "", ground);
     terrain->get<engine::MeshFilter>()->mesh = TerrainMesh(lo, hi, terrain->position());
   }
   // The environments' ground reaches past every mission's hills.
@@ -209,9 +208,9 @@ void AuthorTerrain(World& world, GameManager& gm) {
 
 void AuthorLooks(World& world, GameManager& gm) {
   world.build([&] {
-    AuthorPlayerTank(world, gm);
+    AuthorPlayerTank(gm);
     AuthorEnemyLooks(world, gm);
-    AuthorTerrain(world, gm);
+    AuthorTerrain(gm);
     for (const auto& jet : {"VictoryJets/Jet1", "VictoryJets/Jet2", "VictoryJets/Jet3"})
       if (Object* o = world.find_path(jet))
         if (auto* r = o->get<engine::Renderer>()) Paint(r->material(), {0.55f, 0.58f, 0.6f, 1});

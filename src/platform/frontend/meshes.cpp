@@ -456,7 +456,10 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
       // A new mesh at the address of a freed one, or the same mesh with other triangles.
       if (it == authored_.end() || it->second.first.expired() ||
           it->second.second.parts.front().mesh->triangle_count() != mesh->triangle_count()) {
-        Model m{{part(share(from_mesh(*mesh)), {}, Surface::kTerrain)}, {}, {}};
+        // Authored triangles are ground unless their name says otherwise.
+        const Model* named = by_name(mesh->name);
+        const bool ground = mesh->name.empty() || named == &models_.at("ground");
+        Model m{{part(share(from_mesh(*mesh)), {}, ground ? Surface::kTerrain : Surface::kMaterial)}, {}, {}};
         m.compute_bounds();
         it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m)))
                  .first;

@@ -496,7 +496,7 @@ void SceneRenderer::draw_flowed(const PlacedWidget& w, Color plate) {
   }
 }
 
-void SceneRenderer::draw_widgets(World& world, int width, int height, const Object* pressed) {
+void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
   const std::vector<PlacedWidget> placed = place_widgets(world, canvas_);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -563,12 +563,9 @@ void SceneRenderer::draw_widgets(World& world, int width, int height, const Obje
       ui_text(t->text, w.rect, shade(t->color), t->font_size, t->alignment, t->bold, true);
   }
   glDisable(GL_SCISSOR_TEST);
-  (void)width;
-  (void)height;
 }
 
-void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye, int /*width*/,
-                                int /*height*/) {
+void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye) {
   glUseProgram(ui_);
   glBindVertexArray(quad_vao_);
   for (HealthLabel* label : world.find_all<HealthLabel>()) {
@@ -731,10 +728,10 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
     glUniform1f(u_->ui.px, 1.f / canvas_scale_);
     glUniform1i(u_->ui.text, 0);
-    draw_labels(world, view_proj, eye, width, height);
+    draw_labels(world, view_proj, eye);
   }
 
-  draw_widgets(world, width, height, pressed);
+  draw_widgets(world, pressed);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   text_->end_frame();
