@@ -39,12 +39,24 @@ bool display_available() {
 }
 
 std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string& why) {
-  // Without a server a hidden window still draws, on SDL's offscreen driver.
-  if (!options.visible && !display_available()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (options.visible && !display_available()) {
     why = "there is no display (DISPLAY is not set)";
     return nullptr;
   }
+  // Without a server a hidden window still draws, on SDL's offscreen driver; so it does
+  // when the server named in DISPLAY does not answer.
+  if (!options.visible && !display_available()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  std::unique_ptr<Display> d = open_with(options, why);
+  if (!d && !options.visible && display_available() && !has_env("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    std::string again;
+    d = open_with(options, again);
+    if (!d) why += "; offscreen: " + again;
+  }
+  return d;
+}
+
+std::unique_ptr<Display> Display::open_with(const DisplayOptions& options, std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -69,6 +69,7 @@ class Display {
 
  private:
   Display() = default;
+  static std::unique_ptr<Display> open_with(const DisplayOptions& options, std::string& why);
   void key(World& world, const std::string& name, bool down);
 
   void* window_ = nullptr;   // SDL_Window
