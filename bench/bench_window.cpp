@@ -38,9 +38,12 @@ void BM_DrawMissionFrame(benchmark::State& state) {
   gm->Hvy_Tank->set_position(centre + engine::Vec3{0, 0, -70});
   gm->Hvy_Tank->set_rotation(engine::Quat::euler(0, 0, 0));
   for (int i = 0; i < 30; ++i) game->frame(kFrame);
+  // The game moves on a frame between pictures, as it does in play; only drawing is timed.
   for (auto _ : state) {
-    if (!game->display().draw_offscreen(world, static_cast<int>(state.range(1)),
-                                        static_cast<int>(state.range(1)) * 9 / 16, why)) {
+    state.PauseTiming();
+    world.step(kFrame);
+    state.ResumeTiming();
+    if (!game->display().draw_offscreen(world, 1280, 720, why)) {
       state.SkipWithError(why.c_str());
       break;
     }
@@ -51,10 +54,6 @@ void BM_DrawMissionFrame(benchmark::State& state) {
   state.SetLabel("mission " + std::to_string(mission) + ", " + std::to_string(group->child_count()) +
                  " enemies");
 }
-BENCHMARK(BM_DrawMissionFrame)
-    ->Args({4, 1280})
-    ->Args({15, 1280})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_DrawMissionFrame)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -86,8 +86,8 @@ Vec3 transform(const ModelPart& p, Vec3 v) { return p.offset + p.rotation * scal
 // The models of the battlefield, sized in metres: z forward, y up.
 std::map<std::string, Model> build_models() {
   const auto box = share(make_box(Vec3::one()));
-  const auto cylinder = share(make_cylinder(0.5f, 1.f, 16));
-  const auto cylinder_fine = share(make_cylinder(0.5f, 1.f, 20));
+  const auto cylinder = share(make_cylinder(0.5f, 1.f, 10));
+  const auto cylinder_fine = share(make_cylinder(0.5f, 1.f, 14));
   const auto cone = share(make_cone(0.5f, 1.f, 16));
   const auto sphere = share(make_sphere(0.5f, 8, 16));
   const auto capsule = share(make_capsule(0.5f, 2.f, 12));

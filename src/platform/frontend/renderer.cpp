@@ -20,6 +20,7 @@ namespace engine::frontend {
 namespace {
 
 constexpr int kShadowSize = 1024;
+constexpr uint64_t kShadowEveryFrames = 2;
 constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
 constexpr float kLabelHeight = 4.2f;       // metres above an enemy's body
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
@@ -653,16 +654,28 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
             flash, flash_of(*fx, style_for(fx->object().name())) * std::clamp(40.f / (d + 1.f), 0.f, 1.f));
       }
 
-    const Vec3 focus = eye + (eye_rot * Vec3::forward()) * (kShadowHalfExtent * 0.7f);
-    const Mat4 light_view = Mat4::view(focus + to_sun * 200.f, sun_rot);
-    const Mat4 light_vp = Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
-                                      kShadowHalfExtent, 1.f, 500.f) *
-                          light_view;
+    // The shadow map follows the view, snapped to whole texels so that still shadows do
+    // not shimmer, and is drawn every second frame of the world: a shadow a frame late is
+    // not seen. A picture taken later (a screenshot) draws it anew.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    draw_shadows(light_vp);
+    const uint64_t now = world.frame_count();
+    if (!shadow_drawn_ || now < shadow_frame_ || now - shadow_frame_ >= kShadowEveryFrames) {
+      Vec3 focus = eye + (eye_rot * Vec3::forward()) * (kShadowHalfExtent * 0.7f);
+      const float texel = 2.f * kShadowHalfExtent / static_cast<float>(kShadowSize);
+      const Vec3 r = sun_rot * Vec3::right(), u = sun_rot * Vec3::up();
+      focus = focus - r * std::fmod(dot(focus, r), texel) - u * std::fmod(dot(focus, u), texel);
+      const Mat4 light_view = Mat4::view(focus + to_sun * 200.f, sun_rot);
+      shadow_vp_ = Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent,
+                               1.f, 500.f) *
+                   light_view;
+      draw_shadows(shadow_vp_);
+      shadow_frame_ = now;
+      shadow_drawn_ = true;
+    }
+    const Mat4& light_vp = shadow_vp_;
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);

@@ -76,6 +76,9 @@ class SceneRenderer {
   unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0;
   float canvas_scale_ = 1.f;  // pixels per canvas unit
   Vec3 eye_{};
+  Mat4 shadow_vp_;             // what the shadow map was drawn with
+  uint64_t shadow_frame_ = 0;  // the world's frame it was drawn in
+  bool shadow_drawn_ = false;
   float world_per_pixel_ = 0.001f;  // at one metre from the eye
   Vec2 canvas_{};
   int viewport_w_ = 0, viewport_h_ = 0;
