@@ -2,6 +2,7 @@
 // on whatever OpenGL the machine has (Mesa's llvmpipe on a machine without a GPU).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/window_game.h"
@@ -16,6 +17,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 void BM_DrawMissionFrame(benchmark::State& state) {
   const int mission = static_cast<int>(state.range(0));
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a benchmark makes no noise
   std::string why;
   app::RunOptions options;
   auto game = app::WindowGame::open(options, /*visible=*/false, why);

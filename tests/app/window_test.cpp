@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -58,6 +59,8 @@ bool HealthGreen(const unsigned char* p) { return p[1] > 160 && p[0] < 140 && p[
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Tests are heard by nobody: SDL's dummy driver takes the sound, sound card or not.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string why;
     app::RunOptions options;
     options.width = kWidth;
