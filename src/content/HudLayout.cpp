@@ -115,7 +115,7 @@ std::vector<Placement> Placements() {
        Round(kButton, 64, "RST", 14)},
       {"Canvas/Controls/EngineButton", At(kBottomRight, {-270, 220}, {64, 64}),
        Round(kButton, 64, "ENG", 14)},
-      {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 36}, {180, 36}), {kPanel, 8}},
+      {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 36}, {180, 36}), {}},
       {"Canvas/Controls/Crosshair", At(kCentre, {}, {44, 44}), {}},
       {"Canvas/Controls/CounterFrame", At(kTop, {0, -42}, {340, 56}), {kPanel, 10}},
       // Top centre: what to do and how far along it is.
@@ -160,6 +160,8 @@ std::vector<Placement> Placements() {
        At(kBottom, {-255, 70}, {160, 56}),
        {kButton, 12, "HANGAR", 22}},
       {"Canvas/Panels/FailPanel", RectLayout::fill(), {Color{0.25f, 0.02f, 0.02f, 0.55f}}},
+      // A hit reddens the whole view for a moment.
+      {"Canvas/Panels/HitFlash", RectLayout::fill(), {Color{0.85f, 0.05f, 0.03f, 0.28f}}},
       {"Canvas/Panels/FailPanel/RetryButton", At(kCentre, {0, 0}, {280, 60}), {kAmber, 12, "RETRY", 22}},
       {"Canvas/Panels/FailPanel/HomeButton", At(kCentre, {0, -70}, {280, 60}), {kButton, 12, "HOME", 22}},
   };
