@@ -125,6 +125,27 @@ std::map<std::string, Model> build_models() {
       part(cylinder_fine, {0, 0, 0.15f}, Surface::kDark, along_z, {0.4f, 0.3f, 0.4f}),
   });
   m["tank_track"] = model({part(box, {}, Surface::kTread, {}, {0.7f, 1.0f, 6.8f})});
+  // A whole tank in one renderer (the menu's and the hangar's): the parts above, assembled.
+  {
+    std::vector<Part> whole;
+    auto add = [&](const Model& from, Vec3 at) {
+      for (Part p : from.parts) {
+        p.offset = p.offset + at;
+        whole.push_back(p);
+      }
+    };
+    add(m["tank_hull"], {});
+    add(m["tank_turret"], {0, 2.0f, 0});
+    add(m["tank_barrel"], {0, 2.45f, 1.3f});
+    for (float side : {-1.f, 1.f}) {
+      Part tread = m["tank_track"].parts.front();
+      tread.offset = {side * 1.35f, 0.55f, 0};
+      whole.push_back(tread);
+    }
+    m["tank_whole"] = model(std::move(whole));
+  }
+  // Marks a tank leaves behind are not solid things: nothing is drawn for them.
+  m["nothing"] = Model{};
   m["tank_wheel"] = model({
       part(cylinder_fine, {}, Surface::kDark, along_x, {0.9f, 0.28f, 0.9f}),
       part(cylinder, {0.1f, 0, 0}, Surface::kMaterial, along_x, {0.45f, 0.12f, 0.45f}),

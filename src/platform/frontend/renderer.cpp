@@ -281,6 +281,7 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
     if (!r->visible()) continue;
     const Object& o = r->object();
     const Model& model = meshes_.for_renderer(*r);
+    if (model.parts.empty()) continue;
     const Mat4 world_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
     const Vec3 mid = (model.bounds_min + model.bounds_max) * 0.5f;
     const Vec3 s = o.lossy_scale();
