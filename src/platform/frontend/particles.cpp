@@ -20,7 +20,7 @@ float hash01(uint32_t x) {
   return static_cast<float>(x & 0xffffff) / static_cast<float>(0x1000000);
 }
 
-struct StyleSpec {
+struct StyleLook {
   float rate;   // particles per second while emitting
   float life;   // seconds
   float burst;  // share of the duration that emits, for effects that do not loop
@@ -30,7 +30,7 @@ struct StyleSpec {
   Color hot, cold;  // colour when born and when it dies
 };
 
-StyleSpec spec(EffectStyle s) {
+StyleLook look_of(EffectStyle s) {
   switch (s) {
     case EffectStyle::kFire:
       return {30, 1.4f, 1, 0.6f, 2.5f, 0.8f, 2.4f, {1.f, 0.55f, 0.15f, 0.9f}, {0.25f, 0.24f, 0.23f, 0.f}};
@@ -64,7 +64,7 @@ EffectStyle style_for(const std::string& name) {
 void emit_particles(const ParticleSystem& effect, EffectStyle style, Vec3 origin, uint32_t seed,
                     std::vector<Particle>& out) {
   if (!effect.is_playing()) return;
-  const StyleSpec s = spec(style);
+  const StyleLook s = look_of(style);
   const float t = static_cast<float>(effect.time());
   const float duration = static_cast<float>(std::max(0.05, effect.duration));
   // Births: every 1/rate seconds from the start (looping effects) or within the burst.
