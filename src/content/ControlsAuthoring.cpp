@@ -10,6 +10,7 @@
 #include "platform/world.h"
 #include "tank/HVY_MainCamera.h"
 #include "tank/HVY_TankGunController.h"
+#include "tank/HVY_UIDashboard.h"
 #include "tank/HVY_UIDashboardButton.h"
 #include "tank/HVY_UIDragController.h"
 #include "tank/HVY_UIJoystickController.h"
@@ -93,6 +94,21 @@ void AuthorHud(World& world, GameManager& gm, HVY_UIMobileButtons& touch) {
   }
 }
 
+// The gun's dashboard: shell and rounds beside the reload indicator, the crosshair, and
+// the turret's angle on the compass.
+void AuthorDashboard(World& world, Object& canvas) {
+  Object* controls = canvas.find("Controls");
+  if (!controls) return;
+  auto& dashboard = canvas.add<HVY_UIDashboard>();
+  if (Object* reload = controls->find("ReloadIndicator")) {
+    dashboard.ammunationName = Ref<engine::Text>(world.create("AmmoName", reload).add<engine::Text>());
+    dashboard.ammunationCount = Ref<engine::Text>(world.create("AmmoCount", reload).add<engine::Text>());
+  }
+  if (Object* cross = controls->find("Crosshair")) dashboard.crosshair = Ref<Object>(cross);
+  if (Object* compass = controls->find("Compass"))
+    dashboard.turretIndicator = Ref<Object>(world.create("TurretIndicator", compass));
+}
+
 void AuthorCameraRig(World& world, GameManager& gm) {
   Object* rig = gm.pivot_CamShake.get();
   Object* tank = gm.Hvy_Tank.get();
@@ -114,6 +130,7 @@ void AuthorControls(World& world, GameManager& gm) {
     if (!canvas || canvas->get<HVY_UIMobileButtons>()) return;
     auto& touch = canvas->add<HVY_UIMobileButtons>();
     AuthorHud(world, gm, touch);
+    AuthorDashboard(world, *canvas);
     AuthorCameraRig(world, gm);
   });
 }

@@ -1,17 +1,21 @@
 #include "content/EnemyAuthoring.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "enemies/AircraftGunShooting.h"
 #include "enemies/E1health.h"
+#include "enemies/EbulletExplusion.h"
 #include "enemies/EnemyShooting.h"
 #include "mission/GameManager.h"
 #include "mission/PowerGenerator.h"
 #include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/object.h"
-#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 using engine::Object;
 using engine::Ref;
+using engine::Vec3;
 
 constexpr int kMissions = 15;
 
@@ -30,8 +35,8 @@ constexpr std::array<float, kMissions> kHealthPerMission = {60,  60,  80,  100, 
 // The visible parts of a body, in child order; positions 1 and 2 are the treads.
 struct PartSpec {
   const char* name;
-  engine::Vec3 position;
-  engine::Vec3 size;
+  Vec3 position;
+  Vec3 size;
 };
 constexpr std::array<PartSpec, 4> kParts = {{
     {"Hull", {0.f, 1.f, 0.f}, {3.f, 1.2f, 5.f}},
@@ -39,10 +44,35 @@ constexpr std::array<PartSpec, 4> kParts = {{
     {"TrackRight", {1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}},
     {"Turret", {0.f, 2.1f, -0.3f}, {2.f, 1.f, 2.4f}},
 }};
+constexpr size_t kTurretPart = 3;
 
-constexpr float kEngagementRadius = 70.f;  // the gun wakes when the player rolls into it
-constexpr engine::Vec3 kSkullAbove{0.f, 6.f, 0.f};
+// The gun wakes when the player rolls into this range. The targets of a mission stand
+// 12 apart in a row, so a tank fighting one is in range of its neighbours too, and a tank
+// that backs off beyond it is out of the fight.
+constexpr float kEngagementRadius = 70.f;
+// The muzzle, on the turret's front, 1.9 above the enemy's base (the tank's "Ptank"
+// volume is laid out for this height).
+constexpr Vec3 kMuzzleOnTurret{0.f, -0.2f, 4.3f};
+constexpr Vec3 kSkullAbove{0.f, 6.f, 0.f};
 constexpr double kSkullPopSeconds = 0.6;
+
+// The enemy shell's volume reaches one physics step of flight ahead of it (300 units/s
+// over 0.02 s), so that a fast shell cannot pass through a hull between two steps.
+constexpr float kShellRadius = 0.3f;
+constexpr float kShellReach = 6.6f;
+constexpr float kShellMass = 10.f;
+constexpr double kShellBlastSeconds = 1.5;
+
+// Aircraft: gunships over some missions' enemy lines, out of reach of the tank's gun.
+struct AircraftSpec {
+  int mission;
+  Vec3 position;  // in the mission's level
+  float range;    // its guns' reach, a sphere around it
+};
+constexpr std::array<AircraftSpec, 2> kAircraft = {{
+    {5, {48.f, 35.f, 115.f}, 85.f},
+    {14, {60.f, 40.f, 115.f}, 90.f},
+}};
 
 Object& Make(engine::World& world, std::string name, Object* parent, bool active = true) {
   Object& o = world.create(std::move(name), parent);
@@ -61,11 +91,51 @@ PowerGenerator* FindGenerator(engine::World& world) {
   return all.empty() ? nullptr : all.front();
 }
 
+// The shell every enemy gun fires: a body flying through a volume of its own, the enemy
+// shell's behaviour, and its explosion hidden inside it. Kept switched off; guns fire
+// copies.
+Object& ShellTemplate(engine::World& world, Object& templates) {
+  Object& shell = Make(world, "EnemyShell", &templates);
+  shell.add<engine::RigidBody>().mass = kShellMass;
+  shell.add<engine::Collider>()
+      .set_capsule(kShellRadius, kShellReach, 2, {0.f, 0.f, kShellReach * 0.5f - kShellRadius})
+      .set_trigger();
+  shell.add<engine::Renderer>().set_material(engine::make_material("EnemyShell"));
+  Object& blast = Make(world, "Explosion", &shell, false);
+  auto& fx = blast.add<engine::ParticleSystem>();
+  fx.loop = false;
+  fx.duration = kShellBlastSeconds;
+  auto& boom = blast.add<engine::AudioSource>();
+  boom.clip = engine::make_clip("EnemyShellExplosion", kShellBlastSeconds);
+  boom.set_spatial_blend(1.f);
+  shell.add<EbulletExplusion>().explosioneffect = Ref<Object>(blast);
+  return shell;
+}
+
+// Muzzle smoke at a fire point: switched on by each shot, off 3 s later.
+Object& MuzzleSmoke(engine::World& world, Object& fire_point) {
+  Object& smoke = Make(world, "MuzzleSmoke", &fire_point, false);
+  smoke.add<engine::ParticleSystem>();
+  return smoke;
+}
+
+void AuthorGun(engine::World& world, Object& body, EnemyShooting& gun, Object& shell) {
+  Object* turret = body.child(kTurretPart);
+  Object& muzzle = Make(world, "FirePoint", turret ? turret : &body);
+  muzzle.set_local_position(kMuzzleOnTurret);
+  gun.Bullet_Fire_Pos = Ref<Object>(muzzle);
+  gun.smoke = Ref<Object>(MuzzleSmoke(world, muzzle));
+  gun.projectile = Ref<Object>(shell);
+}
+
 void AuthorTarget(engine::World& world, Object& root, float health,
-                  const std::shared_ptr<engine::Material>& dying, PowerGenerator* generator) {
+                  const std::shared_ptr<engine::Material>& dying, PowerGenerator* generator, Object& shell) {
   Object* body = root.find("Body");
   if (!body) body = root.child(0);
   if (!body || body->get<E1health>()) return;
+
+  // The aim outlines the enemy under it.
+  Ensure<engine::Outline>(root).set_enabled(false);
 
   // The parts carry the looks from now on.
   std::shared_ptr<engine::Material> looks = engine::make_material("EnemyBody");
@@ -85,7 +155,7 @@ void AuthorTarget(engine::World& world, Object& root, float health,
   label.max_health = health;
   label.set_health(health);
   label.color = engine::Color::red();
-  Ensure<EnemyShooting>(*body);
+  AuthorGun(world, *body, Ensure<EnemyShooting>(*body), shell);
   body->add<engine::Collider>().set_sphere(kEngagementRadius).set_trigger();
 
   Object& skull = Make(world, "Skull", &root, false);
@@ -104,9 +174,41 @@ void AuthorTarget(engine::World& world, Object& root, float health,
   hp.skullEnemy = Ref<Object>(skull);
 }
 
+// A gunship hanging over the enemy lines: its guns cover a sphere around it, and it
+// turns to the tank while it fires. It is no target: the tank's gun does not reach it.
+void AuthorAircraft(engine::World& world, GameManager& gm, const AircraftSpec& spec, Object& shell) {
+  if (spec.mission < 1 || static_cast<size_t>(spec.mission) >= gm.levels.size()) return;
+  Object* level = gm.levels[static_cast<size_t>(spec.mission)].get();
+  if (!level || level->find("Aircraft")) return;
+  Object& aircraft = Make(world, "Aircraft", level);
+  aircraft.set_local_position(spec.position);
+  aircraft.add<engine::Renderer>().set_material(engine::make_material("EnemyAircraft"));
+  auto& sound = aircraft.add<engine::AudioSource>();
+  sound.clip = engine::make_clip("aircraftgun", 0.8);
+  sound.play_on_awake = false;
+  sound.set_spatial_blend(1.f);
+  auto& gun = aircraft.add<AircraftGunShooting>();
+  aircraft.add<engine::Collider>().set_sphere(spec.range).set_trigger();
+  Object& muzzle = Make(world, "FirePoint", &aircraft);
+  muzzle.set_local_position({0.f, 0.f, 3.f});
+  gun.Bullet_Fire_Pos = Ref<Object>(muzzle);
+  gun.smoke = Ref<Object>(MuzzleSmoke(world, muzzle));
+  gun.projectile = Ref<Object>(shell);
+  // An enemy set like the groups: switched off at the start, on when loading ends.
+  gm.Enemies.emplace_back(aircraft);
+}
+
 }  // namespace
 
 void AuthorEnemies(engine::World& world, GameManager& gm) {
+  Object* templates = world.find_path("EnemyTemplates");
+  if (!templates) {
+    templates = &Make(world, "EnemyTemplates", nullptr);
+    templates->set_active(false);
+  }
+  Object* found = templates->find("EnemyShell");
+  Object& shell = found ? *found : ShellTemplate(world, *templates);
+
   // One dying material for every enemy: its tint fades them all together.
   auto dying = engine::make_material("EnemyDying");
   dying->shader = "Particles/Additive";
@@ -114,11 +216,13 @@ void AuthorEnemies(engine::World& world, GameManager& gm) {
   dying->color = engine::Color::white();
   PowerGenerator* generator = FindGenerator(world);
 
-  for (size_t g = 0; g < gm.Enemies.size(); ++g) {
+  const size_t groups = std::min(gm.Enemies.size(), static_cast<size_t>(kMissions));
+  for (size_t g = 0; g < groups; ++g) {
     Object* group = gm.Enemies[g].get();
     if (!group) continue;
-    const float health = kHealthPerMission[g < kHealthPerMission.size() ? g : kHealthPerMission.size() - 1];
+    const float health = kHealthPerMission[g];
     const std::vector<Object*> targets = group->children();
-    for (Object* root : targets) AuthorTarget(world, *root, health, dying, generator);
+    for (Object* root : targets) AuthorTarget(world, *root, health, dying, generator, shell);
   }
+  for (const AircraftSpec& spec : kAircraft) AuthorAircraft(world, gm, spec, shell);
 }

@@ -11,6 +11,7 @@
 #include "tank/HVY_Projectile.h"
 #include "tank/HVY_TankGunController.h"
 #include "tank/HVY_UIDashboardButton.h"
+#include "tank/HighlightEnemy.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ void AuthorTurret(World& world, Object& tank, HVY_TankGunController& gun) {
   barrel.set_local_position(kBarrelMount);
   Object& muzzle = Child(world, barrel, "BarrelOut");
   muzzle.set_local_position(kMuzzle);
+  // Whatever enemy the barrel points at is outlined too, as the gun sight shows it.
+  if (!muzzle.get<RayCastoutline>()) muzzle.add<RayCastoutline>();
   gun.mainGun = Ref<Object>(turret);
   gun.barrel = Ref<Object>(barrel);
   gun.barrelOut = Ref<Object>(muzzle);

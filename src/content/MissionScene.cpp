@@ -5,6 +5,7 @@
 #include "content/GunAuthoring.h"
 #include "content/HudLayout.h"
 #include "content/LooksAuthoring.h"
+#include "content/SupportAuthoring.h"
 #include "content/TankAuthoring.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "audio/BGMusicScript.h"
 #include "audio/SoundMenager.h"
+#include "enemies/LevelStarterArg.h"
 #include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
@@ -503,12 +505,38 @@ void BuildVictoryView(World& world, GameManager& gm) {
   gm.victoriaJets = Ref<Object>(jets);
 }
 
-// Guided steps of mission 2, held for the tutorial.
+// Guided steps of mission 2, held for the tutorial. Opening a step pops its hint in and
+// puts every other step's hint away.
+constexpr std::array<const char*, GuidedStep::Count> kGuidedHints = {
+    "Swipe the right half of the screen to turn the turret",
+    "Enemy in sight: press fire",
+    "Hit! Keep firing until it burns",
+    "One target left: reset the turret and drive on",
+    "Drive on to the last target",
+    "Gun sight: the aim turns the turret directly",
+};
+constexpr float kGuidedHintDelay = 0.5f;
+
 void BuildGuidedSteps(World& world) {
   Object& steps = Make(world, "GuidedSteps", nullptr);
   auto& holder = steps.add<LevelsFunctions>();
-  for (int n = 0; n < GuidedStep::Count; ++n)
-    holder.levelFunc.emplace_back(Make(world, "Step" + std::to_string(n), &steps, false));
+  std::vector<Ref<Object>> hints;
+  std::vector<LevelStarterArg*> starters;
+  for (size_t n = 0; n < kGuidedHints.size(); ++n) {
+    Object& step = Make(world, "Step" + std::to_string(n), &steps, false);
+    holder.levelFunc.emplace_back(step);
+    engine::Text& hint = MakeText(world, "Hint", step, kGuidedHints[n], true);
+    hint.object().set_active(false);
+    AddPop(hint.object());
+    hints.emplace_back(hint.object());
+    starters.push_back(&step.add<LevelStarterArg>());
+  }
+  for (size_t n = 0; n < starters.size(); ++n) {
+    starters[n]->timer = kGuidedHintDelay;
+    starters[n]->activator = {hints[n]};
+    for (size_t other = 0; other < hints.size(); ++other)
+      if (other != n) starters[n]->deactivator.push_back(hints[other]);
+  }
 }
 
 }  // namespace
@@ -536,10 +564,11 @@ void BuildLevelsScene(World& world) {
     BuildHud(world, gm);
     BuildGuidedSteps(world);
     look.skybox = gm.Skyboxes[Environment::Day];
-    // The player's tank, its gun and controls, and the enemies' health.
+    // The player's tank, its gun and controls, the airstrike and supplies, the enemies.
     AuthorTank(world, gm);
     AuthorGun(world, gm);
     AuthorControls(world, gm);
+    AuthorSupport(world);
     AuthorEnemies(world, gm);
     // What the window shows of all that.
     AuthorLooks(world, gm);

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "mission/GameManager.h"
+#include "mission/cameraFailRotation.h"
 #include "platform/object.h"
 #include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
 #include "tank/HVY_TankController.h"
 #include "tank/HVY_WheelCollider.h"
+#include "tank/HighlightEnemy.h"
 
 namespace {
 
@@ -27,14 +29,29 @@ constexpr int kWheelsPerSide = 8;
 constexpr float kTrackHalfWidth = 1.3f;
 constexpr float kWheelSpacing = 0.8f;
 constexpr float kWheelMountHeight = 0.7f;  // the hull's origin sits on the ground at rest
+constexpr Vec3 kHullBox{3.2f, 1.6f, 6.6f};
+constexpr float kHullBoxCentre = 1.2f;
 // The suspension carries a sixteenth of the hull at about 10 cm of compression.
 constexpr float kSpring = 300000;
 constexpr float kDamper = 40000;
 constexpr float kSuspension = 0.3f;
 
+// Enemy muzzles sit this high above their own base. Enemy guns lay on the "Ptank" object,
+// so placing it this far below the tank's base (which sits on the ground) brings their
+// shells into the middle of the hull at any range on level ground.
+constexpr float kEnemyMuzzleHeight = 1.9f;
+constexpr float kHullMiddle = 1.4f;
+constexpr float kTargetDepth = kHullMiddle - kEnemyMuzzleHeight;
+// The fail camera looks at the wreck from behind and to one side.
+constexpr Vec3 kFailCameraAt{9.f, 7.f, -14.f};
+
 // Flat ground reaching this far past everything a mission places.
 constexpr float kGroundMargin = 60;
 constexpr float kGroundThickness = 2;
+// Boundary walls: taller than any tank, with a touch volume reaching this far in front.
+constexpr float kWallHeight = 12;
+constexpr float kWallThickness = 2;
+constexpr float kWallTouch = 1;
 
 void AddWheel(World& world, Object& parent, const std::string& name, Vec3 at) {
   Object& o = world.create(name, &parent);
@@ -62,7 +79,7 @@ void AuthorTankRunningGear(World& world, Object& tank) {
   Object* hull = tank.find("Hull");
   if (!hull) hull = &world.create("Hull", &tank);
   if (!hull->get<engine::Collider>())
-    hull->add<engine::Collider>().set_box({3.2f, 1.6f, 6.6f}, {0.f, 1.2f, 0.f});
+    hull->add<engine::Collider>().set_box(kHullBox, {0.f, kHullBoxCentre, 0.f});
 
   // A low centre of mass keeps the hull on its tracks in hard turns.
   Object& com = world.create("COM", &tank);
@@ -86,6 +103,35 @@ void AuthorTankRunningGear(World& world, Object& tank) {
 
 namespace {
 
+// What the battle knows the tank by: the hull is the "Player" that zones, pick-ups and
+// enemy shells meet, and a volume just inside it is the "Ptank" that enemy guns engage.
+void AuthorTankAsTarget(World& world, Object& tank) {
+  Object* hull = tank.find("Hull");
+  if (!hull || tank.find("GunTarget")) return;
+  hull->set_tag("Player");
+  Object& target = world.create("GunTarget", &tank);
+  target.set_tag("Ptank");
+  target.set_local_position({0.f, kTargetDepth, 0.f});
+  target.add<engine::Collider>().set_box(kHullBox - Vec3{0.2f, 0.2f, 0.2f},
+                                         {0.f, kHullBoxCentre - kTargetDepth, 0.f});
+}
+
+// The destroyed tank's ending: the fail camera beside it and the flames shown with it.
+void AuthorFailEnding(World& world, GameManager& gm, Object& tank) {
+  if (gm.failCamera) return;
+  Object& camera = world.create("FailCamera", &tank);
+  camera.set_local_position(kFailCameraAt);
+  camera.add<engine::Camera>();
+  camera.add<cameraFailRotation>().target = engine::Ref<Object>(tank);
+  camera.set_active(false);
+  gm.failCamera = engine::Ref<Object>(camera);
+  if (Object* fire = gm.fireOnTank.get(); fire && fire->child_count() == 0) {
+    Object& flames = world.create("Flames", fire);
+    flames.add<engine::ParticleSystem>();
+    flames.set_active(false);
+  }
+}
+
 void Grow(Vec3& lo, Vec3& hi, Vec3 p) {
   lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
   hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
@@ -96,8 +142,23 @@ void GrowOver(Vec3& lo, Vec3& hi, const Object& o) {
   for (const Object* c : o.children()) GrowOver(lo, hi, *c);
 }
 
+// A wall along one edge of the ground: it stops tanks and enemy shells ("OB"), and shows
+// while the player's tank touches it (a volume a little thicker than the wall).
+void AuthorBoundaryWall(Object& terrain, const std::string& name, Vec3 centre_world, Vec3 size) {
+  Object& wall = terrain.world().create(name, &terrain);
+  wall.set_tag("OB");
+  wall.set_position(centre_world);
+  wall.add<engine::Collider>().set_box(size);
+  wall.add<engine::Collider>().set_box(size + Vec3{kWallTouch, 0.f, kWallTouch} * 2.f).set_trigger();
+  auto& looks = wall.add<engine::Renderer>();
+  looks.set_material(engine::make_material("BoundaryWall"));
+  looks.set_enabled(false);
+  wall.add<BoundaryHighlighting>();
+}
+
 // A box whose top is the terrain's height, over the mission's content and its start
-// point, so that the navigation mesh stays no larger than the mission needs.
+// point, so that the navigation mesh stays no larger than the mission needs; walls along
+// its edges keep the fight on it. The terrain is an obstacle to enemy shells.
 void AuthorGround(Object& terrain, const Object& level, const Object* start) {
   if (terrain.get<engine::Collider>()) return;
   Vec3 lo = terrain.position(), hi = lo;
@@ -106,13 +167,28 @@ void AuthorGround(Object& terrain, const Object& level, const Object* start) {
   const float top = terrain.position().y;
   const Vec3 size{hi.x - lo.x + 2 * kGroundMargin, kGroundThickness, hi.z - lo.z + 2 * kGroundMargin};
   const Vec3 centre_world{(lo.x + hi.x) * 0.5f, top - kGroundThickness * 0.5f, (lo.z + hi.z) * 0.5f};
+  terrain.set_tag("OB");
   terrain.add<engine::Collider>().set_box(size, terrain.inverse_transform_point(centre_world));
+
+  const float y = top + kWallHeight * 0.5f;
+  const Vec3 along_x{size.x + 2 * kWallThickness, kWallHeight, kWallThickness};
+  const Vec3 along_z{kWallThickness, kWallHeight, size.z};
+  const float half_x = (size.x + kWallThickness) * 0.5f;
+  const float half_z = (size.z + kWallThickness) * 0.5f;
+  AuthorBoundaryWall(terrain, "BoundaryNorth", {centre_world.x, y, centre_world.z + half_z}, along_x);
+  AuthorBoundaryWall(terrain, "BoundarySouth", {centre_world.x, y, centre_world.z - half_z}, along_x);
+  AuthorBoundaryWall(terrain, "BoundaryEast", {centre_world.x + half_x, y, centre_world.z}, along_z);
+  AuthorBoundaryWall(terrain, "BoundaryWest", {centre_world.x - half_x, y, centre_world.z}, along_z);
 }
 
 }  // namespace
 
 void AuthorTank(World& world, GameManager& gm) {
-  if (Object* tank = gm.Hvy_Tank.get()) AuthorTankRunningGear(world, *tank);
+  if (Object* tank = gm.Hvy_Tank.get()) {
+    AuthorTankRunningGear(world, *tank);
+    AuthorTankAsTarget(world, *tank);
+    AuthorFailEnding(world, gm, *tank);
+  }
 
   for (size_t m = 1; m < gm.levels.size(); ++m) {
     Object* level = gm.levels[m].get();

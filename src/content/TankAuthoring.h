@@ -7,8 +7,10 @@ class World;
 class GameManager;
 
 // Gives gm.Hvy_Tank its hull body and collider, eight road wheels a side and the drive
-// controller's references, and a ground collider under each mission's terrain that has
-// none. Call after the mission scene's objects exist; a second call changes nothing.
+// controller's references, the "Player" and "Ptank" colliders the battle knows it by, the
+// fail camera and the flames of its ending, and a ground collider under each mission's
+// terrain that has none. Call after the mission scene's objects exist; a second call
+// changes nothing.
 void AuthorTank(engine::World& world, GameManager& gm);
 
 // The hull body and collider, the road wheels and the drive controller's references on

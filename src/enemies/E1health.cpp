@@ -38,35 +38,6 @@ int Mission() {
   return gm ? gm->templvl : 0;
 }
 
-// A gun without its muzzle and shell fires nothing more: a firing cycle already running
-// sees them gone at its next check and ends. The gun's fields come with its own code,
-// hence the check that they are there.
-template <class Gun>
-void UnloadGun(Gun* gun) {
-  if (!gun) return;
-  if constexpr (requires { gun->Bullet_Fire_Pos = {}; }) gun->Bullet_Fire_Pos = {};
-  if constexpr (requires { gun->projectile = {}; }) gun->projectile = {};
-}
-
-// Moves the shared drop point to the dead enemy and rolls for a supply drop. Bound to the
-// generator's drop point and roll once it has them.
-template <class Generator>
-void RequestSupplyDrop(Generator* generator, engine::Vec3 at) {
-  if constexpr (requires { Generator::Enemy_Targets.get().get(); }) {
-    if (engine::Object* point = Generator::Enemy_Targets.get().get()) point->set_position(at);
-  }
-  if constexpr (requires { generator->randomlyGene(); }) {
-    if (generator) generator->randomlyGene();
-  }
-}
-
-// Opens mission 2's next guided step. Its starter (the step's own activation list) is
-// called here too once the guided steps carry one.
-void StartGuidedStep(LevelsFunctions* holder, size_t position) {
-  if (!holder) return;
-  engine::lists::set_active(holder->levelFunc, position, true);
-}
-
 void DisableAll(std::vector<engine::Collider*>& colliders) {
   for (engine::Collider* c : colliders) c->set_enabled(false);
 }
@@ -98,7 +69,7 @@ void E1health::on_frame() {
         if (!col->destroyed() && col->is_trigger && col->shape == engine::ShapeKind::sphere)
           col->set_enabled(false);
   }
-  UnloadGun(object().get<EnemyShooting>());
+  if (auto* gun = object().get<EnemyShooting>()) gun->Unload();
   const int mission = Mission();
   if (mission != kKeepsTerritoryA && mission != kKeepsTerritoryB) EnemyShooting::enemyTeritory = false;
 
@@ -111,19 +82,15 @@ void E1health::on_frame() {
 }
 
 void E1health::StopChasing() {
-  // The chase component that steers this agent goes off here too once enemies carry it.
+  // The chase component that steers this agent comes with the enemies' movement; so far
+  // enemies stand where they are placed and only their agent is switched off.
   if (auto* agent = object().get_in_parent<engine::NavMeshAgent>()) agent->set_enabled(false);
-}
-
-void E1health::StopTreads() {
-  // The treads scroll on the parts at positions 1 and 2; their scrolling is switched
-  // off here once those parts carry it.
 }
 
 void E1health::killEnemy() {
   if (engine::Object* real = E_Realtank.get())
     if (auto* gun = real->get<EnemyShooting>()) gun->set_enabled(false);
-  UnloadGun(object().get<EnemyShooting>());
+  if (auto* gun = object().get<EnemyShooting>()) gun->Unload();
 
   // Offset is one running value for the whole enemy: it advances once per part.
   const float dt = static_cast<float>(world().delta_time());
@@ -145,26 +112,27 @@ void E1health::killEnemy() {
     start_sequence(decrementalpha());
     engine::Object* root = object().parent();
     engine::Object* group = root ? root->parent() : nullptr;
-    if (auto* objective = group ? group->get<Complete>() : nullptr) {
-      objective->DestroyEnemies();
-      left_one_standing_ = Complete::EnemyCount == 1;
-    }
+    if (auto* objective = group ? group->get<Complete>() : nullptr) objective->DestroyEnemies();
     GameManager* gm = GameManager::Instance();
     if (gm && gm->DonotGeneratePowers) {
+      if (engine::Object* drop = PowerGenerator::Enemy_Targets.get().get())
+        drop->set_position(object().position());
       engine::Object* gen_object = powerGen.get();
-      RequestSupplyDrop(gen_object ? gen_object->get<PowerGenerator>() : nullptr, object().position());
+      if (auto* generator = gen_object ? gen_object->get<PowerGenerator>() : nullptr)
+        generator->randomlyGene();
     }
   }
   shader = true;
   StopChasing();
-  StopTreads();
+  // The treads of parts 1 and 2 would stop here; they scroll only on moving enemies, and
+  // the battlefield has none yet.
 }
 
 void E1health::conditioncheck() {
-  // Only the kill that left one target standing opens the step: an enemy still dying
-  // from an earlier kill sees the same count and would open it a second time.
-  if (Mission() != kGuidedMission || Complete::EnemyCount != 1 || iskilled || !left_one_standing_) return;
-  StartGuidedStep(LevelsFunctions::Instance(), GuidedStep::LastEnemy);
+  // Every enemy still dying when one target is left runs the step once; normally that is
+  // only the one whose kill left it.
+  if (Mission() != kGuidedMission || Complete::EnemyCount != 1 || iskilled) return;
+  LevelsFunctions::OpenGuidedStep(GuidedStep::LastEnemy);
   iskilled = true;
 }
 

@@ -54,8 +54,4 @@ class E1health : public engine::Behaviour<E1health> {
  private:
   // The enemy stops driving: its navigation agent and chase on the body or above it.
   void StopChasing();
-  // The treads stop scrolling.
-  void StopTreads();
-
-  bool left_one_standing_ = false;  // this enemy's own kill left one target in its group
 };

@@ -14,6 +14,7 @@
 // GameManager_commands.cpp (the panels' commands, pause and the connection notice).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -128,6 +129,16 @@ class GameManager : public engine::Behaviour<GameManager> {
   engine::Ref<engine::Image> reloader;
   engine::Ref<engine::Image> reloaderMain;
   ObjectRef pivot_CamShake;  // its animation "shakeCam" shakes the view
+  ObjectRef failCamera;      // looks at the wreck once the tank is destroyed
+
+  // --- How the visit stands --------------------------------------------------------------
+  // A lost mission stays lost: the failure ending runs once per visit, and no later call
+  // of the victory entry point (a convoy arriving, mission 12's countdown) turns it into
+  // a win.
+  bool Lost() const { return lost_; }
+  void MarkLost() { lost_ = true; }
+  // "loading", "playing", "paused", "won" or "lost", as the player would tell it.
+  std::string_view State() const;
 
   // --- Moments --------------------------------------------------------------------------
   void on_awake() override;  // the load step
@@ -218,4 +229,7 @@ class GameManager : public engine::Behaviour<GameManager> {
   bool paused_ = false;
   std::vector<bool> enemies_shown_, controls_shown_;
   bool map_shown_ = false;
+  bool loaded_ = false;  // the loading panels have gone
+  bool won_ = false;     // the victory entry point has been called
+  bool lost_ = false;
 };

@@ -158,6 +158,16 @@ void GameManager::ResumeMission() {
   AdPlacements::Resume(world());
 }
 
+// --- How the visit stands -------------------------------------------------------------------
+
+std::string_view GameManager::State() const {
+  if (lost_) return "lost";
+  if (won_) return "won";
+  if (!loaded_) return "loading";
+  if (paused_) return "paused";
+  return "playing";
+}
+
 // --- The connection notice ------------------------------------------------------------------
 
 engine::Sequence GameManager::checkConn() {

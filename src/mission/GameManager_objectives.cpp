@@ -108,6 +108,8 @@ void GameManager::StopEngine() const {
 }
 
 void GameManager::startVictoryWork() {
+  if (lost_) return;
+  won_ = true;
   const int next = templvl + 1;
   if (ProfileStore::GetInt(ProfileKeys::LockOpened) <= next)
     ProfileStore::SetInt(ProfileKeys::LockOpened, next);

@@ -82,6 +82,7 @@ engine::Sequence GameManager::loading() {
   if (templvl != 6) set_all_active(Enemies, true);
   set_active(ObjsToActive, Scenery::LateA, true);
   set_active(ObjsToActive, Scenery::LateB, true);
+  loaded_ = true;
 }
 
 void GameManager::LevelSounds() {

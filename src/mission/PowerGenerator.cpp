@@ -8,6 +8,7 @@
 
 engine::Static<int> PowerGenerator::airStrikes{0};
 engine::Static<int> PowerGenerator::healths{0};
+engine::Static<engine::Ref<engine::Object>> PowerGenerator::Enemy_Targets;
 
 namespace {
 
@@ -27,4 +28,10 @@ void PowerGenerator::checkPowersPrefs() {
   if (!manager) return;
   Show(manager->repairhealth_text, healths, healths >= 1);
   Show(manager->airStrikes_text, airStrikes, airStrikes > 0);
+}
+
+void PowerGenerator::on_start() { Enemy_Targets = dumy; }
+
+void PowerGenerator::randomlyGene() {
+  // The roll and the drops come with the supply drops; nothing drops until then.
 }

@@ -1,5 +1,7 @@
 #include "platform/render.h"
 
+#include <cmath>
+
 #include "platform/world.h"
 
 namespace engine {
@@ -51,6 +53,22 @@ Camera* Camera::main(const World& world) {
     if (!first) first = c;
   }
   return first;
+}
+
+std::optional<Vec2> Camera::world_to_screen(Vec3 world_point, Vec2 screen) const {
+  const Object& eye = object();
+  const Vec3 local = eye.rotation().conjugate() * (world_point - eye.position());
+  const Vec2 half = screen * 0.5f;
+  if (orthographic) {
+    const float units = orthographic_size > 0 ? half.y / orthographic_size : 0.f;
+    return Vec2{half.x + local.x * units, half.y + local.y * units};
+  }
+  if (local.z <= 0.f) return std::nullopt;
+  // Half the screen height covers tan(fov / 2) at unit depth.
+  const float tangent = std::tan(field_of_view * 0.5f * kDeg2Rad);
+  if (!(tangent > 0.f)) return std::nullopt;
+  const float units = half.y / (tangent * local.z);
+  return Vec2{half.x + local.x * units, half.y + local.y * units};
 }
 
 // ---------------------------------------------------------------------------

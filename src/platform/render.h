@@ -3,6 +3,7 @@
 // The logic drives them and tests read them; the window draws them later.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ class Camera : public Behaviour<Camera> {
   // The camera the player looks through: the first running camera (in hierarchy order)
   // whose object is tagged "MainCamera", otherwise the first running camera, else none.
   static Camera* main(const World& world);
+
+  // Where a world point shows on a screen of `screen` units, origin bottom left, as this
+  // camera sees it from its object (looking along the object's forward); none for a point
+  // behind the camera.
+  std::optional<Vec2> world_to_screen(Vec3 world_point, Vec2 screen) const;
 };
 
 // A particle effect. It plays for its duration; one that does not loop stops by itself,

@@ -4,6 +4,7 @@
 
 #include "audio/SoundMenager.h"
 #include "mission/GameManager.h"
+#include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/math.h"
 #include "platform/physics/rigid_body.h"
@@ -67,7 +68,7 @@ void HVY_MainCamera::ChangeCamera() {
 
   const GameManager* mission = GameManager::Instance();
   if (mission && mission->templvl == 2 && onceForZoom && camerano == 1) {
-    AdvanceGuidedStep(GuidedStep::Zoom);
+    LevelsFunctions::OpenGuidedStep(GuidedStep::Zoom);
     onceForZoom = false;
   }
 }

@@ -139,18 +139,18 @@ void HVY_TankController::on_start() {
 
 // --- Engine --------------------------------------------------------------------
 
-void HVY_TankController::StartEngine() {
-  if (!engineRunning) StartEngineDelayed();
-}
-
 void HVY_TankController::SetEngine(bool state) {
   if (state) StartEngine();
   else engineRunning = false;
 }
 
+void HVY_TankController::StartEngine() {
+  if (!engineRunning) start_sequence(StartEngineDelayed());
+}
+
 // The start-up takes two seconds: torque after the first, the starter quiet after the
-// second. Two timed calls do it; the gun's reload stays the tank's only sequence.
-void HVY_TankController::StartEngineDelayed() {
+// second. It belongs to the tank, so switching the tank off cuts it short.
+engine::Sequence HVY_TankController::StartEngineDelayed() {
   engineRunning = false;
   engineStarting = true;
   engine::AudioSource& starter = CreateSound("Engine Start AudioSource", engineStartUpAudioClip, 1, false);
@@ -158,8 +158,10 @@ void HVY_TankController::StartEngineDelayed() {
   engineStartUpAudio = starter;
   // Without a clip nothing plays, so nothing would ever remove the holder.
   if (!starter.play()) world().destroy(starter.object());
-  invoke("StartEngineDelayed.run", 1, [this] { engineRunning = true; });
-  invoke("StartEngineDelayed.done", 2, [this] { engineStarting = false; });
+  co_await engine::wait(1);
+  engineRunning = true;
+  co_await engine::wait(1);
+  engineStarting = false;
 }
 
 float HVY_TankController::EffectiveGas() const {

@@ -14,6 +14,7 @@
 #include "platform/object.h"
 #include "platform/physics/physics.h"
 #include "platform/render.h"
+#include "platform/sequence.h"
 #include "platform/statics.h"
 #include "tank/HVY_WheelCollider.h"
 
@@ -119,7 +120,7 @@ class HVY_TankController : public engine::Behaviour<HVY_TankController> {
 
  private:
   void CheckSpeedConTank(int tank);
-  void StartEngineDelayed();
+  engine::Sequence StartEngineDelayed();
   engine::AudioSource& CreateSound(const char* name, std::shared_ptr<const engine::AudioClip> clip,
                                    float volume, bool loop);
   void ReadInputs();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mission/GameManager.h"
+#include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/input.h"
@@ -368,7 +369,7 @@ void HVY_TankGunController::FireTutorialStep() {
   GameManager* mission = Mission();
   // Mission 2's first shot opens its next guided step, once.
   if (mission && mission->templvl == 2 && !HighlightEnemy::disabletutFire.get())
-    AdvanceGuidedStep(GuidedStep::FirstShot);
+    LevelsFunctions::OpenGuidedStep(GuidedStep::FirstShot);
   HighlightEnemy::disabletutFire = true;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/math.h"
 #include "tank/HVY_Settings.h"
 
-#include "mission/LevelsFunctions.h"
 #include "platform/object.h"
 
 std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input, const TouchArea& area) {
@@ -60,12 +59,6 @@ std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input, const To
     if (!input.button(0)) release(input.pointer());
   }
   return out;
-}
-
-void AdvanceGuidedStep(size_t index) {
-  LevelsFunctions* steps = LevelsFunctions::Instance();
-  if (!steps || index >= steps->levelFunc.size()) return;
-  if (engine::Object* step = steps->levelFunc[index].get()) step->set_active(true);
 }
 
 void SettleInputs(float& vertical, float& horizontal, bool pressed, double dt) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the on-screen controls share: the screen area a finger takes a control in, the
 // follower that turns the engine's touches (or the mouse, on a desktop) into press, move
-// and release events for one control, and the mission-2 guided steps they advance.
+// and release events for one control, and how a released control settles.
 #include <cstddef>
 #include <vector>
 
@@ -44,9 +44,6 @@ class TouchFollower {
   bool mouse_ = false;
   engine::Vec2 last_;
 };
-
-// Shows mission 2's guided step at `index` of the scene's step list.
-void AdvanceGuidedStep(size_t index);
 
 // A released stick or aiming area falls back towards rest by the buttons' gravity; both
 // inputs stay within -1 .. 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mission/GameManager.h"
+#include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/object.h"
 #include "platform/world.h"
@@ -72,7 +73,7 @@ void HVY_UIDragController::on_frame() {
       if (engine::Object* button = reset->Gunrotation.get()) button->set_active(true);
   }
   if (level == 2 && onceForDisableSwipes) {
-    AdvanceGuidedStep(GuidedStep::Swipe);
+    LevelsFunctions::OpenGuidedStep(GuidedStep::Swipe);
     onceForDisableSwipes = false;
   }
 }

@@ -4,6 +4,7 @@
 #include "enemies/MissileAttack.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
+#include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/physics/physics.h"
@@ -82,7 +83,7 @@ engine::Sequence HighlightEnemy::activeFire() {
 }
 
 void HighlightEnemy::conditioncheck() {
-  if (Mission() == 2) AdvanceGuidedStep(GuidedStep::Aim);
+  if (Mission() == 2) LevelsFunctions::OpenGuidedStep(GuidedStep::Aim);
 }
 
 void HighlightEnemy::on_frame() {

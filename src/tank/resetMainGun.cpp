@@ -1,6 +1,7 @@
 #include "tank/resetMainGun.h"
 
 #include "mission/GameManager.h"
+#include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/math.h"
 #include "platform/physics/rigid_body.h"
@@ -25,7 +26,7 @@ void resetMainGun::resetGunPos() {
   resetturret = true;
   GameManager* mission = GameManager::Instance();
   if (!mission || mission->templvl != 2) return;
-  AdvanceGuidedStep(GuidedStep::GunReset);
+  LevelsFunctions::OpenGuidedStep(GuidedStep::GunReset);
   // The guided drive starts here: the hull, held still so far, is let go.
   if (engine::Object* tank = mission->Hvy_Tank.get())
     if (auto* body = tank->get<engine::RigidBody>()) body->is_kinematic = false;

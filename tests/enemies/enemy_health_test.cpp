@@ -60,6 +60,7 @@ TEST_F(EnemyHealthTest, EveryTargetGetsTheEnemyHierarchyOnce) {
   std::shared_ptr<engine::Material> shared_dying;
   size_t enemies = 0;
   for (const auto& group_ref : gm.Enemies) {
+    if (!group_ref->get<Complete>()) continue;  // the gunships are no targets
     for (Object* root : group_ref->children()) {
       SCOPED_TRACE(root->path());
       Object* body = root->child(0);
@@ -266,10 +267,12 @@ TEST_F(EnemyHealthTest, TheLastKillWinsTheMission) {
   EXPECT_FALSE(gm.vicCam) << "the victory presentation started";
 }
 
-TEST_F(EnemyHealthTest, Mission2OpensItsThirdGuidedStepOnceWhenOneTargetIsLeft) {
+TEST_F(EnemyHealthTest, Mission2OpensItsThirdGuidedStepOnceForEachEnemyDyingWhenOneIsLeft) {
   GameManager& gm = Start(2);
   Object* step = LevelsFunctions::Instance()->levelFunc[3].get();
   ASSERT_NE(step, nullptr);
+  Object* hint = step->find("Hint");
+  ASSERT_NE(hint, nullptr);
   ASSERT_EQ(Complete::EnemyCount, 3);
   EXPECT_FALSE(gm.DonotGeneratePowers);
   Ref<E1health> a = Enemy(gm, 0);
@@ -279,11 +282,18 @@ TEST_F(EnemyHealthTest, Mission2OpensItsThirdGuidedStepOnceWhenOneTargetIsLeft) 
   Frames(2);
   EXPECT_FALSE(step->active_self());
   EXPECT_FALSE(a->iskilled);
+  // b's kill leaves one: b opens the step, and a, still dying, runs it too, once each.
   b->e1health = 0;
   Frames(1);
   EXPECT_TRUE(step->active_self());
   EXPECT_TRUE(b->iskilled);
-  // Later frames of the same dying enemy do not open it again.
+  Frames(1);
+  EXPECT_TRUE(a->iskilled);
+  // The step's hint pops in half a second later.
+  EXPECT_FALSE(hint->active_self());
+  RunUntil(world().time() + 0.55);
+  EXPECT_TRUE(hint->active_self());
+  // Later frames of the dying enemies do not open it again.
   step->set_active(false);
   Frames(10);
   EXPECT_FALSE(step->active_self());

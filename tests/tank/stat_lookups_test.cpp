@@ -123,6 +123,8 @@ struct MissionFixture {
     mission.pivot_CamShake = &shake->object();
     GameManager::instance = engine::Ref<GameManager>(mission);
     world->step(0.01);
+    // The engine start is a sequence of the drive controller; these tests count the gun's.
+    drive->stop_all_sequences();
   }
 
   void RunSpeedLookups() const {

@@ -1,0 +1,5 @@
+#include "enemies/LevelStarterArg.h"
+
+void LevelStarterArg::ActiveDeactiveOnClick() {
+  start_sequence(activeDeactive(timer, activator, deactivator));
+}

@@ -1,0 +1,50 @@
+#include "tank/HVY_UIDashboard.h"
+
+#include <string>
+
+#include "platform/render.h"
+#include "platform/world.h"
+#include "tank/HVY_TankController.h"
+#include "tank/HVY_TankGunController.h"
+
+void HVY_UIDashboard::on_enable() {
+  spawned_subscription_ = HVY_TankController::OnHVYSpawned.Add(
+      [self = engine::Ref<HVY_UIDashboard>(this)](HVY_TankController& tank) {
+        if (HVY_UIDashboard* dashboard = self.get()) dashboard->Bind(tank);
+      });
+}
+
+void HVY_UIDashboard::on_disable() {
+  HVY_TankController::OnHVYSpawned.Remove(spawned_subscription_);
+  spawned_subscription_ = 0;
+}
+
+void HVY_UIDashboard::on_destroy() {
+  if (spawned_subscription_) HVY_TankController::OnHVYSpawned.Remove(spawned_subscription_);
+  spawned_subscription_ = 0;
+}
+
+void HVY_UIDashboard::Bind(HVY_TankController& tank) {
+  tankController = engine::Ref<HVY_TankController>(tank);
+  gunController = engine::Ref<HVY_TankGunController>(tank.object().get<HVY_TankGunController>());
+}
+
+// After the frame step, so that the gun has placed its aim point for this frame.
+void HVY_UIDashboard::on_late_frame() {
+  const HVY_TankGunController* gun = gunController.get();
+  if (!gun) return;
+  if (engine::Text* name = ammunationName.get()) {
+    const engine::Object* shell = gun->projectile();
+    name->text = shell ? shell->name() : "";
+  }
+  if (engine::Text* count = ammunationCount.get())
+    count->text = gun->reloading() ? "R" : std::to_string(gun->currentAmmo);
+  if (engine::Object* cross = crosshair.get())
+    if (const engine::Object* aim = gun->directedTarget.get())
+      if (const engine::Camera* view = engine::Camera::main(world()))
+        if (auto at = view->world_to_screen(aim->position(), kScreen))
+          cross->set_position({at->x, at->y, 0.f});
+  // Turned right on the hull turns the indicator clockwise on the screen.
+  if (engine::Object* indicator = turretIndicator.get())
+    indicator->set_local_euler({0.f, 0.f, -gun->rotationOfTheGun});
+}
