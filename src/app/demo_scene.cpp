@@ -95,9 +95,12 @@ void add_text(engine::World& world, engine::Object& parent, std::string name, st
 void add_button(engine::World& world, engine::Object& parent, std::string name, DemoButtons& buttons,
                 const std::string& what) {
   engine::Object& o = world.create(std::move(name), &parent);
-  o.add<engine::Button>().bind("DemoButtons", what, [target = engine::Ref<DemoButtons>(buttons), what] {
-    if (DemoButtons* b = target.get()) b->press(what);
-  });
+  o.add<engine::Button>().bind(
+      "DemoButtons.press", what,
+      [target = engine::Ref<DemoButtons>(buttons), what] {
+        if (DemoButtons* b = target.get()) b->press(what);
+      },
+      "DemoButtons");
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 
 #include "app/args.h"
 #include "app/prefs_tool.h"
+#include "app/scene_dump.h"
 #include "app/scenes.h"
 #include "platform/frontend/display.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -51,6 +53,8 @@ enum class Op {
   expect_scene,
   expect_active,
   expect_text,
+  expect_fill,
+  place,
   dump,
   screenshot,
 };
@@ -63,8 +67,11 @@ struct Step {
   bool has_argument = false;
   bool flag = false;    // expect active: true; ads: ready; network: on
   int mode = 0;         // pointer: 0 down, 1 move, 2 up; key: 0 down, 1 up
-  double x = 0, y = 0;  // numbers; an expected pref value in x
-  bool whole = false;   // expect pref: the expected value was written as an integer
+  double x = 0, y = 0;  // numbers; an expected pref or fill value in x
+  double z = 0;         // place: the third coordinate
+  bool has_heading = false;
+  double heading = 0;  // place: degrees about the vertical
+  bool whole = false;  // expect pref: the expected value was written as an integer
   std::int64_t frames = 0;
   PrefValue value;
 };
@@ -131,7 +138,7 @@ class StepParser {
 
     if (op == "expect") {
       const auto what = words.next();
-      if (!what) throw Stop{2, "expect needs pref, scene, active or text"};
+      if (!what) throw Stop{2, "expect needs pref, scene, active, text or fill"};
       if (*what == "text") {
         const auto path = words.next();
         if (!path) throw Stop{2, "expect text takes PATH STRING"};
@@ -157,8 +164,14 @@ class StepParser {
         s.op = Op::expect_active;
         s.name = w[0];
         s.flag = choice(w[1], "true", "false", "expect active");
+      } else if (*what == "fill") {
+        arity(w, 2, "expect fill takes PATH VALUE");
+        s.op = Op::expect_fill;
+        s.name = w[0];
+        s.argument = w[1];
+        s.x = number(w[1], "expect fill");
       } else {
-        throw Stop{2, "unknown check " + in_quotes(*what) + " (pref, scene, active or text)"};
+        throw Stop{2, "unknown check " + in_quotes(*what) + " (pref, scene, active, text or fill)"};
       }
       return s;
     }
@@ -231,6 +244,15 @@ class StepParser {
       arity(w, 1, "network takes on|off");
       s.op = Op::network;
       s.flag = choice(w[0], "on", "off", "network");
+    } else if (op == "place") {
+      if (w.size() != 4 && w.size() != 5) throw Stop{2, "place takes PATH X Y Z [HEADING]"};
+      s.op = Op::place;
+      s.name = w[0];
+      s.x = small_number(w[1], "place");
+      s.y = small_number(w[2], "place");
+      s.z = small_number(w[3], "place");
+      s.has_heading = w.size() == 5;
+      if (s.has_heading) s.heading = small_number(w[4], "place");
     } else if (op == "dump") {
       arity(w, 0, "dump takes nothing");
       s.op = Op::dump;
@@ -310,15 +332,6 @@ std::vector<Step> parse_script(const std::string& text, const std::string& name,
 // ---------------------------------------------------------------------------
 // Reading the game's state
 
-// Through the shortest text of the float, so that 0.1f shows as 0.1.
-double shortest(float f) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0;
-  std::from_chars(buf, r.ptr, d);
-  return d;
-}
-
 std::string float_text(float f) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, f);
@@ -363,7 +376,7 @@ nlohmann::json dump_state(engine::World& world) {
   json objects = json::array(), texts = json::array(), fills = json::array();
   world.for_each_object([&](engine::Object& o) {
     const std::string path = o.path();
-    objects.push_back({{"path", path}, {"active", o.active_in_hierarchy()}});
+    objects.push_back(describe_object(o));
     // "shown": the text is enabled and on an active object, as the player would see it.
     if (const auto* t = o.get<engine::Text>())
       texts.push_back({{"path", path}, {"text", t->text}, {"shown", t->running()}});
@@ -373,6 +386,8 @@ nlohmann::json dump_state(engine::World& world) {
   j["objects"] = std::move(objects);
   j["texts"] = std::move(texts);
   j["fills"] = std::move(fills);
+  j["buttons"] = describe_buttons(world);
+  if (json mission = describe_mission(world); !mission.is_null()) j["mission"] = std::move(mission);
 
   json sounds = json::array();
   for (const auto& s : world.sounds())
@@ -548,7 +563,7 @@ class Run {
         need_running_game();
         engine::Button* target = nullptr;
         for (engine::Button* b : w.find_all<engine::Button>())
-          if (b->clickable() && b->handler == s.name && b->argument == s.argument) {
+          if (b->clickable() && b->bound_to(s.name) && b->argument == s.argument) {
             target = b;
             break;
           }
@@ -556,7 +571,7 @@ class Run {
           std::string what = "no active, interactable button bound to " + in_quotes(s.name);
           if (s.has_argument) what += " with argument " + in_quotes(s.argument);
           for (engine::Button* b : w.find_all<engine::Button>(true))
-            if (b->handler == s.name && b->argument == s.argument) {
+            if (b->bound_to(s.name) && b->argument == s.argument) {
               what += " (" + b->object().path() + " is inactive or not interactable)";
               break;
             }
@@ -647,6 +662,18 @@ class Run {
                     "\"" + printable(text->text, 200) + "\"");
       }
 
+      case Op::expect_fill: {
+        const auto* image = object_at(s.name).get<engine::Image>();
+        if (!image) throw Stop{2, "no image at " + in_quotes(s.name)};
+        const float fill = image->fill_amount();
+        if (close_enough(fill, s.x)) return 0;
+        return fail(s, "fill of " + printable(s.name) + " " + printable(s.argument), float_text(fill));
+      }
+
+      case Op::place:
+        place(object_at(s.name), s);
+        return 0;
+
       case Op::dump:
         out_ << dump_state(w).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;
@@ -656,6 +683,19 @@ class Run {
         return 0;
     }
     return 0;
+  }
+
+  // Puts the object at a world point (turned to the heading when one is given), with its
+  // bodies and those under it at rest. Contacts follow at the next physics step.
+  static void place(engine::Object& o, const Step& s) {
+    o.set_position({static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z)});
+    if (s.has_heading) o.set_rotation(engine::Quat::euler(0.f, static_cast<float>(s.heading), 0.f));
+    std::vector<engine::RigidBody*> bodies;
+    o.get_all_in_children(bodies, true);
+    for (engine::RigidBody* body : bodies) {
+      body->velocity = {};
+      body->angular_velocity = {};
+    }
   }
 
   static std::string seconds_text(double s) {

@@ -31,13 +31,32 @@ constexpr TouchArea kAimingArea{{640.f, 0.f}, {1280.f, 720.f}};
 constexpr engine::Vec3 kCameraMount{0.f, 2.5f, 0.f};  // above the hull, where the rig hangs
 constexpr float kTurretRestAhead = 100.f;
 
+// The button's type is also recorded as the binding's argument, so that a script can tell
+// the fire button from the engine button.
+const char* TypeName(HVY_UIDashboardButton::ButtonType type) {
+  using Type = HVY_UIDashboardButton::ButtonType;
+  switch (type) {
+    case Type::Fire:
+      return "Fire";
+    case Type::Start:
+      return "Start";
+    case Type::Headlights:
+      return "Headlights";
+    case Type::ChangeCamera:
+      return "ChangeCamera";
+    case Type::ChangeAmmunation:
+      return "ChangeAmmunation";
+  }
+  return "";
+}
+
 void AddDashboardButton(Object* widget, HVY_UIDashboardButton::ButtonType type) {
-  if (!widget) return;
+  if (!widget || widget->get<HVY_UIDashboardButton>()) return;
   auto& dash = widget->add<HVY_UIDashboardButton>();
   dash._buttonType = type;
   auto* button = widget->get<engine::Button>();
   if (!button) button = &widget->add<engine::Button>();
-  button->bind("HVY_UIDashboardButton.OnClicked", "", [self = Ref<HVY_UIDashboardButton>(dash)] {
+  button->bind("HVY_UIDashboardButton.OnClicked", TypeName(type), [self = Ref<HVY_UIDashboardButton>(dash)] {
     if (HVY_UIDashboardButton* b = self.get()) b->OnClicked();
   });
 }

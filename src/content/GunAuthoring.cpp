@@ -10,7 +10,6 @@
 #include "tank/HVY_Ammunation.h"
 #include "tank/HVY_Projectile.h"
 #include "tank/HVY_TankGunController.h"
-#include "tank/HVY_UIDashboardButton.h"
 #include "tank/HighlightEnemy.h"
 
 namespace {
@@ -85,18 +84,6 @@ void AuthorTurret(World& world, Object& tank, HVY_TankGunController& gun) {
   gun.barrelOut = Ref<Object>(muzzle);
 }
 
-void AuthorFireButton(World& world) {
-  Object* widget = world.find_path("Canvas/Controls/FireButton");
-  if (!widget || widget->get<HVY_UIDashboardButton>()) return;  // the touch controls bound it
-  auto& dash = widget->add<HVY_UIDashboardButton>();
-  dash._buttonType = HVY_UIDashboardButton::ButtonType::Fire;
-  auto* button = widget->get<engine::Button>();
-  if (!button) button = &widget->add<engine::Button>();
-  button->bind("HVY_UIDashboardButton.OnClicked", "", [self = Ref<HVY_UIDashboardButton>(dash)] {
-    if (HVY_UIDashboardButton* b = self.get()) b->OnClicked();
-  });
-}
-
 }  // namespace
 
 void AuthorGun(World& world, GameManager& gm) {
@@ -119,7 +106,5 @@ void AuthorGun(World& world, GameManager& gm) {
       type.explosion = Ref<Object>(blast);
       if (!type.fireSoundClip) type.fireSoundClip = engine::make_clip("TankFire", kShotSoundSeconds);
     }
-
-    AuthorFireButton(world);
   });
 }

@@ -94,13 +94,17 @@ engine::Text& MakeText(World& world, std::string name, Object& parent, std::stri
   return t;
 }
 
-// A button that calls the controller, recorded with its handler and argument.
-engine::Button& Bind(Object& o, const Manager& mm, std::string handler, std::string argument,
+// A button that calls the controller, recorded as "MainManager.<method>" with its
+// argument; the bare method name, as scripts first knew it, still finds it.
+engine::Button& Bind(Object& o, const Manager& mm, std::string method, std::string argument,
                      std::function<void(MainManager&)> call) {
   auto& b = o.add<engine::Button>();
-  b.bind(std::move(handler), std::move(argument), [mm, call = std::move(call)] {
-    if (MainManager* m = mm.get()) call(*m);
-  });
+  b.bind(
+      "MainManager." + method, std::move(argument),
+      [mm, call = std::move(call)] {
+        if (MainManager* m = mm.get()) call(*m);
+      },
+      method);
   return b;
 }
 

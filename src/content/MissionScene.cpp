@@ -343,9 +343,12 @@ void BuildIntros(World& world, GameManager& gm) {
 engine::Button& MakeCommandButton(World& world, std::string name, Object& parent, GameManager& gm,
                                   const std::string& command) {
   auto& button = Make(world, std::move(name), &parent).add<engine::Button>();
-  button.bind("AllGPFunctions", command, [manager = Ref<GameManager>(gm), command] {
-    if (GameManager* g = manager.get()) g->AllGPFunctions(command);
-  });
+  button.bind(
+      "GameManager.AllGPFunctions", command,
+      [manager = Ref<GameManager>(gm), command] {
+        if (GameManager* g = manager.get()) g->AllGPFunctions(command);
+      },
+      "AllGPFunctions");
   return button;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -39,19 +40,25 @@ class Text : public Behaviour<Text> {
 };
 
 // A button records the handler and argument it is bound to, so that a player (or the
-// runner) can find and click it by them.
+// runner) can find and click it by them. Handlers are named "Class.method"; a binding
+// may also keep an older name of its handler, which still finds it.
 class Button : public Behaviour<Button> {
  public:
   bool interactable = true;
   std::string handler;
   std::string argument;
+  std::string alias;  // an older name of the handler, or empty
   std::function<void()> action;
 
-  void bind(std::string handler_name, std::string arg, std::function<void()> call) {
+  void bind(std::string handler_name, std::string arg, std::function<void()> call,
+            std::string old_name = {}) {
     handler = std::move(handler_name);
     argument = std::move(arg);
     action = std::move(call);
+    alias = std::move(old_name);
   }
+  // Bound to the handler of that name (or older name).
+  bool bound_to(std::string_view name) const { return handler == name || (!alias.empty() && alias == name); }
   // Clickable when running and interactable.
   bool clickable() const { return running() && interactable; }
   // A click as the player makes it: runs in the input step of the next frame.

@@ -57,7 +57,7 @@ TEST(MissionFlow, StartUpMenuMissionLastKillVictoryPanelNext) {
 
   engine::Button* next = nullptr;
   for (engine::Button* b : world->find_all<engine::Button>())
-    if (b->handler == "AllGPFunctions" && b->argument == "next") next = b;
+    if (b->bound_to("AllGPFunctions") && b->argument == "next") next = b;
   ASSERT_NE(next, nullptr);
   ASSERT_TRUE(next->click());
   world->step(kFrame);

@@ -45,7 +45,7 @@ class MenuTest : public ::testing::Test {
 
   engine::Button* FindButton(std::string_view handler, std::string_view argument = "") {
     for (engine::Button* b : world_->find_all<engine::Button>())
-      if (b->clickable() && b->handler == handler && b->argument == argument) return b;
+      if (b->clickable() && b->bound_to(handler) && b->argument == argument) return b;
     return nullptr;
   }
   // Clicks the button and steps the frame in which the click takes effect.

@@ -89,7 +89,7 @@ TEST_F(MenuTest, EveryButtonIsBoundAndEveryUpgradeCommandHasOne) {
   for (engine::Button* b : w().find_all<engine::Button>(true)) {
     EXPECT_FALSE(b->handler.empty()) << b->object().path();
     EXPECT_TRUE(static_cast<bool>(b->action)) << b->object().path();
-    if (b->handler == "AllUpgrades") ++upgrade_buttons[b->argument];
+    if (b->bound_to("AllUpgrades")) ++upgrade_buttons[b->argument];
   }
   EXPECT_EQ(upgrade_buttons.size(), 128u);
   for (const menu::UpgradeCommand& c : menu::kUpgradeCommands)

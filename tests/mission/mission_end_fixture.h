@@ -53,7 +53,7 @@ class MissionEndTest : public MissionSceneTest {
   // The button bound to a command, as the player would find it.
   engine::Button* CommandButton(const std::string& handler, const std::string& argument) const {
     for (engine::Button* b : world_->find_all<engine::Button>(true))
-      if (b->handler == handler && b->argument == argument) return b;
+      if (b->bound_to(handler) && b->argument == argument) return b;
     return nullptr;
   }
   // Clicks it; the click runs in the next frame. False when it cannot be clicked.
