@@ -12,6 +12,7 @@
 #include "enemies/EnemyShooting.h"
 #include "mission/Complete.h"
 #include "mission/LevelsFunctions.h"
+#include "mission/PowerGenerator.h"
 #include "mission/mission_fixture.h"
 #include "platform/animation.h"
 #include "platform/navigation/navigation.h"
@@ -300,6 +301,40 @@ TEST_F(EnemyHealthTest, Mission2OpensItsThirdGuidedStepOnceForEachEnemyDyingWhen
   c->e1health = 0;
   Frames(2);
   EXPECT_FALSE(step->active_self());
+}
+
+TEST_F(EnemyHealthTest, DeathUnloadsTheGunAndMovesTheDropPointToTheEnemyExceptOnMission2) {
+  struct Case {
+    int mission;
+    bool drop_requested;
+  };
+  for (const Case& c : {Case{4, true}, Case{2, false}}) {
+    SCOPED_TRACE("mission " + std::to_string(c.mission));
+    GameManager& gm = Start(c.mission);
+    Ref<E1health> e = Enemy(gm, 0);
+    EnemyShooting& gun = *e->object().get<EnemyShooting>();
+    ASSERT_TRUE(gun.projectile && gun.Bullet_Fire_Pos);
+    Object* drop = PowerGenerator::Enemy_Targets.get().get();
+    ASSERT_NE(drop, nullptr) << "the generator's drop point";
+    const engine::Vec3 drop_before = drop->position();
+    e->e1health = 0;
+    Frames(1);
+    EXPECT_FALSE(gun.projectile);
+    EXPECT_FALSE(gun.Bullet_Fire_Pos);
+    EXPECT_EQ(drop->position() == e->object().position(), c.drop_requested);
+    if (!c.drop_requested) {
+      EXPECT_EQ(drop->position(), drop_before);
+    }
+  }
+}
+
+TEST_F(EnemyHealthTest, ADeadEnemyDropsASupplyWhenTheRollSaysSo) {
+  GTEST_SKIP()
+      << "the roll and the drops (repair kits, airstrikes, parachute crates) come with the supply drops";
+}
+
+TEST_F(EnemyHealthTest, ADeadEnemyStopsChasingAndItsTreadsStopScrolling) {
+  GTEST_SKIP() << "the chase component and the scrolling treads come with the enemies' movement";
 }
 
 }  // namespace
