@@ -30,6 +30,7 @@ constexpr TouchArea kJoystickArea{{40.f, 40.f}, {360.f, 360.f}};
 constexpr TouchArea kAimingArea{{640.f, 0.f}, {1280.f, 720.f}};
 constexpr engine::Vec3 kCameraMount{0.f, 2.5f, 0.f};  // above the hull, where the rig hangs
 constexpr float kTurretRestAhead = 100.f;
+constexpr float kViewPitchDown = 2.f;  // degrees
 
 // The button's type is also recorded as the binding's argument, so that a script can tell
 // the fire button from the engine button.
@@ -138,6 +139,10 @@ void AuthorCameraRig(World& world, GameManager& gm) {
   camera.tank = Ref<Object>(tank);
   camera.pivot = Ref<Object>(mount);
   camera.cameramain = gm.HvyCamera;
+  // The view looks a little down, so that its aim (the outline, the airstrike's target,
+  // the point the turret follows) meets an enemy anywhere from beside the tank to beyond
+  // the enemies' range, rather than passing over their turrets.
+  if (Object* view = gm.HvyCamera.get()) view->set_local_euler({kViewPitchDown, 0.f, 0.f});
 }
 
 }  // namespace

@@ -443,6 +443,36 @@ TEST_F(Models, MainCameraIsTheFirstRunningTaggedCameraElseTheFirstRunning) {
   }
 }
 
+TEST_F(Models, CameraPutsAWorldPointOnTheScreenAsItSeesIt) {
+  Camera* cam = nullptr;
+  world->build([&] {
+    auto& eye = world->create("Eye");
+    eye.set_position({0, 2, 0});
+    eye.set_euler({0, 90, 0});  // looking along +x
+    cam = &eye.add<Camera>();
+    cam->field_of_view = 90;
+  });
+  const Vec2 screen{1280, 720};
+  struct Case {
+    Vec3 point;
+    bool seen;
+    Vec2 at;
+  };
+  const Case cases[] = {
+      {{10, 2, 0}, true, {640, 360}},     // straight ahead: the middle
+      {{10, 12, 0}, true, {640, 720}},    // at the top of a 90-degree view
+      {{10, 2, -10}, true, {1000, 360}},  // to the right by the same angle, scaled by height
+      {{-10, 2, 0}, false, {}},           // behind
+  };
+  for (const Case& c : cases) {
+    const auto at = cam->world_to_screen(c.point, screen);
+    ASSERT_EQ(at.has_value(), c.seen);
+    if (!c.seen) continue;
+    EXPECT_NEAR(at->x, c.at.x, 1e-2f);
+    EXPECT_NEAR(at->y, c.at.y, 1e-2f);
+  }
+}
+
 TEST_F(Models, ParticleEffectStopsAfterItsDurationUnlessLooping) {
   ParticleSystem* burst = nullptr;
   ParticleSystem* smoke = nullptr;

@@ -111,6 +111,21 @@ TEST_F(DriveTest, WakeUpSortsWheelsByTrackAndEngineStartsAfterASecond) {
   EXPECT_NEAR(tank_->position().y, 0.f, 0.15f);
 }
 
+// The start belongs to the tank: a tank switched off halfway through it does not come on
+// by itself later.
+TEST_F(DriveTest, SwitchingTheTankOffCutsTheEngineStartShort) {
+  HVY_TankController& drive = Build();
+  Run(0.5);
+  tank_->set_active(false);
+  Run(2.0);
+  tank_->set_active(true);
+  Run(2.0);
+  EXPECT_FALSE(drive.engineRunning);
+  drive.StartEngine();
+  Run(1.1);
+  EXPECT_TRUE(drive.engineRunning);
+}
+
 TEST(TorqueCurve, FallsSmoothlyToZeroAtTheSpeedLimit) {
   const HVY_TorqueCurve curve = HVY_TorqueCurve::FallingTo(35);
   EXPECT_FLOAT_EQ(curve.Evaluate(0), 1.f);

@@ -1,0 +1,43 @@
+// The gun's dashboard on the mission HUD: the shell's name, the rounds or "R" while the
+// gun reloads, the crosshair where the gun points, and the turret's angle on the hull.
+#include <gtest/gtest.h>
+
+#include "mission/mission_fixture.h"
+#include "platform/engine.h"
+#include "tank/HVY_TankGunController.h"
+#include "tank/HVY_UIDashboard.h"
+
+namespace {
+
+class DashboardTest : public MissionSceneTest {};
+
+TEST_F(DashboardTest, ShowsTheShellTheRoundsOrReloadingTheAimAndTheTurretAngle) {
+  GameManager& gm = Load(4);
+  const HVY_UIDashboard& dashboard = *world().find<HVY_UIDashboard>();
+  HVY_TankGunController& gun = *gm.Hvy_Tank->get<HVY_TankGunController>();
+  Frames(2);
+  EXPECT_EQ(dashboard.ammunationName->text, "HVY_Shell");
+  EXPECT_EQ(dashboard.ammunationCount->text, "R") << "the first shot waits for its reload";
+  RunUntil(world().time() + gm.loadingTime + 3.5);
+  ASSERT_FALSE(gun.reloading());
+  EXPECT_EQ(dashboard.ammunationCount->text, "15");
+
+  // The gun points ahead of the tank, as the view does: the crosshair is in the middle
+  // of the screen from left to right, low in it where the gun meets the ground.
+  const engine::Vec3 cross = dashboard.crosshair->position();
+  EXPECT_NEAR(cross.x, HVY_UIDashboard::kScreen.x / 2, 40.f);
+  EXPECT_GT(cross.y, 0.f);
+  EXPECT_LT(cross.y, HVY_UIDashboard::kScreen.y);
+
+  gun.Fire();
+  Frames(1);
+  EXPECT_EQ(dashboard.ammunationCount->text, "R");
+
+  // Turned 30 degrees right on the hull, the indicator turns clockwise by as much.
+  gun.mainGun->set_local_euler({0.f, 30.f, 0.f});
+  Frames(2);
+  EXPECT_NEAR(gun.rotationOfTheGun, 30.f, 1.f);
+  EXPECT_NEAR(dashboard.turretIndicator->local_euler().z, 360.f - gun.rotationOfTheGun, 1e-3f);
+}
+
+}  // namespace
