@@ -23,15 +23,14 @@ namespace app {
 
 namespace {
 
-// The class name as the source spells it, without the engine's namespace.
+// The class name as the source spells it, without its namespaces.
 std::string class_name(const engine::Component& c) {
   const char* mangled = typeid(c).name();
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                     &std::free);
   std::string name = status == 0 && plain ? plain.get() : mangled;
-  constexpr std::string_view kEngine = "engine::";
-  if (name.starts_with(kEngine)) name.erase(0, kEngine.size());
+  if (const size_t scope = name.rfind("::"); scope != std::string::npos) name.erase(0, scope + 2);
   return name;
 }
 

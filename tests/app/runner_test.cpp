@@ -112,6 +112,30 @@ dump
   EXPECT_NE(r.err.find("end of the script"), std::string::npos) << "summary on stderr";
 }
 
+TEST_F(RunnerTest, DumpTellsWhereThingsAreWhatTheyCarryAndWhatCanBePressed) {
+  const auto r = run_script(R"(load Demo
+place Canvas/Title 1 2.5 -3 45
+press DemoButtons.press count
+press DemoButtons count
+dump
+)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto dump = nlohmann::json::parse(r.out);
+  const auto title = entry(dump["objects"], "Canvas/Title");
+  EXPECT_EQ(title["position"], nlohmann::json::parse("[1, 2.5, -3]"));
+  EXPECT_NEAR(title["heading"].get<double>(), 45, 1e-3);
+  EXPECT_EQ(title["tag"], "Untagged");
+  EXPECT_EQ(title["components"], nlohmann::json::parse(R"(["Text"])"));
+  EXPECT_EQ(entry(dump["objects"], "Canvas")["components"],
+            nlohmann::json::parse(R"(["DemoButtons", "DemoDirector"])"));
+  const auto count = entry(dump["buttons"], "Canvas/CountButton");
+  EXPECT_EQ(count["handler"], "DemoButtons.press") << "Class.method";
+  EXPECT_EQ(count["argument"], "count");
+  EXPECT_EQ(count["pressable"], true);
+  EXPECT_EQ(entry(dump["texts"], "Canvas/Clicks")["text"], "Clicks: 2") << "the old bare name still presses";
+  EXPECT_FALSE(dump.contains("mission")) << "only while the mission scene is loaded";
+}
+
 TEST_F(RunnerTest, LoadAgainTakesEffectAtTheEndOfItsFrame) {
   // Written on another system: CRLF line ends.
   const auto r = run_script(
@@ -177,6 +201,12 @@ TEST_F(RunnerTest, ScriptErrorsNameTheFileAndLine) {
        "2: expected Canvas/Banner active true, got false"},
       {"load Demo\npress DemoButtons quit\nexpect scene Demo\nwait 1\n", 1,
        "4: expected a running game, got one that quit"},
+      {"load Demo\nplace Canvas/Nothing 1 2 3\n", 2, "2: no object at 'Canvas/Nothing'"},
+      {"place Canvas 1 2\n", 2, "1: place takes PATH X Y Z [HEADING]"},
+      {"place Canvas 1 2 3 north\n", 2, "1: place: bad number 'north'"},
+      {"expect fill Canvas/Progress\n", 2, "1: expect fill takes PATH VALUE"},
+      {"load Demo\nexpect fill Canvas/Title 1\n", 2, "2: no image at 'Canvas/Title'"},
+      {"load Demo\nexpect fill Canvas/Progress 0.5\n", 1, "2: expected fill of Canvas/Progress 0.5, got 0"},
   };
   for (const auto& c : cases) {
     const auto r = run_script(c.script);

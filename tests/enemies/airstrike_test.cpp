@@ -38,7 +38,8 @@ class AirstrikeTest : public MissionSceneTest {
     MissileAttack::Enemy_Targets = Ref<Object>(body);
   }
   void Press() {
-    engine::Button* button = world().find_path("Canvas/Controls/AirstrikeControl/AirstrikeButton")->get<engine::Button>();
+    engine::Button* button =
+        world().find_path("Canvas/Controls/AirstrikeControl/AirstrikeButton")->get<engine::Button>();
     ASSERT_TRUE(button->bound_to("MissileAttack.fire"));
     ASSERT_TRUE(button->click());
     Frames(1);
@@ -46,7 +47,8 @@ class AirstrikeTest : public MissionSceneTest {
   std::vector<Object*> Flying() const {
     std::vector<Object*> out;
     for (Object* o : world_->roots())
-      if (o->name().starts_with("Missile") && o->get<Misile_explosion>() && o->active_self()) out.push_back(o);
+      if (o->name().starts_with("Missile") && o->get<Misile_explosion>() && o->active_self())
+        out.push_back(o);
     return out;
   }
 
