@@ -5,6 +5,10 @@
 
 namespace firing {
 
+namespace {
+constexpr float kFacingTolerance = 0.01f;  // degrees
+}  // namespace
+
 void Shoot(const engine::Ref<engine::Object>& projectile, const engine::Ref<engine::Object>& fire_point) {
   const engine::Object* templ = projectile.get();
   const engine::Object* muzzle = fire_point.get();
@@ -19,7 +23,11 @@ void Face(engine::Object& gun, const engine::Ref<engine::Object>& target) {
   const engine::Object* t = target.get();
   if (!t) return;
   const engine::Vec3 to = t->position() - gun.position();
-  if (to.length_sq() > 0.f) gun.look_at(t->position());
+  if (to.length_sq() <= 0.f) return;
+  // A gun already facing a target that stands still is left alone: every gun faces the
+  // tank every frame while alerted, and a turned gun moves its parts' colliders too.
+  const engine::Quat facing = engine::Quat::look_rotation(to);
+  if (engine::angle_between(gun.rotation(), facing) > kFacingTolerance) gun.set_rotation(facing);
 }
 
 }  // namespace firing
