@@ -121,7 +121,14 @@ class Words {
   std::size_t pos_ = 0;
 };
 
-std::string in_quotes(std::string_view s) { return "'" + printable(s) + "'"; }
+// Built up in place: GCC 12's -Wrestrict takes "'" + text for an overlapping copy once
+// this is inlined into enough callers in an optimised build.
+std::string in_quotes(std::string_view s) {
+  std::string out = "'";
+  out += printable(s);
+  out += '\'';
+  return out;
+}
 
 class StepParser {
  public:
