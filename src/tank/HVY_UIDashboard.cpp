@@ -4,6 +4,7 @@
 
 #include "platform/render.h"
 #include "platform/world.h"
+#include "tank/HVY_MainCamera.h"
 #include "tank/HVY_TankController.h"
 #include "tank/HVY_TankGunController.h"
 
@@ -39,11 +40,12 @@ void HVY_UIDashboard::on_late_frame() {
   }
   if (engine::Text* count = ammunationCount.get())
     count->text = gun->reloading() ? "R" : std::to_string(gun->currentAmmo);
-  if (engine::Object* cross = crosshair.get())
+  // Seen through the player's camera, the one the gun aims by.
+  const HVY_MainCamera* rig = gun->tankCamera.get();
+  const engine::Camera* view = rig ? rig->cam.get() : nullptr;
+  if (engine::Object* cross = crosshair.get(); cross && view)
     if (const engine::Object* aim = gun->directedTarget.get())
-      if (const engine::Camera* view = engine::Camera::main(world()))
-        if (auto at = view->world_to_screen(aim->position(), kScreen))
-          cross->set_position({at->x, at->y, 0.f});
+      if (auto at = view->world_to_screen(aim->position(), kScreen)) cross->set_position({at->x, at->y, 0.f});
   // Turned right on the hull turns the indicator clockwise on the screen.
   if (engine::Object* indicator = turretIndicator.get())
     indicator->set_local_euler({0.f, 0.f, -gun->rotationOfTheGun});
