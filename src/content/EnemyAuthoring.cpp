@@ -63,15 +63,16 @@ constexpr float kShellReach = 6.6f;
 constexpr float kShellMass = 10.f;
 constexpr double kShellBlastSeconds = 1.5;
 
-// Aircraft: gunships over some missions' enemy lines, out of reach of the tank's gun.
+// Aircraft: gunships over one end of some missions' enemy lines, out of reach of the
+// tank's gun; a tank fighting from the other end keeps out of their range.
 struct AircraftSpec {
   int mission;
   Vec3 position;  // in the mission's level
   float range;    // its guns' reach, a sphere around it
 };
 constexpr std::array<AircraftSpec, 2> kAircraft = {{
-    {5, {48.f, 35.f, 115.f}, 85.f},
-    {14, {60.f, 40.f, 115.f}, 90.f},
+    {5, {84.f, 30.f, 120.f}, 70.f},
+    {14, {120.f, 30.f, 120.f}, 70.f},
 }};
 
 Object& Make(engine::World& world, std::string name, Object* parent, bool active = true) {

@@ -187,4 +187,23 @@ TEST_F(BattleSceneTest, TheViewOutlinesTheEnemyAheadAndLetsGoWhenItLooksAtTheGro
   EXPECT_FALSE(MissileAttack::Enemy_Targets.get());
 }
 
+TEST_F(BattleSceneTest, AGunshipsShellsComeDownOnTheTankUnderIt) {
+  GameManager& gm = Load(5);
+  RunUntil(world().time() + gm.loadingTime + 0.5);
+  // The ground guns fall silent, so that every hit is the gunship's.
+  for (EnemyShooting* gun : world().find_all<EnemyShooting>()) {
+    gun->Unload();
+    gun->set_enabled(false);
+  }
+  const AircraftGunShooting& plane = *world().find<AircraftGunShooting>();
+  Object& tank = *gm.Hvy_Tank;
+  const Vec3 below = plane.object().position();
+  tank.set_position({below.x + 20.f, 0.f, below.z - 20.f});
+  tank.set_rotation({});
+  const double placed = world().time();
+  RunUntil(placed + 3.6);
+  EXPECT_EQ(Plays("aircraftgun"), 1);
+  EXPECT_NEAR(gm.Player_health->fill_amount(), 1.f - 0.168f, 1e-5f);
+}
+
 }  // namespace
