@@ -11,7 +11,8 @@
 // per-mission setup and the intros), GameManager_frame.cpp, GameManager_stocks.cpp,
 // GameManager_objectives.cpp (countdown, completion zone, victory and the completion
 // bookkeeping), GameManager_rewards.cpp (the coin tally and the double-coins offer),
-// GameManager_commands.cpp (the panels' commands, pause and the connection notice).
+// GameManager_commands.cpp (the panels' commands, pause, the connection notice and how
+// the visit stands).
 #include <memory>
 #include <string>
 #include <string_view>
