@@ -135,9 +135,6 @@ void AuthorTarget(engine::World& world, Object& root, float health,
   if (!body) body = root.child(0);
   if (!body || body->get<E1health>()) return;
 
-  // The aim outlines the enemy under it.
-  Ensure<engine::Outline>(root).set_enabled(false);
-
   // The parts carry the looks from now on.
   std::shared_ptr<engine::Material> looks = engine::make_material("EnemyBody");
   if (auto* own = body->get<engine::Renderer>()) {

@@ -1,6 +1,6 @@
 #pragma once
 // The enemies of the mission scene: under each mission's enemy group, every target
-// gets its outline and its fighting body (health, overhead label, gun with its fire
+// gets its fighting body (health, overhead label, gun with its fire
 // point, smoke and shell, engagement range) and the parts the player's shells hit,
 // tagged "E1"; some missions get gunships over their enemy lines. Every gun fires copies
 // of one enemy-shell template.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -160,6 +161,11 @@ void AuthorEnemyLooks(World& world, GameManager& gm) {
   for (const auto& group_ref : gm.Enemies) {
     Object* group = group_ref.get();
     if (!group) continue;
+    // A gunship is an enemy set of its own, no group of targets.
+    if (!group->get<Complete>()) {
+      if (auto* r = group->get<engine::Renderer>()) Paint(r->material(), kEnemy, kEnemyBand);
+      continue;
+    }
     for (Object* root : group->children()) {
       if (!root->get<engine::Outline>()) {
         auto& outline = root->add<engine::Outline>();
