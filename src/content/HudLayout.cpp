@@ -87,6 +87,9 @@ std::vector<Placement> Placements() {
       {"Canvas/Controls/ReloadIndicator/Fill", RectLayout::fill({2, 2}), {kReload, 3}},
       {"Canvas/Controls/GunReloadIndicator", At(kTopLeft, {190, -68}, {300, 10}), {kPanel, 4}},
       {"Canvas/Controls/GunReloadIndicator/Fill", RectLayout::fill({2, 2}), {kReload, 3}},
+      // Under the reload bar: the shell loaded and the rounds left ("R" while reloading).
+      {"Canvas/Controls/ReloadIndicator/AmmoName", At(kBottomLeft, {50, -16}, {100, 20}), {}},
+      {"Canvas/Controls/ReloadIndicator/AmmoCount", At(kBottomRight, {-20, -16}, {40, 20}), {}},
       // Top right: minimap with pause beside it.
       {"Canvas/Minimap", At(kTopRight, {-110, -110}, {180, 180}), {kPanel, 14}},
       {"Canvas/Controls/PauseButton", At(kTopRight, {-250, -50}, {64, 64}), {}},
@@ -205,6 +208,10 @@ void AuthorHudLayout(engine::World& world) {
           t->font_size = 24;
           t->bold = true;
         }
+    for (const char* path :
+         {"Canvas/Controls/ReloadIndicator/AmmoName", "Canvas/Controls/ReloadIndicator/AmmoCount"})
+      if (Object* o = world.find_path(path))
+        if (auto* t = o->get<engine::Text>()) t->font_size = 14;
     if (Object* o = world.find_path("Canvas/VictoryCaption/Text"))
       if (auto* t = o->get<engine::Text>()) {
         t->font_size = 56;

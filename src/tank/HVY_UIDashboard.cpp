@@ -30,6 +30,21 @@ void HVY_UIDashboard::Bind(HVY_TankController& tank) {
   gunController = engine::Ref<HVY_TankGunController>(tank.object().get<HVY_TankGunController>());
 }
 
+namespace {
+
+// A HUD widget laid out on the canvas moves by its offset from its anchor (its parent
+// fills the screen); one without a layout by its position.
+void PlaceOnScreen(engine::Object& widget, engine::Vec2 at) {
+  widget.set_position({at.x, at.y, 0.f});
+  if (auto* layout = widget.get<engine::Layout>()) {
+    const engine::Vec2 anchor = layout->rect.anchor_min;
+    layout->rect.position = {at.x - anchor.x * HVY_UIDashboard::kScreen.x,
+                             at.y - anchor.y * HVY_UIDashboard::kScreen.y};
+  }
+}
+
+}  // namespace
+
 // After the frame step, so that the gun has placed its aim point for this frame.
 void HVY_UIDashboard::on_late_frame() {
   const HVY_TankGunController* gun = gunController.get();
@@ -45,7 +60,7 @@ void HVY_UIDashboard::on_late_frame() {
   const engine::Camera* view = rig ? rig->cam.get() : nullptr;
   if (engine::Object* cross = crosshair.get(); cross && view)
     if (const engine::Object* aim = gun->directedTarget.get())
-      if (auto at = view->world_to_screen(aim->position(), kScreen)) cross->set_position({at->x, at->y, 0.f});
+      if (auto at = view->world_to_screen(aim->position(), kScreen)) PlaceOnScreen(*cross, *at);
   // Turned right on the hull turns the indicator clockwise on the screen.
   if (engine::Object* indicator = turretIndicator.get())
     indicator->set_local_euler({0.f, 0.f, -gun->rotationOfTheGun});
