@@ -78,9 +78,10 @@ std::optional<std::string> bad_key(std::string_view key) {
 }
 
 void print_help(std::ostream& out) {
-  out << R"(usage: tankgame [--profile FILE] [--seconds S] [--size WxH] [--fullscreen]
-       tankgame --headless [--profile FILE] [--fps N] [--seconds S] [--script FILE]
+  out << R"(usage: tankgame [--profile FILE] [--seconds S] [--size WxH] [--fullscreen] [--seed N]
+       tankgame --headless [--profile FILE] [--fps N] [--seconds S] [--script FILE] [--seed N]
        tankgame --screenshot FILE [--size WxH] [--profile FILE] [--fps N] [--seconds S] [--script FILE]
+                  [--seed N]
        tankgame prefs [--profile FILE] get KEY | set KEY VALUE | delete KEY | dump [--json]
        tankgame --help
 
@@ -101,6 +102,9 @@ void print_help(std::ostream& out) {
   --script FILE   follow a script of player actions and checks instead; no scene is loaded
                   until its first `load`. stdout then carries only what `dump` prints (one
                   JSON object a line) and the summary goes to stderr
+  --seed N        seed of the run's random rolls (supply drops ...), a whole number from 0
+                  up (default )" +
+             std::to_string(engine::Random::kDefaultSeed) + R"(); the same seed plays the same run
 
 Script: one step a line; blank lines and comments (a word starting with #) are ignored;
 a word with spaces goes in double quotes. Waits run frames in unscaled time, so they also
@@ -170,7 +174,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       continue;
     }
     if (name != "--profile" && name != "--fps" && name != "--seconds" && name != "--script" &&
-        name != "--screenshot" && name != "--size")
+        name != "--screenshot" && name != "--size" && name != "--seed")
       return fail("unknown option '" + printable(args[i]) + "'");
     std::string value;
     if (inline_value) {
@@ -200,6 +204,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
                     std::to_string(kMaxSize) + ", not '" + printable(value) + "'");
       cl.options.width = static_cast<int>(*w);
       cl.options.height = static_cast<int>(*h);
+    } else if (name == "--seed") {
+      const auto n = parse_whole(value);
+      if (!n || *n < 0) return fail("--seed takes a whole number from 0 up, not '" + printable(value) + "'");
+      cl.options.seed = static_cast<std::uint64_t>(*n);
     } else if (name == "--fps") {
       const auto n = parse_whole(value);
       if (!n || *n < 1 || *n > kMaxFps)

@@ -374,6 +374,7 @@ nlohmann::json dump_state(engine::World& world) {
   j["time"] = world.time();
   j["unscaled_time"] = world.unscaled_time();
   j["time_scale"] = world.time_scale();
+  j["seed"] = world.random().seed();
 
   json prefs = json::object();
   for (const auto& e : world.prefs().all())
@@ -426,7 +427,7 @@ class Run {
  public:
   Run(const RunOptions& options, std::ostream& out, std::ostream& err)
       : options_(options), out_(out), err_(err), dt_(1.0 / options.fps) {
-    world_ = engine::World::fresh_run({options.profile, true, false});
+    world_ = engine::World::fresh_run({options.profile, true, false, options.seed});
     // Whatever the profile store had to say (a damaged file moved aside ...) is for the player.
     for (const auto& line : world_->log().lines()) err_ << "tankgame: " << line << "\n";
     // From now on the player hears at once when progress cannot be saved, and why.
@@ -726,6 +727,7 @@ class Run {
        << "  frames:              " << w.frame_count() << " at " << options_.fps << " fps, "
        << seconds_text(w.unscaled_time()) << " unscaled\n"
        << "  game time:           " << seconds_text(w.time()) << "\n"
+       << "  seed:                " << options_.seed << "\n"
        << "  profile:             "
        << (options_.profile.empty() ? std::string("(in memory)") : printable(options_.profile.string(), 4096))
        << ", " << changed.size() << (changed.size() == 1 ? " key" : " keys") << " changed" << keys

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/random.h"
+
 namespace app {
 
 // A run without --seconds lasts until the game quits, but no longer than this.
@@ -41,6 +43,8 @@ struct RunOptions {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;  // the window only
+  // Seeds the run's random source (supply drops ...): the same seed plays the same run.
+  std::uint64_t seed = engine::Random::kDefaultSeed;
 };
 
 // The headless run. A summary goes to `out` after a plain run; after a script run it goes

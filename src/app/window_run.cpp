@@ -46,7 +46,7 @@ constexpr std::chrono::microseconds kFramePace{1000000 /
 std::unique_ptr<WindowGame> WindowGame::open(const RunOptions& options, bool visible, std::string& why) {
   std::unique_ptr<WindowGame> g(new WindowGame());
   g->visible_ = visible;
-  g->world_ = engine::World::fresh_run({options.profile, /*headless=*/false, false});
+  g->world_ = engine::World::fresh_run({options.profile, /*headless=*/false, false, options.seed});
   register_scenes(*g->world_);
   g->display_ = engine::frontend::Display::open(
       {options.width, options.height, visible, options.fullscreen, "Tank Battle"}, why);

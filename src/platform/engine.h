@@ -7,6 +7,7 @@
 //   Sequence     timed sequences (co_await wait(s)) and delayed calls  sequence.h
 //   Ref<T>       references that read none once their target is gone   entity.h
 //   Static<T>    process-wide fields reset by a fresh run              statics.h
+//   Random       the run's one random source, seeded per run           random.h
 //   widgets, audio, render, animation models; physics and navigation; the profile
 //   store; outside services.
 #include "platform/animation.h"
@@ -20,6 +21,7 @@
 #include "platform/object.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "platform/render.h"
 #include "platform/render_settings.h"
 #include "platform/sequence.h"

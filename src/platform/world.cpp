@@ -22,6 +22,7 @@ World::World(WorldConfig config) : config_(std::move(config)) {
   log_.set_echo(config_.echo_log);
   prefs_ = config_.profile.empty() ? Prefs::in_memory() : Prefs::open(config_.profile, log_);
   web_.set_headless(config_.headless);
+  random_.reseed(config_.seed);
   g_current = this;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/random.h"
 #include "platform/render_settings.h"
 #include "platform/sequence.h"
 #include "platform/services.h"
@@ -45,6 +46,8 @@ struct WorldConfig {
   std::filesystem::path profile;
   bool headless = true;
   bool echo_log = false;
+  // Seeds the world's random source: a run with the same seed rolls the same.
+  uint64_t seed = Random::kDefaultSeed;
 };
 
 struct SoundPlayed {
@@ -156,6 +159,8 @@ class World {
   Network& network() { return network_; }
   WebPages& web() { return web_; }
   RenderSettings& render_settings() { return render_settings_; }
+  // The one random source of the run, seeded when the world is made.
+  Random& random() { return random_; }
   float listener_volume() const { return listener_volume_; }
   void set_listener_volume(float v) { listener_volume_ = clamp01(v); }
   void record_sound(const std::string& object, const std::string& clip) {
@@ -202,6 +207,7 @@ class World {
   Network network_;
   WebPages web_;
   RenderSettings render_settings_;
+  Random random_;
   Input input_;
   float listener_volume_ = 1.f;
   std::vector<SoundPlayed> sounds_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "platform/input.h"
 #include "platform/math.h"
@@ -16,9 +15,6 @@ HVY_TankController::SpawnedEvent HVY_TankController::OnHVYSpawned;
 namespace {
 
 using engine::clamp01;
-
-// Engine noise only; the sequence does not matter, a fresh run starts it over.
-engine::Static<std::minstd_rand> engine_noise{std::minstd_rand(20240611u)};
 
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
@@ -215,7 +211,7 @@ void HVY_TankController::DriveTracks(float step) {
   const float base = engine::lerp(minEngineRPM, maxEngineRPM, t);
   const float target =
       Clamp((base + minEngineRPM) * clamp01(gas + std::fabs(steerInput)), minEngineRPM, maxEngineRPM);
-  const float noise = std::uniform_real_distribution<float>(-50.f, 50.f)(engine_noise.get());
+  const float noise = world().random().range(-50.f, 50.f);
   engineRPM = engine::lerp(engineRPM, (target + noise) * fuelInput, std::min(1.f, 2.f * step));
 
   if (gasInput < 0 && forward_velocity < 1) direction = canGoReverseNow ? -1 : 1;

@@ -311,6 +311,8 @@ TEST_F(RunnerTest, CommandLineErrors) {
       {{"--headless", "--size", "12x720"}, 2, "--size takes WIDTHxHEIGHT"},
       {{"--screenshot", "a.png", "--size", "1280"}, 2, "--size takes WIDTHxHEIGHT"},
       {{"--screenshot"}, 2, "--screenshot needs a value"},
+      {{"--headless", "--seed", "-1"}, 2, "--seed takes a whole number from 0 up"},
+      {{"--headless", "--seed=1.5"}, 2, "--seed takes a whole number from 0 up"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
