@@ -143,3 +143,22 @@ inline constexpr int Lowering = 1;  // the enemy flag coming down, with its anim
 namespace Reinforcement {
 inline constexpr int FirstWave = 0;
 }  // namespace Reinforcement
+
+// LevelsFunctions::levelFunc on mission 3: the hints that show the player its supply drops.
+namespace SupplyHint {
+inline constexpr int GroundAirstrike = 0;  // on the airstrike dropped when two enemies are left
+inline constexpr int SkyRepair = 1;        // on the repair kit parachuted in when one is left
+}  // namespace SupplyHint
+
+// PowerUps::powersCollectedTexts: the caption that flashes at a pick-up.
+namespace PickupCaption {
+inline constexpr int Airstrike = 0;
+inline constexpr int Repair = 1;
+}  // namespace PickupCaption
+
+// The children of a smoke box (a parachute crate), by position.
+namespace SmokeBoxPart {
+inline constexpr int LandingSmoke = 0;  // shown once the box is down
+inline constexpr int Parachute = 1;     // shown during the descent
+inline constexpr int HangingPoint = 2;  // where the item hangs
+}  // namespace SmokeBoxPart
