@@ -136,14 +136,11 @@ TEST_F(SupplyDropTest, EachMissionRollsByItsOwnRules) {
     int by_parachute;         // -1: some of each delivery, by the roll
   };
   const Case cases[] = {
-      {1, 5, 20, -1, -1, -1},  // one item per kill, either kind, either way
-      {4, 3, 20, -1, -1, -1},
-      {8, 3, 20, 0, 0, 0},  // never a drop
-      {12, 3, 20, 0, 0, 0},
-      {15, 3, 20, 0, 0, 0},
-      {10, 3, 20, -1, -1, 0},  // always on the ground
-      {3, 2, 3, 0, 3, 0},      // two left: an airstrike on the ground
-      {3, 1, 3, 3, 0, 3},      // one left: a repair kit by parachute
+      {1, 5, 20, -1, -1, -1},                       // one item per kill, either kind, either way
+      {4, 3, 20, -1, -1, -1}, {8, 3, 20, 0, 0, 0},  // never a drop
+      {12, 3, 20, 0, 0, 0},   {15, 3, 20, 0, 0, 0}, {10, 3, 20, -1, -1, 0},  // always on the ground
+      {3, 2, 3, 0, 3, 0},  // two left: an airstrike on the ground
+      {3, 1, 3, 3, 0, 3},  // one left: a repair kit by parachute
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mission " + std::to_string(c.mission) + ", " + std::to_string(c.enemies_left) + " left");
