@@ -31,7 +31,8 @@ struct Battlefield {
   // The player's tank drives a 60 m circle at about 10 m/s.
   void drive() {
     angle += 10.0 / 60.0 * kFrame;
-    tank->set_position({static_cast<float>(60 * std::cos(angle)), 0.f, static_cast<float>(60 * std::sin(angle))});
+    tank->set_position(
+        {static_cast<float>(60 * std::cos(angle)), 0.f, static_cast<float>(60 * std::sin(angle))});
   }
 };
 
