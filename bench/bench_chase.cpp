@@ -60,10 +60,15 @@ Battlefield make_battlefield() {
       agent.speed = 9.f;
       agent.acceleration = 12.f;
       agent.radius = 2.f;
-      agent.stopping_distance = 15.f;
+      agent.stopping_distance = 25.f;
       enemy.add<navmeshagent>();
     }
   });
+  // The grain the mission scene builds its battlefields at.
+  NavMeshSettings& settings = w.system<NavigationSystem>().settings();
+  settings.cell_size = 1.f;
+  settings.agent_radius = 2.f;
+  settings.agent_height = 3.f;
   w.system<NavigationSystem>().build();
   EnemyShooting::enemyTeritory = true;
   // Two seconds in: every chaser has its path and is under way.
