@@ -1,10 +1,12 @@
 #include "content/MissionScene.h"
 
+#include "content/BattlefieldAuthoring.h"
 #include "content/ControlsAuthoring.h"
 #include "content/EnemyAuthoring.h"
 #include "content/GunAuthoring.h"
 #include "content/HudLayout.h"
 #include "content/LooksAuthoring.h"
+#include "content/SupplyAuthoring.h"
 #include "content/SupportAuthoring.h"
 #include "content/TankAuthoring.h"
 
@@ -567,12 +569,16 @@ void BuildLevelsScene(World& world) {
     BuildHud(world, gm);
     BuildGuidedSteps(world);
     look.skybox = gm.Skyboxes[Environment::Day];
-    // The player's tank, its gun and controls, the airstrike and supplies, the enemies.
+    // Routes, zones and convoys first, so that each mission's ground reaches under them;
+    // then the player's tank, its gun and controls, the airstrike and supplies, the enemies.
+    AuthorBattlefields(world, gm);
     AuthorTank(world, gm);
     AuthorGun(world, gm);
     AuthorControls(world, gm);
     AuthorSupport(world);
+    AuthorSupplies(world, gm);
     AuthorEnemies(world, gm);
+    AuthorChasers(world, gm);
     // What the window shows of all that.
     AuthorLooks(world, gm);
     AuthorHudLayout(world);

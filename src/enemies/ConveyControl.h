@@ -1,7 +1,8 @@
 #pragma once
-// The convoy of the escort missions. For now what the mission end reaches: the convoy
-// of the running scene, its out-of-range warning, which a victory hides, and its lead
-// vehicle, which falls silent when the player's tank is destroyed.
+// The escort of a convoy mission, on the escort range that rides with the lead vehicle.
+// Leaving the range shows the warning, sounds it and starts a 10 s countdown that fails
+// the mission; coming back in time puts the warning away and cancels the countdown.
+// After a failure the countdown's handle stays set, so no second one starts.
 #include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/object.h"
@@ -19,4 +20,12 @@ class ConveyControl : public engine::Behaviour<ConveyControl> {
   engine::Ref<engine::Object> leadVehicle;  // carries the convoy's engine sound
 
   void on_awake() override;
+  // Only the player's tank body ("Player") counts.
+  void on_trigger_enter(engine::Collider& other) override;
+  void on_trigger_exit(engine::Collider& other) override;
+  // 10 s out of range: the mission is lost.
+  engine::Sequence ActiveFail();
+
+ private:
+  void SetWarningSound(bool on);
 };

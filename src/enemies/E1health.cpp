@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "enemies/EnemyShooting.h"
+#include "enemies/movingTankChain.h"
+#include "enemies/navmeshagent.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "mission/LevelsFunctions.h"
@@ -82,9 +84,14 @@ void E1health::on_frame() {
 }
 
 void E1health::StopChasing() {
-  // The chase component that steers this agent comes with the enemies' movement; so far
-  // enemies stand where they are placed and only their agent is switched off.
   if (auto* agent = object().get_in_parent<engine::NavMeshAgent>()) agent->set_enabled(false);
+  if (auto* chase = object().get_in_parent<navmeshagent>()) chase->set_enabled(false);
+}
+
+void E1health::StopTreads() {
+  for (size_t part : {size_t{1}, size_t{2}})
+    if (engine::Object* tread = object().child(part))
+      if (auto* scroll = tread->get<movingTankChain>()) scroll->set_enabled(false);
 }
 
 void E1health::killEnemy() {
@@ -124,8 +131,7 @@ void E1health::killEnemy() {
   }
   shader = true;
   StopChasing();
-  // The treads of parts 1 and 2 would stop here; they scroll only on moving enemies, and
-  // the battlefield has none yet.
+  StopTreads();
 }
 
 void E1health::conditioncheck() {

@@ -54,4 +54,6 @@ class E1health : public engine::Behaviour<E1health> {
  private:
   // The enemy stops driving: its navigation agent and chase on the body or above it.
   void StopChasing();
+  // The treads (the parts at positions 1 and 2) stop scrolling.
+  void StopTreads();
 };

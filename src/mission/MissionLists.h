@@ -44,6 +44,7 @@ inline constexpr int Count = 22;
 // GameManager::ObjsToActive: scenery switched on at start. The two late pieces appear
 // only when loading ends, and a convoy victory hides them again.
 namespace Scenery {
+inline constexpr int EscortLostHides = 0;  // switched off when the convoy is lost
 inline constexpr int LateA = 14;
 inline constexpr int LateB = 15;
 inline constexpr int Count = 16;

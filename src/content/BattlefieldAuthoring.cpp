@@ -1,0 +1,310 @@
+#include "content/BattlefieldAuthoring.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "enemies/ActivateEnemiesInConveyMode.h"
+#include "enemies/ConveyCompleteLevel.h"
+#include "enemies/ConveyControl.h"
+#include "enemies/LevelStarter.h"
+#include "enemies/WayPoints.h"
+#include "enemies/movingTankChain.h"
+#include "enemies/movingWheels.h"
+#include "enemies/navmeshagent.h"
+#include "mission/GameManager.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/navigation/navigation.h"
+#include "platform/object.h"
+#include "platform/physics/physics.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace {
+
+using engine::Object;
+using engine::Ref;
+using engine::Vec3;
+using engine::World;
+
+// --- The layout of each mission (positions in its level, which sits at the origin) ----
+
+// A zone across the way from the start point to the enemy line: entering it wakes the
+// listed targets (numbered from 1 in their group) and pops a caption in for a moment.
+struct WakeZone {
+  Vec3 at;
+  Vec3 size;
+  std::vector<int> wakes;
+  const char* caption;
+};
+
+// An ambush on a convoy route: leaving it wakes one target (0: the whole enemy group).
+struct Ambush {
+  Vec3 at;
+  Vec3 size;
+  int wakes;
+};
+
+struct Layout {
+  int mission;
+  std::vector<int> chasers;  // targets that chase the player's tank while the alert is up
+  std::vector<WakeZone> zones;
+  std::vector<Vec3> route;  // the convoy's route; none: no convoy
+  int vehicles = 0;
+  std::vector<Ambush> ambushes;
+};
+
+constexpr Vec3 kBand{900.f, 30.f, 24.f};  // a zone the tank cannot drive round
+constexpr Vec3 kAmbushBox{160.f, 30.f, 50.f};
+
+const std::vector<Layout>& Layouts() {
+  static const std::vector<Layout> layouts = {
+      {4, {}, {{{200.f, 0.f, -40.f}, kBand, {6}, "Enemy tank ahead!"}}, {}, 0, {}},
+      {5, {5, 6}, {{{250.f, 0.f, -60.f}, kBand, {5, 6, 7}, "Enemy tanks ahead!"}}, {}, 0, {}},
+      {6,
+       {3},
+       {},
+       {{590.f, 0.f, -215.f}, {550.f, 0.f, -200.f}, {510.f, 0.f, -190.f}, {470.f, 0.f, -170.f},
+        {430.f, 0.f, -160.f}, {390.f, 0.f, -140.f}, {350.f, 0.f, -130.f}, {310.f, 0.f, -110.f},
+        {270.f, 0.f, -95.f},  {230.f, 0.f, -75.f},  {190.f, 0.f, -60.f},  {150.f, 0.f, -40.f},
+        {140.f, 0.f, -10.f},  {130.f, 0.f, 20.f},   {120.f, 0.f, 50.f},   {110.f, 0.f, 80.f},
+        {105.f, 0.f, 110.f},  {100.f, 0.f, 140.f}},
+       3,
+       {{{350.f, 0.f, -130.f}, kAmbushBox, 0}, {{190.f, 0.f, -60.f}, kAmbushBox, 3},
+        {{130.f, 0.f, 20.f}, kAmbushBox, 4}}},
+      {8, {1, 2, 3, 4, 5}, {}, {}, 0, {}},
+      {9,
+       {1, 2, 3, 4, 5, 6},
+       {},
+       {{890.f, 0.f, -335.f}, {850.f, 0.f, -320.f}, {800.f, 0.f, -300.f}, {750.f, 0.f, -280.f},
+        {700.f, 0.f, -260.f}, {650.f, 0.f, -240.f}, {600.f, 0.f, -215.f}, {550.f, 0.f, -190.f},
+        {500.f, 0.f, -165.f}, {450.f, 0.f, -140.f}, {400.f, 0.f, -115.f}, {350.f, 0.f, -90.f},
+        {300.f, 0.f, -60.f},  {260.f, 0.f, -30.f},  {230.f, 0.f, 0.f},    {210.f, 0.f, 40.f},
+        {200.f, 0.f, 80.f},   {195.f, 0.f, 120.f},  {190.f, 0.f, 160.f}},
+       2,
+       {{{450.f, 0.f, -140.f}, kAmbushBox, 3}, {{260.f, 0.f, -30.f}, kAmbushBox, 4}}},
+      {11, {6, 7}, {{{550.f, 0.f, -150.f}, kBand, {6, 7, 8}, "Enemy tanks ahead!"}}, {}, 0, {}},
+      {13, {2, 4, 6}, {}, {}, 0, {}},
+      {14,
+       {8, 9},
+       {{{700.f, 0.f, -250.f}, kBand, {5, 6, 7}, "Enemy positions ahead!"},
+        {{500.f, 0.f, 0.f}, kBand, {8, 9, 10}, "Enemy tanks closing in!"}},
+       {},
+       0,
+       {}},
+  };
+  return layouts;
+}
+
+// --- Settings shared by every mission ----------------------------------------------------
+
+constexpr float kZoneTriggerDelay = 0.5f;  // the group rolls out half a second after entry
+constexpr float kCaptionSeconds = 4.f;
+constexpr double kCaptionPopSeconds = 0.3;
+
+constexpr float kChaseSpeed = 7.f;
+constexpr float kChaseStopAt = 25.f;  // fighting distance: close enough to hit, not to ram
+constexpr float kChaseRadius = 3.f;
+
+constexpr float kConvoySpeed = 6.f;
+constexpr float kConvoyArrival = 2.f;
+constexpr float kConvoyGap = 14.f;  // between vehicles at the start
+constexpr Vec3 kTruckBody{3.f, 3.f, 7.f};
+constexpr Vec3 kTruckTouch{5.f, 4.f, 9.f};  // the player's tank halts the column in here
+constexpr float kEscortRadius = 80.f;
+constexpr Vec3 kDestination{40.f, 20.f, 40.f};
+
+Object& Make(World& world, std::string name, Object* parent, bool active = true) {
+  Object& o = world.create(std::move(name), parent);
+  o.set_active(active);
+  return o;
+}
+
+Object* Level(GameManager& gm, int mission) {
+  return static_cast<size_t>(mission) < gm.levels.size() ? gm.levels[static_cast<size_t>(mission)].get() : nullptr;
+}
+
+Object* Group(GameManager& gm, int mission) {
+  const auto at = static_cast<size_t>(mission - 1);
+  return at < gm.Enemies.size() ? gm.Enemies[at].get() : nullptr;
+}
+
+Object* Target(GameManager& gm, int mission, int number) {
+  Object* group = Group(gm, mission);
+  return group && number >= 1 ? group->child(static_cast<size_t>(number - 1)) : nullptr;
+}
+
+Object& CaptionHolder(World& world) {
+  if (Object* found = world.find_path("Canvas/MissionCaptions")) return *found;
+  Object* canvas = world.find_path("Canvas");
+  return Make(world, "MissionCaptions", canvas ? canvas : nullptr);
+}
+
+// A caption that pops in when a step switches it on.
+Object& Caption(World& world, const std::string& name, const char* words) {
+  Object& caption = Make(world, name, &CaptionHolder(world), false);
+  caption.add<engine::Text>().text = words;
+  auto& pop = caption.add<engine::Tween>();
+  pop.id = "pop";
+  pop.duration = kCaptionPopSeconds;
+  pop.auto_play = false;
+  return caption;
+}
+
+void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object& zones) {
+  for (size_t n = 0; n < layout.zones.size(); ++n) {
+    const WakeZone& spec = layout.zones[n];
+    const std::string suffix = std::to_string(layout.mission) + "_" + std::to_string(n + 1);
+    Object& caption = Caption(world, "WakeCaption" + suffix, spec.caption);
+    // Puts the caption away again: woken with the group, it waits and hides it.
+    Object& timer = Make(world, "CaptionTimer" + std::to_string(n + 1), &zones, false);
+    auto& hide = timer.add<LevelStarter>();
+    hide.timeOfStartdelay = kCaptionSeconds;
+    hide.deactivatorDelayed = {Ref<Object>(caption)};
+
+    Object& zone = Make(world, "WakeZone" + std::to_string(n + 1), &zones);
+    zone.set_local_position(spec.at);
+    zone.add<engine::Collider>().set_box(spec.size).set_trigger();
+    auto& starter = zone.add<LevelStarter>();
+    starter.colliderTag = "Player";
+    starter.timeOfTrigDelay = kZoneTriggerDelay;
+    starter.shouldselfDest = true;
+    for (int number : spec.wakes)
+      if (Object* target = Target(gm, layout.mission, number)) {
+        target->set_active(false);
+        starter.activatorOnTrig.emplace_back(*target);
+      }
+    starter.activatorOnTrig.emplace_back(caption);
+    starter.activatorOnTrig.emplace_back(timer);
+  }
+}
+
+Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>>& route) {
+  Object& truck = Make(world, "ConvoyTruck" + std::to_string(n + 1), &convoy);
+  truck.set_tag("convey");
+  truck.add<engine::RigidBody>().is_kinematic = true;
+  truck.add<engine::Collider>().set_box(kTruckBody, {0.f, kTruckBody.y * 0.5f, 0.f});
+  truck.add<engine::Collider>().set_box(kTruckTouch, {0.f, kTruckTouch.y * 0.5f, 0.f}).set_trigger();
+  truck.add<engine::Renderer>().set_material(engine::make_material("ConvoyTruck"));
+  auto& driver = truck.add<WayPoints>();
+  driver.waypoints = route;
+  driver.speed = kConvoySpeed;
+  driver.minDist = kConvoyArrival;
+  for (const char* side : {"WheelsLeft", "WheelsRight"}) {
+    Object& wheels = Make(world, side, &truck);
+    wheels.add<engine::Renderer>().set_material(engine::make_material("ConvoyWheels"));
+    wheels.add<engine::Animation>().add_clip("spin", 0.6, true);
+    driver.tyres.emplace_back(wheels);
+  }
+  return truck;
+}
+
+void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& level, Object& warning) {
+  Object& convoy = Make(world, "Convoy", &level);
+  Object& route_parent = Make(world, "Route", &convoy);
+  std::vector<Ref<Object>> route;
+  for (size_t n = 0; n < layout.route.size(); ++n) {
+    Object& point = Make(world, "Waypoint" + std::to_string(n), &route_parent);
+    point.set_local_position(layout.route[n]);
+    route.emplace_back(point);
+  }
+
+  // The column lines up behind the first waypoint, facing it.
+  const Vec3 first = layout.route.front();
+  const Vec3 back = (first - layout.route[1]).normalized();
+  std::vector<Ref<Object>> column;
+  std::vector<WayPoints*> drivers;
+  for (int n = 0; n < layout.vehicles; ++n) {
+    Object& truck = Truck(world, convoy, n, route);
+    truck.set_local_position(first + back * (kConvoyGap * static_cast<float>(n + 1)));
+    truck.look_at(level.transform_point(first));
+    column.emplace_back(truck);
+    drivers.push_back(truck.get<WayPoints>());
+  }
+  for (WayPoints* d : drivers) d->Convey = column;
+
+  // The lead truck carries the convoy's engine sound and the escort range, which rides
+  // with it on a body of its own (so that entering the range is not touching the truck).
+  Object& lead = *column.front();
+  auto& engine_sound = lead.add<engine::AudioSource>();
+  engine_sound.clip = engine::make_clip("convoy_engine", 4.0);
+  engine_sound.loop = true;
+  engine_sound.set_spatial_blend(1.f);
+  Object& escort = Make(world, "EscortRange", &lead);
+  escort.add<engine::RigidBody>().is_kinematic = true;
+  escort.add<engine::Collider>().set_sphere(kEscortRadius).set_trigger();
+  auto& alarm = escort.add<engine::AudioSource>();
+  alarm.clip = engine::make_clip("convoy_warning", 1.0);
+  alarm.loop = true;
+  alarm.set_enabled(false);
+  auto& control = escort.add<ConveyControl>();
+  control.WarningTxt = warning;
+  control.leadVehicle = lead;
+
+  Object& destination = Make(world, "ConvoyDestination", &convoy);
+  destination.set_local_position(layout.route.back());
+  destination.add<engine::Collider>().set_box(kDestination, {0.f, kDestination.y * 0.5f, 0.f}).set_trigger();
+  destination.add<ConveyCompleteLevel>();
+
+  for (size_t n = 0; n < layout.ambushes.size(); ++n) {
+    const Ambush& spec = layout.ambushes[n];
+    Object* wakes = spec.wakes == 0 ? Group(gm, layout.mission) : Target(gm, layout.mission, spec.wakes);
+    if (!wakes) continue;
+    if (spec.wakes != 0) wakes->set_active(false);
+    Object& zone = Make(world, "Ambush" + std::to_string(n + 1), &convoy);
+    zone.set_local_position(spec.at);
+    zone.add<engine::Collider>().set_box(spec.size).set_trigger();
+    zone.add<ActivateEnemiesInConveyMode>().Enemy = *wakes;
+  }
+}
+
+void AuthorChaser(World& world, Object& root) {
+  if (root.get<navmeshagent>()) return;
+  // A body of its own, so that the mesh is not cut round the tank that drives on it.
+  if (!root.get<engine::RigidBody>()) root.add<engine::RigidBody>().is_kinematic = true;
+  auto& agent = root.add<engine::NavMeshAgent>();
+  agent.speed = kChaseSpeed;
+  agent.acceleration = 8.f;
+  agent.angular_speed = 90.f;
+  agent.stopping_distance = kChaseStopAt;
+  agent.radius = kChaseRadius;
+  agent.height = 3.f;
+  root.add<navmeshagent>();
+  Object* body = root.find("Body");
+  if (!body) return;
+  for (size_t track : {size_t{1}, size_t{2}}) {
+    Object* tread = body->child(track);
+    if (!tread) continue;
+    tread->add<movingTankChain>().agent = agent;
+    Object& wheels = Make(world, "Wheels", tread);
+    wheels.add<engine::Animation>().add_clip("spin", 0.6, true);
+    wheels.add<movingWheels>();
+  }
+}
+
+}  // namespace
+
+void AuthorBattlefields(World& world, GameManager& gm) {
+  world.build([&] {
+    if (world.find_path("Canvas/MissionCaptions/ConvoyWarning")) return;
+    Object& warning = Caption(world, "ConvoyWarning", "Stay with the convoy!");
+    for (const Layout& layout : Layouts()) {
+      Object* level = Level(gm, layout.mission);
+      if (!level) continue;
+      if (!layout.zones.empty()) AuthorWakeZones(world, gm, layout, Make(world, "Zones", level));
+      if (layout.route.size() >= 2 && layout.vehicles > 0) AuthorConvoy(world, gm, layout, *level, warning);
+    }
+    // The navigation mesh is built for the mission that starts.
+    world.system<engine::NavigationSystem>();
+  });
+}
+
+void AuthorChasers(World& world, GameManager& gm) {
+  world.build([&] {
+    for (const Layout& layout : Layouts())
+      for (int number : layout.chasers)
+        if (Object* target = Target(gm, layout.mission, number)) AuthorChaser(world, *target);
+  });
+}
