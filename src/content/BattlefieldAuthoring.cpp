@@ -13,6 +13,7 @@
 #include "enemies/movingWheels.h"
 #include "enemies/navmeshagent.h"
 #include "mission/GameManager.h"
+#include "mission/MissionRows.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/navigation/navigation.h"
@@ -66,23 +67,51 @@ const std::vector<Layout>& Layouts() {
       {6,
        {3},
        {},
-       {{590.f, 0.f, -215.f}, {550.f, 0.f, -200.f}, {510.f, 0.f, -190.f}, {470.f, 0.f, -170.f},
-        {430.f, 0.f, -160.f}, {390.f, 0.f, -140.f}, {350.f, 0.f, -130.f}, {310.f, 0.f, -110.f},
-        {270.f, 0.f, -95.f},  {230.f, 0.f, -75.f},  {190.f, 0.f, -60.f},  {150.f, 0.f, -40.f},
-        {140.f, 0.f, -10.f},  {130.f, 0.f, 20.f},   {120.f, 0.f, 50.f},   {110.f, 0.f, 80.f},
-        {105.f, 0.f, 110.f},  {100.f, 0.f, 140.f}},
+       {{590.f, 0.f, -215.f},
+        {550.f, 0.f, -200.f},
+        {510.f, 0.f, -190.f},
+        {470.f, 0.f, -170.f},
+        {430.f, 0.f, -160.f},
+        {390.f, 0.f, -140.f},
+        {350.f, 0.f, -130.f},
+        {310.f, 0.f, -110.f},
+        {270.f, 0.f, -95.f},
+        {230.f, 0.f, -75.f},
+        {190.f, 0.f, -60.f},
+        {150.f, 0.f, -40.f},
+        {140.f, 0.f, -10.f},
+        {130.f, 0.f, 20.f},
+        {120.f, 0.f, 50.f},
+        {110.f, 0.f, 80.f},
+        {105.f, 0.f, 110.f},
+        {100.f, 0.f, 140.f}},
        3,
-       {{{350.f, 0.f, -130.f}, kAmbushBox, 0}, {{190.f, 0.f, -60.f}, kAmbushBox, 3},
+       {{{350.f, 0.f, -130.f}, kAmbushBox, 0},
+        {{190.f, 0.f, -60.f}, kAmbushBox, 3},
         {{130.f, 0.f, 20.f}, kAmbushBox, 4}}},
       {8, {1, 2, 3, 4, 5}, {}, {}, 0, {}},
       {9,
        {1, 2, 3, 4, 5, 6},
        {},
-       {{890.f, 0.f, -335.f}, {850.f, 0.f, -320.f}, {800.f, 0.f, -300.f}, {750.f, 0.f, -280.f},
-        {700.f, 0.f, -260.f}, {650.f, 0.f, -240.f}, {600.f, 0.f, -215.f}, {550.f, 0.f, -190.f},
-        {500.f, 0.f, -165.f}, {450.f, 0.f, -140.f}, {400.f, 0.f, -115.f}, {350.f, 0.f, -90.f},
-        {300.f, 0.f, -60.f},  {260.f, 0.f, -30.f},  {230.f, 0.f, 0.f},    {210.f, 0.f, 40.f},
-        {200.f, 0.f, 80.f},   {195.f, 0.f, 120.f},  {190.f, 0.f, 160.f}},
+       {{890.f, 0.f, -335.f},
+        {850.f, 0.f, -320.f},
+        {800.f, 0.f, -300.f},
+        {750.f, 0.f, -280.f},
+        {700.f, 0.f, -260.f},
+        {650.f, 0.f, -240.f},
+        {600.f, 0.f, -215.f},
+        {550.f, 0.f, -190.f},
+        {500.f, 0.f, -165.f},
+        {450.f, 0.f, -140.f},
+        {400.f, 0.f, -115.f},
+        {350.f, 0.f, -90.f},
+        {300.f, 0.f, -60.f},
+        {260.f, 0.f, -30.f},
+        {230.f, 0.f, 0.f},
+        {210.f, 0.f, 40.f},
+        {200.f, 0.f, 80.f},
+        {195.f, 0.f, 120.f},
+        {190.f, 0.f, 160.f}},
        2,
        {{{450.f, 0.f, -140.f}, kAmbushBox, 3}, {{260.f, 0.f, -30.f}, kAmbushBox, 4}}},
       {11, {6, 7}, {{{550.f, 0.f, -150.f}, kBand, {6, 7, 8}, "Enemy tanks ahead!"}}, {}, 0, {}},
@@ -123,7 +152,8 @@ Object& Make(World& world, std::string name, Object* parent, bool active = true)
 }
 
 Object* Level(GameManager& gm, int mission) {
-  return static_cast<size_t>(mission) < gm.levels.size() ? gm.levels[static_cast<size_t>(mission)].get() : nullptr;
+  return static_cast<size_t>(mission) < gm.levels.size() ? gm.levels[static_cast<size_t>(mission)].get()
+                                                         : nullptr;
 }
 
 Object* Group(GameManager& gm, int mission) {
@@ -202,7 +232,12 @@ Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>
 }
 
 void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& level, Object& warning) {
-  Object& convoy = Make(world, "Convoy", &level);
+  // The column rolls out when the loading screens go, not behind them.
+  Object& convoy = Make(world, "Convoy", &level, false);
+  const MissionRow* row = FindMissionRow(layout.mission);
+  auto& departure = Make(world, "ConvoyDeparture", &level).add<LevelStarter>();
+  departure.timeOfStartdelay = row ? static_cast<float>(row->loading_time) : 0.f;
+  departure.activatorDelayed = {Ref<Object>(convoy)};
   Object& route_parent = Make(world, "Route", &convoy);
   std::vector<Ref<Object>> route;
   for (size_t n = 0; n < layout.route.size(); ++n) {

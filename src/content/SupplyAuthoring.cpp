@@ -58,9 +58,10 @@ struct ItemKind {
   engine::Color color;
   const char* icon;
 };
-const ItemKind kRepairKit{"RepairKits", "RepairKit", "powerHealth", "RepairKit", Rgb(0.2f, 0.75f, 0.3f), "repair"};
-const ItemKind kAirstrikeItem{"AirstrikeItems", "AirstrikeItem", "powerAirStrike", "AirstrikeItem",
-                              Rgb(0.95f, 0.55f, 0.1f), "airstrike"};
+const ItemKind kRepairKit{"RepairKits",           "RepairKit", "powerHealth", "RepairKit",
+                          Rgb(0.2f, 0.75f, 0.3f), "repair"};
+const ItemKind kAirstrikeItem{"AirstrikeItems", "AirstrikeItem",         "powerAirStrike",
+                              "AirstrikeItem",  Rgb(0.95f, 0.55f, 0.1f), "airstrike"};
 
 Object& Pool(World& world, Object& supplies, const ItemKind& kind, int size, GameManager& gm,
              const std::vector<Ref<Object>>& captions) {

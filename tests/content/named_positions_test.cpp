@@ -5,15 +5,18 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "content/MenuScene.h"
 #include "content/MissionScene.h"
+#include "enemies/PowerUps.h"
 #include "menu/MainManager.h"
 #include "menu/MenuTables.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
+#include "mission/PowerGenerator.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
@@ -91,6 +94,26 @@ TEST_F(NamedPositionsTest, MissionSceneHasEveryNamedPosition) {
   const LevelsFunctions* steps = LevelsFunctions::Instance();
   ASSERT_NE(steps, nullptr);
   for (int step = 0; step < GuidedStep::Count; ++step) EXPECT_ENTRY(steps->levelFunc, step);
+  EXPECT_ENTRY(steps->levelFunc, SupplyHint::GroundAirstrike);
+  EXPECT_ENTRY(steps->levelFunc, SupplyHint::SkyRepair);
+  EXPECT_ENTRY(gm.ObjsToActive, Scenery::EscortLostHides);
+
+  // Every supply item names both pick-up captions; every smoke box has its three parts.
+  const auto generators = world_->find_all<PowerGenerator>(true);
+  ASSERT_EQ(generators.size(), 1u);
+  for (const auto* pool : {&generators[0]->allPower1, &generators[0]->allPower2})
+    for (const auto& item : *pool) {
+      const auto* pickup = item->get<PowerUps>();
+      ASSERT_NE(pickup, nullptr) << item->path();
+      EXPECT_ENTRY(pickup->powersCollectedTexts, PickupCaption::Airstrike) << item->path();
+      EXPECT_ENTRY(pickup->powersCollectedTexts, PickupCaption::Repair) << item->path();
+    }
+  for (const auto& box : generators[0]->allSmokeBox) {
+    std::vector<engine::Ref<engine::Object>> parts(box->children().begin(), box->children().end());
+    EXPECT_ENTRY(parts, SmokeBoxPart::LandingSmoke) << box->path();
+    EXPECT_ENTRY(parts, SmokeBoxPart::Parachute) << box->path();
+    EXPECT_ENTRY(parts, SmokeBoxPart::HangingPoint) << box->path();
+  }
 
   // The objective of mission M sits on its enemy group, Enemies position M - 1.
   auto objective = [&gm](int mission) -> const Complete* {

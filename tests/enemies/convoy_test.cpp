@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "audio/BGMusicScript.h"
 #include "enemies/ActivateEnemiesInConveyMode.h"
 #include "enemies/ConveyCompleteLevel.h"
+#include "enemies/ConveyControl.h"
 #include "mission/MissionLists.h"
 #include "mission/mission_fixture.h"
 #include "platform/physics/physics.h"
@@ -116,6 +118,104 @@ TEST_F(ConvoyZoneTest, AnAmbushWakesItsGroupAsThePlayerLeavesIt) {
   tank.set_position(kAway + Vec3{0.f, 0.f, -60.f});
   Frames(2);
   EXPECT_TRUE(group->active_self());
+}
+
+class EscortTest : public MissionSceneTest {
+ protected:
+  GameManager& Start() {
+    GameManager& gm = Load(6);
+    RunUntil(gm.loadingTime + 0.5);
+    return gm;
+  }
+  static void Place(GameManager& gm, bool in_range) {
+    ConveyControl* escort = ConveyControl::Instance();
+    const Vec3 lead = escort->leadVehicle->position();
+    gm.Hvy_Tank->set_position(lead + Vec3{in_range ? 25.f : 250.f, 1.f, 0.f});
+  }
+};
+
+TEST_F(EscortTest, TenSecondsOutOfRangeLoseTheMission) {
+  struct Move {
+    double at;  // seconds after the first move
+    bool in_range;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Move> moves;
+    double fails_at;
+  };
+  const Case cases[] = {
+      {"out and staying out", {{0, false}}, 10},
+      {"back after 9 s, out again later", {{0, false}, {9, true}, {12, false}}, 22},
+      {"out, back and out within 10 s", {{0, false}, {3, true}, {5, false}}, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_ = engine::World::fresh_run();
+    RegisterMissionScene(*world_);
+    GameManager& gm = Start();
+    ConveyControl* escort = ConveyControl::Instance();
+    ASSERT_NE(escort, nullptr);
+    Ref<Object> warning = escort->WarningTxt;
+    auto* alarm = escort->object().get<engine::AudioSource>();
+    EXPECT_FALSE(Active(warning));
+    EXPECT_FALSE(alarm->enabled());
+
+    const double t0 = world().time();
+    for (const Move& m : c.moves) {
+      RunUntil(t0 + m.at);
+      Place(gm, m.in_range);
+      Frames(3);
+      EXPECT_EQ(Active(warning), !m.in_range) << m.at << " s";
+      EXPECT_EQ(alarm->enabled(), !m.in_range) << m.at << " s";
+      EXPECT_EQ(static_cast<bool>(escort->condChecker), !m.in_range);
+    }
+    RunUntil(t0 + c.fails_at - 0.1);
+    EXPECT_FALSE(Active(gm.AllPannels[Panel::Failure]));
+    EXPECT_EQ(Plays("fail"), 0);
+    RunUntil(t0 + c.fails_at + 0.1);
+    EXPECT_TRUE(Active(gm.AllPannels[Panel::Failure]));
+    EXPECT_EQ(Plays("fail"), 1);
+    EXPECT_FALSE(Active(warning));
+    EXPECT_FALSE(alarm->enabled());
+    EXPECT_TRUE(Active(gm.failCamera));
+    EXPECT_FALSE(Active(gm.HvyCamera));
+    EXPECT_FALSE(ActiveSelf(gm.ObjsToActive[Scenery::EscortLostHides]));
+    for (const auto& enemies : gm.Enemies) EXPECT_FALSE(ActiveSelf(enemies));
+    for (const auto& control : gm.ObjsTo_DeActive) EXPECT_FALSE(ActiveSelf(control));
+    EXPECT_FALSE(BGMusicScript::CurrentMusic() && BGMusicScript::CurrentMusic()->enabled());
+    EXPECT_EQ(gm.State(), "lost");
+    EXPECT_TRUE(escort->condChecker) << "no second countdown after the failure";
+    RunUntil(world().time() + 12.0);
+    EXPECT_EQ(Plays("fail"), 1);
+  }
+}
+
+TEST_F(EscortTest, ASecondExitKeepsTheFirstDeadline) {
+  GameManager& gm = Start();
+  ConveyControl& escort = *ConveyControl::Instance();
+  engine::Collider& hull = *gm.Hvy_Tank->find("Hull")->get<engine::Collider>();
+  ASSERT_TRUE(hull.object().compare_tag("Player"));
+  const double t0 = world().time();
+  escort.on_trigger_exit(hull);
+  RunUntil(t0 + 6.0);
+  escort.on_trigger_exit(hull);
+  RunUntil(t0 + 10.1);
+  EXPECT_TRUE(Active(gm.AllPannels[Panel::Failure]));
+}
+
+TEST_F(EscortTest, AConvoyThatArrivesWhileThePlayerIsAwayStillWins) {
+  GameManager& gm = Start();
+  ConveyControl& escort = *ConveyControl::Instance();
+  engine::Collider& hull = *gm.Hvy_Tank->find("Hull")->get<engine::Collider>();
+  escort.on_trigger_exit(hull);
+  RunUntil(world().time() + 4.0);
+  gm.startVictoryWork();  // the lead truck rolls into the destination
+  RunUntil(world().time() + 8.0);
+  EXPECT_FALSE(Active(gm.AllPannels[Panel::Failure]));
+  EXPECT_EQ(Plays("fail"), 0);
+  EXPECT_FALSE(Active(escort.WarningTxt));
+  EXPECT_NE(gm.State(), "lost");
 }
 
 }  // namespace

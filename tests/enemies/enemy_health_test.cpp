@@ -10,6 +10,8 @@
 #include "content/EnemyAuthoring.h"
 #include "enemies/E1health.h"
 #include "enemies/EnemyShooting.h"
+#include "enemies/movingTankChain.h"
+#include "enemies/navmeshagent.h"
 #include "mission/Complete.h"
 #include "mission/LevelsFunctions.h"
 #include "mission/PowerGenerator.h"
@@ -329,12 +331,55 @@ TEST_F(EnemyHealthTest, DeathUnloadsTheGunAndMovesTheDropPointToTheEnemyExceptOn
 }
 
 TEST_F(EnemyHealthTest, ADeadEnemyDropsASupplyWhenTheRollSaysSo) {
-  GTEST_SKIP()
-      << "the roll and the drops (repair kits, airstrikes, parachute crates) come with the supply drops";
+  struct Case {
+    int mission;
+    size_t drops;
+  };
+  // Mission 2 asks for no drop; mission 8 asks and its rules give none.
+  for (const Case& c : {Case{4, 1}, Case{2, 0}, Case{8, 0}}) {
+    SCOPED_TRACE("mission " + std::to_string(c.mission));
+    GameManager& gm = Start(c.mission);
+    auto generators = world().find_all<PowerGenerator>(true);
+    ASSERT_EQ(generators.size(), 1u);
+    PowerGenerator& gen = *generators.front();
+    const size_t idle = gen.allPower1.size() + gen.allPower2.size();
+    Ref<E1health> e = Enemy(gm, 0);
+    const engine::Vec3 at = e->object().position();
+    e->e1health = 0;
+    Frames(1);
+    EXPECT_EQ(idle - (gen.allPower1.size() + gen.allPower2.size()), c.drops);
+    if (c.drops == 0) continue;
+    Object* item = gen.tempPower.get();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->active_in_hierarchy());
+    // On the ground 2 above the wreck, or in a smoke box high above it.
+    if (gen.randConParashute == 1) EXPECT_NEAR(item->parent()->position().y, at.y + 100.f, 1.f);
+    else EXPECT_NEAR(engine::distance(item->position(), at + engine::Vec3{0.f, 2.f, 0.f}), 0.f, 1e-3f);
+  }
 }
 
 TEST_F(EnemyHealthTest, ADeadEnemyStopsChasingAndItsTreadsStopScrolling) {
-  GTEST_SKIP() << "the chase component and the scrolling treads come with the enemies' movement";
+  GameManager& gm = Start(8);
+  Ref<E1health> e = Enemy(gm, 0);
+  Object& root = *e->object().parent();
+  auto* chase = root.get<navmeshagent>();
+  auto* agent = root.get<engine::NavMeshAgent>();
+  ASSERT_TRUE(chase && agent);
+  std::vector<movingTankChain*> treads;
+  for (size_t part : {size_t{1}, size_t{2}}) {
+    treads.push_back(e->object().child(part)->get<movingTankChain>());
+    ASSERT_NE(treads.back(), nullptr);
+  }
+  Frames(30);
+  EXPECT_GT(agent->velocity().length(), 0.f) << "it was on its way";
+  e->e1health = 0;
+  Frames(1);
+  EXPECT_FALSE(chase->enabled());
+  EXPECT_FALSE(agent->enabled());
+  for (auto* tread : treads) EXPECT_FALSE(tread->enabled());
+  const engine::Vec3 stopped = root.position();
+  Frames(30);
+  EXPECT_EQ(root.position(), stopped);
 }
 
 }  // namespace
