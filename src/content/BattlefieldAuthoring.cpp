@@ -52,7 +52,9 @@ struct Layout {
   int mission;
   std::vector<int> chasers;  // targets that chase the player's tank while the alert is up
   std::vector<WakeZone> zones;
-  std::vector<Vec3> route;  // the convoy's route; none: no convoy
+  // The convoy's route (none: no convoy). Sixteen waypoints park the column at the last
+  // one; a longer route would have it shuttle over its last stretch after arriving.
+  std::vector<Vec3> route;
   int vehicles = 0;
   std::vector<Ambush> ambushes;
 };
@@ -69,9 +71,7 @@ const std::vector<Layout>& Layouts() {
        {},
        {{590.f, 0.f, -215.f},
         {550.f, 0.f, -200.f},
-        {510.f, 0.f, -190.f},
         {470.f, 0.f, -170.f},
-        {430.f, 0.f, -160.f},
         {390.f, 0.f, -140.f},
         {350.f, 0.f, -130.f},
         {310.f, 0.f, -110.f},
@@ -95,11 +95,8 @@ const std::vector<Layout>& Layouts() {
        {},
        {{890.f, 0.f, -335.f},
         {850.f, 0.f, -320.f},
-        {800.f, 0.f, -300.f},
         {750.f, 0.f, -280.f},
-        {700.f, 0.f, -260.f},
         {650.f, 0.f, -240.f},
-        {600.f, 0.f, -215.f},
         {550.f, 0.f, -190.f},
         {500.f, 0.f, -165.f},
         {450.f, 0.f, -140.f},

@@ -136,13 +136,16 @@ TEST_F(BattlefieldSceneTest, TheConvoyMissionsHaveAColumnOnALongRoute) {
     }
     auto destinations = InLevel<ConveyCompleteLevel>(gm);
     ASSERT_EQ(destinations.size(), 1u);
-    EXPECT_LT(engine::distance(destinations[0]->object().position(), drivers[0]->waypoints.back()->position()), 1.f);
+    EXPECT_LT(
+        engine::distance(destinations[0]->object().position(), drivers[0]->waypoints.back()->position()),
+        1.f);
     EXPECT_FALSE(InLevel<ActivateEnemiesInConveyMode>(gm).empty());
     for (auto* ambush : InLevel<ActivateEnemiesInConveyMode>(gm)) EXPECT_TRUE(ambush->Enemy);
 
     // The range rides with the lead vehicle.
     RunUntil(world().time() + 3.0);
-    EXPECT_GT(engine::distance(escort->leadVehicle->position(), drivers[0]->waypoints.front()->position()), 0.f);
+    EXPECT_GT(engine::distance(escort->leadVehicle->position(), drivers[0]->waypoints.front()->position()),
+              0.f);
     EXPECT_LT(engine::distance(escort->object().position(), escort->leadVehicle->position()), 1e-3f);
     EXPECT_FALSE(Active(escort->WarningTxt)) << "the player starts beside the convoy";
   }
