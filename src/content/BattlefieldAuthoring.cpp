@@ -133,6 +133,9 @@ constexpr double kCaptionPopSeconds = 0.3;
 constexpr float kChaseSpeed = 7.f;
 constexpr float kChaseStopAt = 25.f;  // fighting distance: close enough to hit, not to ram
 constexpr float kChaseRadius = 3.f;
+constexpr float kChaseHeight = 3.f;
+constexpr float kNavCell = 1.f;       // metres
+constexpr float kNavClearance = 2.f;  // the mesh keeps this far from walls and wrecks
 
 constexpr float kConvoySpeed = 6.f;
 constexpr float kConvoyArrival = 2.f;
@@ -302,7 +305,7 @@ void AuthorChaser(World& world, Object& root) {
   agent.angular_speed = 90.f;
   agent.stopping_distance = kChaseStopAt;
   agent.radius = kChaseRadius;
-  agent.height = 3.f;
+  agent.height = kChaseHeight;
   root.add<navmeshagent>();
   Object* body = root.find("Body");
   if (!body) return;
@@ -328,8 +331,12 @@ void AuthorBattlefields(World& world, GameManager& gm) {
       if (!layout.zones.empty()) AuthorWakeZones(world, gm, layout, Make(world, "Zones", level));
       if (layout.route.size() >= 2 && layout.vehicles > 0) AuthorConvoy(world, gm, layout, *level, warning);
     }
-    // The navigation mesh is built for the mission that starts.
-    world.system<engine::NavigationSystem>();
+    // The navigation mesh is built for the mission that starts, at a grain fit for tanks:
+    // a finer one costs most of a second of loading on the largest battlefields.
+    engine::NavMeshSettings& nav = world.system<engine::NavigationSystem>().settings();
+    nav.cell_size = kNavCell;
+    nav.agent_radius = kNavClearance;
+    nav.agent_height = kChaseHeight;
   });
 }
 
