@@ -185,9 +185,9 @@ Object& Caption(World& world, const std::string& name, const char* words) {
 
 void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object& zones) {
   for (size_t n = 0; n < layout.zones.size(); ++n) {
-    const WakeZone& spec = layout.zones[n];
+    const WakeZone& wake = layout.zones[n];
     const std::string suffix = std::to_string(layout.mission) + "_" + std::to_string(n + 1);
-    Object& caption = Caption(world, "WakeCaption" + suffix, spec.caption);
+    Object& caption = Caption(world, "WakeCaption" + suffix, wake.caption);
     // Puts the caption away again: woken with the group, it waits and hides it.
     Object& timer = Make(world, "CaptionTimer" + std::to_string(n + 1), &zones, false);
     auto& hide = timer.add<LevelStarter>();
@@ -195,13 +195,13 @@ void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object
     hide.deactivatorDelayed = {Ref<Object>(caption)};
 
     Object& zone = Make(world, "WakeZone" + std::to_string(n + 1), &zones);
-    zone.set_local_position(spec.at);
-    zone.add<engine::Collider>().set_box(spec.size).set_trigger();
+    zone.set_local_position(wake.at);
+    zone.add<engine::Collider>().set_box(wake.size).set_trigger();
     auto& starter = zone.add<LevelStarter>();
     starter.colliderTag = "Player";
     starter.timeOfTrigDelay = kZoneTriggerDelay;
     starter.shouldselfDest = true;
-    for (int number : spec.wakes)
+    for (int number : wake.wakes)
       if (Object* target = Target(gm, layout.mission, number)) {
         target->set_active(false);
         starter.activatorOnTrig.emplace_back(*target);
@@ -284,13 +284,13 @@ void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& l
   destination.add<ConveyCompleteLevel>();
 
   for (size_t n = 0; n < layout.ambushes.size(); ++n) {
-    const Ambush& spec = layout.ambushes[n];
-    Object* wakes = spec.wakes == 0 ? Group(gm, layout.mission) : Target(gm, layout.mission, spec.wakes);
+    const Ambush& ambush = layout.ambushes[n];
+    Object* wakes = ambush.wakes == 0 ? Group(gm, layout.mission) : Target(gm, layout.mission, ambush.wakes);
     if (!wakes) continue;
-    if (spec.wakes != 0) wakes->set_active(false);
+    if (ambush.wakes != 0) wakes->set_active(false);
     Object& zone = Make(world, "Ambush" + std::to_string(n + 1), &convoy);
-    zone.set_local_position(spec.at);
-    zone.add<engine::Collider>().set_box(spec.size).set_trigger();
+    zone.set_local_position(ambush.at);
+    zone.add<engine::Collider>().set_box(ambush.size).set_trigger();
     zone.add<ActivateEnemiesInConveyMode>().Enemy = *wakes;
   }
 }
