@@ -1,6 +1,9 @@
 #include "content/BattlefieldAuthoring.h"
 
+#include "content/CaptionAuthoring.h"
+
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,7 +131,6 @@ const std::vector<Layout>& Layouts() {
 
 constexpr float kZoneTriggerDelay = 0.5f;  // the group rolls out half a second after entry
 constexpr float kCaptionSeconds = 4.f;
-constexpr double kCaptionPopSeconds = 0.3;
 
 constexpr float kChaseSpeed = 7.f;
 constexpr float kChaseStopAt = 25.f;  // fighting distance: close enough to hit, not to ram
@@ -140,7 +142,11 @@ constexpr float kNavClearance = 2.f;  // the mesh keeps this far from walls and 
 constexpr float kConvoySpeed = 6.f;
 constexpr float kConvoyArrival = 2.f;
 constexpr float kConvoyGap = 14.f;  // between vehicles at the start
-constexpr Vec3 kTruckBody{3.f, 3.f, 7.f};
+constexpr Vec3 kTruckBody{3.f, 2.6f, 7.f};
+constexpr float kTruckClearance = 0.6f;  // the body rides over its wheels
+constexpr int kTruckWheels = 3;
+constexpr float kTruckWheelX = 1.55f, kTruckWheelY = 0.5f;
+constexpr std::array<float, kTruckWheels> kTruckWheelZ = {-2.4f, 0.f, 2.4f};
 constexpr Vec3 kTruckTouch{5.f, 4.f, 9.f};  // the player's tank halts the column in here
 constexpr float kEscortRadius = 80.f;
 constexpr Vec3 kDestination{40.f, 20.f, 40.f};
@@ -166,21 +172,13 @@ Object* Target(GameManager& gm, int mission, int number) {
   return group && number >= 1 ? group->child(static_cast<size_t>(number - 1)) : nullptr;
 }
 
-Object& CaptionHolder(World& world) {
-  if (Object* found = world.find_path("Canvas/MissionCaptions")) return *found;
-  Object* canvas = world.find_path("Canvas");
-  return Make(world, "MissionCaptions", canvas ? canvas : nullptr);
-}
+// Captions under the objective counter: red for the convoy, amber for what comes.
+constexpr float kCaptionBelowTop = 110.f;
+constexpr engine::Color kWarningRed{1.f, 0.35f, 0.25f, 1.f};
+constexpr engine::Color kNewsAmber{1.f, 0.78f, 0.3f, 1.f};
 
-// A caption that pops in when a step switches it on.
-Object& Caption(World& world, const std::string& name, const char* words) {
-  Object& caption = Make(world, name, &CaptionHolder(world), false);
-  caption.add<engine::Text>().text = words;
-  auto& pop = caption.add<engine::Tween>();
-  pop.id = "pop";
-  pop.duration = kCaptionPopSeconds;
-  pop.auto_play = false;
-  return caption;
+Object& Caption(World& world, const std::string& name, const char* words, engine::Color color = kNewsAmber) {
+  return AuthorCaption(world, CaptionHolder(world, "MissionCaptions"), name, words, kCaptionBelowTop, color);
 }
 
 void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object& zones) {
@@ -211,21 +209,27 @@ void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object
   }
 }
 
-Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>>& route) {
+Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>>& route,
+              const std::shared_ptr<engine::Material>& paint,
+              const std::shared_ptr<engine::Material>& rubber) {
   Object& truck = Make(world, "ConvoyTruck" + std::to_string(n + 1), &convoy);
   truck.set_tag("convey");
   truck.add<engine::RigidBody>().is_kinematic = true;
-  truck.add<engine::Collider>().set_box(kTruckBody, {0.f, kTruckBody.y * 0.5f, 0.f});
+  truck.add<engine::Collider>().set_box(kTruckBody, {0.f, kTruckBody.y * 0.5f + kTruckClearance, 0.f});
   truck.add<engine::Collider>().set_box(kTruckTouch, {0.f, kTruckTouch.y * 0.5f, 0.f}).set_trigger();
-  truck.add<engine::Renderer>().set_material(engine::make_material("ConvoyTruck"));
+  truck.add<engine::Renderer>().set_material(paint);
   auto& driver = truck.add<WayPoints>();
   driver.waypoints = route;
   driver.speed = kConvoySpeed;
   driver.minDist = kConvoyArrival;
-  for (const char* side : {"WheelsLeft", "WheelsRight"}) {
-    Object& wheels = Make(world, side, &truck);
-    wheels.add<engine::Renderer>().set_material(engine::make_material("ConvoyWheels"));
+  for (const float side : {-1.f, 1.f}) {
+    Object& wheels = Make(world, side < 0 ? "WheelsLeft" : "WheelsRight", &truck);
     wheels.add<engine::Animation>().add_clip("spin", 0.6, true);
+    for (int w = 0; w < kTruckWheels; ++w) {
+      Object& wheel = Make(world, "Wheel" + std::to_string(w), &wheels);
+      wheel.set_local_position({side * kTruckWheelX, kTruckWheelY, kTruckWheelZ[static_cast<size_t>(w)]});
+      wheel.add<engine::Renderer>().set_material(rubber);
+    }
     driver.tyres.emplace_back(wheels);
   }
   return truck;
@@ -251,8 +255,14 @@ void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& l
   const Vec3 back = (first - layout.route[1]).normalized();
   std::vector<Ref<Object>> column;
   std::vector<WayPoints*> drivers;
+  // Friendly olive with the light stripe, like the player's own tank.
+  auto paint = engine::make_material("ConvoyTruck");
+  paint->color = {0.42f, 0.47f, 0.27f, 1.f};
+  paint->accent_color = {0.86f, 0.83f, 0.64f, 1.f};
+  auto rubber = engine::make_material("ConvoyWheel");
+  rubber->color = {0.2f, 0.2f, 0.19f, 1.f};
   for (int n = 0; n < layout.vehicles; ++n) {
-    Object& truck = Truck(world, convoy, n, route);
+    Object& truck = Truck(world, convoy, n, route, paint, rubber);
     truck.set_local_position(first + back * (kConvoyGap * static_cast<float>(n + 1)));
     truck.look_at(level.transform_point(first));
     column.emplace_back(truck);
@@ -324,7 +334,7 @@ void AuthorChaser(World& world, Object& root) {
 void AuthorBattlefields(World& world, GameManager& gm) {
   world.build([&] {
     if (world.find_path("Canvas/MissionCaptions/ConvoyWarning")) return;
-    Object& warning = Caption(world, "ConvoyWarning", "Stay with the convoy!");
+    Object& warning = Caption(world, "ConvoyWarning", "Stay with the convoy!", kWarningRed);
     for (const Layout& layout : Layouts()) {
       Object* level = Level(gm, layout.mission);
       if (!level) continue;

@@ -1,6 +1,9 @@
 #include "content/SupplyAuthoring.h"
 
+#include "content/CaptionAuthoring.h"
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +29,20 @@ using engine::World;
 constexpr Vec3 kItemReach{3.f, 3.f, 3.f};  // the pick-up volume, a little larger than the box
 constexpr Vec3 kBoxSize{2.f, 2.f, 2.f};
 constexpr double kBobSeconds = 1.2;
-constexpr double kCaptionPopSeconds = 0.3;
+constexpr float kPickupBelowTop = 170.f;  // under the mission captions
 // A smoke box under its parachute: drag holds it near 16 units/s, so from 100 units up it
 // is down in about 8 s, before the parachute comes off at 9.5 s.
 constexpr float kBoxMass = 20.f;
 constexpr float kBoxDrag = 0.6f;
+constexpr float kItemLift = 0.6f;  // the item's look floats a little over the ground
+constexpr float kCanopyAbove = 6.f;
+constexpr Vec3 kCanopyScale{5.f, 2.f, 5.f};
+
+std::shared_ptr<engine::Mesh> CrateMesh() {
+  auto m = std::make_shared<engine::Mesh>();
+  m->name = "crate";
+  return m;
+}
 
 Object& Make(World& world, std::string name, Object* parent, bool active = true) {
   Object& o = world.create(std::move(name), parent);
@@ -39,16 +51,6 @@ Object& Make(World& world, std::string name, Object* parent, bool active = true)
 }
 
 engine::Color Rgb(float r, float g, float b) { return {r, g, b, 1.f}; }
-
-Object& Caption(World& world, Object& parent, const char* name, const char* words) {
-  Object& caption = Make(world, name, &parent, false);
-  caption.add<engine::Text>().text = words;
-  auto& pop = caption.add<engine::Tween>();
-  pop.id = "pop";
-  pop.duration = kCaptionPopSeconds;
-  pop.auto_play = false;
-  return caption;
-}
 
 struct ItemKind {
   const char* pool;
@@ -76,7 +78,9 @@ Object& Pool(World& world, Object& supplies, const ItemKind& kind, int size, Gam
     marker.icon = kind.icon;
     marker.color = kind.color;
     Object& look = Make(world, "Look", &item);
+    look.set_local_position({0.f, kItemLift, 0.f});
     look.add<engine::Renderer>().set_material(look_material);
+    look.add<engine::MeshFilter>().mesh = CrateMesh();
     auto& bob = look.add<engine::Tween>();
     bob.id = "bob";
     bob.duration = kBobSeconds;
@@ -93,7 +97,9 @@ Object& Pool(World& world, Object& supplies, const ItemKind& kind, int size, Gam
 Object& SmokeBoxes(World& world, Object& supplies, int size) {
   Object& pool = Make(world, "SmokeBoxes", &supplies);
   auto crate = engine::make_material("SupplyCrate");
+  crate->color = {0.55f, 0.45f, 0.28f, 1.f};
   auto canopy = engine::make_material("Parachute");
+  canopy->color = {0.9f, 0.88f, 0.8f, 1.f};
   for (int n = 0; n < size; ++n) {
     Object& box = Make(world, "SmokeBox" + std::to_string(n + 1), &pool);
     box.set_tag("Parachute");
@@ -103,13 +109,18 @@ Object& SmokeBoxes(World& world, Object& supplies, int size) {
     body.is_kinematic = true;  // still until it is dropped
     box.add<engine::Collider>().set_box(kBoxSize, {0.f, kBoxSize.y * 0.5f, 0.f});
     box.add<engine::Renderer>().set_material(crate);
+    box.add<engine::MeshFilter>().mesh = CrateMesh();
     box.add<parachute>();
     // By position: the landing smoke, the parachute, the hanging point.
     Object& smoke = Make(world, "LandingSmoke", &box, false);
     smoke.add<engine::ParticleSystem>();
-    Object& chute = Make(world, "Parachute", &box, false);
-    chute.set_local_position({0.f, 6.f, 0.f});
+    Object& chute = Make(world, "Canopy", &box, false);
+    chute.set_local_position({0.f, kCanopyAbove, 0.f});
+    chute.set_local_scale(kCanopyScale);
     chute.add<engine::Renderer>().set_material(canopy);
+    auto cone = std::make_shared<engine::Mesh>();
+    cone->name = "cone";
+    chute.add<engine::MeshFilter>().mesh = cone;
     Make(world, "HangingPoint", &box).set_local_position({0.f, 0.2f, 0.f});
   }
   return pool;
@@ -130,11 +141,12 @@ void AuthorSupplies(World& world, GameManager& gm) {
     for (const auto& group : gm.Enemies)
       if (group) size = std::max(size, static_cast<int>(group->child_count()));
 
-    Object* canvas = world.find_path("Canvas");
-    Object& holder = Make(world, "PickupCaptions", canvas);
+    Object& holder = CaptionHolder(world, "PickupCaptions");
     std::vector<Ref<Object>> captions(2);
-    captions[PickupCaption::Airstrike] = Caption(world, holder, "AirstrikeCollected", "Airstrike collected");
-    captions[PickupCaption::Repair] = Caption(world, holder, "RepairCollected", "Repair kit collected");
+    captions[PickupCaption::Airstrike] = AuthorCaption(
+        world, holder, "AirstrikeCollected", "Airstrike collected", kPickupBelowTop, kAirstrikeItem.color);
+    captions[PickupCaption::Repair] = AuthorCaption(world, holder, "RepairCollected", "Repair kit collected",
+                                                    kPickupBelowTop, kRepairKit.color);
 
     gen.Power1Parent = Pool(world, supplies, kRepairKit, size, gm, captions);
     gen.Power2Parent = Pool(world, supplies, kAirstrikeItem, size, gm, captions);
