@@ -26,7 +26,11 @@ using engine::Ref;
 using engine::Vec3;
 using engine::World;
 
-constexpr Vec3 kItemReach{3.f, 3.f, 3.f};  // the pick-up volume, a little larger than the box
+// A ground drop hangs 2 units over the spot where the enemy died: its look sits down near
+// the ground, and its pick-up volume reaches from there to below the ground, so that the
+// hull of a tank driving over the spot meets it (and a landed smoke box's item too).
+constexpr Vec3 kItemReach{3.5f, 4.f, 3.5f};
+constexpr Vec3 kItemReachCentre{0.f, -0.5f, 0.f};
 constexpr Vec3 kBoxSize{2.f, 2.f, 2.f};
 constexpr double kBobSeconds = 1.2;
 constexpr float kPickupBelowTop = 170.f;  // under the mission captions
@@ -34,7 +38,7 @@ constexpr float kPickupBelowTop = 170.f;  // under the mission captions
 // is down in about 8 s, before the parachute comes off at 9.5 s.
 constexpr float kBoxMass = 20.f;
 constexpr float kBoxDrag = 0.6f;
-constexpr float kItemLift = 0.6f;  // the item's look floats a little over the ground
+constexpr float kItemLift = -1.4f;  // the look, 0.6 over the ground under a ground drop
 constexpr float kCanopyAbove = 6.f;
 constexpr Vec3 kCanopyScale{5.f, 2.f, 5.f};
 
@@ -73,7 +77,7 @@ Object& Pool(World& world, Object& supplies, const ItemKind& kind, int size, Gam
   for (int n = 0; n < size; ++n) {
     Object& item = Make(world, kind.name + std::to_string(n + 1), &pool);
     item.set_tag(kind.tag);
-    item.add<engine::Collider>().set_box(kItemReach, {0.f, kItemReach.y * 0.5f, 0.f}).set_trigger();
+    item.add<engine::Collider>().set_box(kItemReach, kItemReachCentre).set_trigger();
     auto& marker = item.add<engine::MinimapMarker>();
     marker.icon = kind.icon;
     marker.color = kind.color;

@@ -193,4 +193,34 @@ TEST_F(BattlefieldSceneTest, NoMissionsKillsEmptyASupplyPool) {
   }
 }
 
+TEST_F(BattlefieldSceneTest, ThePlayersTankCollectsWhatDropsOnTheBattlefield) {
+  struct Case {
+    const char* what;
+    int by_parachute;
+    int kind;
+    const char* key;
+  };
+  const Case cases[] = {{"repair kit on the ground", 0, PowerGenerator::kRepairKit, "Healths"},
+                        {"airstrike by parachute", 1, PowerGenerator::kAirstrike, "Airstrikes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameManager& gm = Start(4);
+    PowerGenerator& gen = *world().find_all<PowerGenerator>(true).front();
+    // Where an enemy would have died, off to the side of the tank's start.
+    const Vec3 kill = gm.Hvy_Tank->position() + Vec3{40.f, -gm.Hvy_Tank->position().y, 0.f};
+    PowerGenerator::Enemy_Targets.get()->set_position(kill);
+    gen.randConParashute = c.by_parachute;
+    gen.powerPos(c.kind == PowerGenerator::kRepairKit ? gen.allPower1 : gen.allPower2);
+    ASSERT_TRUE(gen.tempPower);
+    if (c.by_parachute) RunUntil(world().time() + 10.0);
+    EXPECT_EQ(prefs().get_int(c.key), 0);
+    // The tank rolls onto the spot.
+    gm.Hvy_Tank->set_position(kill + Vec3{0.f, 0.f, -8.f});
+    RunUntil(world().time() + 1.0);  // settled on its tracks
+    gm.Hvy_Tank->set_position(kill);
+    RunUntil(world().time() + 0.5);
+    EXPECT_EQ(prefs().get_int(c.key), 1);
+  }
+}
+
 }  // namespace
