@@ -1,5 +1,8 @@
 #include "content/MenuScene.h"
 
+#include "content/MenuLayout.h"
+#include "content/MenuLooks.h"
+
 #include "ads/DeploymentConfig.h"
 
 #include <algorithm>
@@ -490,6 +493,8 @@ void BuildMenuScene(World& world) {
     Place(mm.objs_deactiveForTut, menu::kFirstPlayBadge,
           MakeText(world, "FirstPlayBadge", panel(menu::kMainMenuPanel), "Tap Play to start!").object());
   });
+  AuthorMenuLayout(world);
+  AuthorMenuLooks(world);
 }
 
 void RegisterMenuScene(World& world) {

@@ -12,9 +12,12 @@ void Input::begin_frame() {
   up_.clear();
   for (int b = 0; b < 3; ++b) buttons_down_[b] = buttons_up_[b] = false;
   // A touch that ended last frame is gone; one that began or moved is now stationary.
+  origins_.clear();
   if (touches_given_) {
     touches_ = std::move(next_touches_);
     next_touches_.clear();
+    origins_ = std::move(next_origins_);
+    next_origins_.clear();
     touches_given_ = false;
   } else {
     std::erase_if(touches_, [](const Touch& t) {
@@ -36,6 +39,10 @@ void Input::begin_frame() {
         break;
       case Kind::ptr_down:
         pointer_ = e.at;
+        if (e.button == 0) {
+          pointer_down_at_ = e.at;
+          pointer_down_on_widget_ = e.on_widget;
+        }
         if (!buttons_[e.button]) buttons_down_[e.button] = true;
         buttons_[e.button] = true;
         break;

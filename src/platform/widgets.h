@@ -2,6 +2,7 @@
 // Interface widgets as models: the logic drives them, the window draws them, tests read them.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,13 +148,21 @@ class Layout : public Behaviour<Layout> {
  public:
   RectLayout rect;
   bool mask = false;  // clips what lies below it to its rectangle (scroll views)
+  // A dialog or card: every press inside it is its own, so nothing beneath it is reached
+  // (neither a button nor the touch controls).
+  bool blocks_pointer = false;
 };
 
-// Canvas size in reference units for a window of that many pixels: scaled to the height.
+// Canvas size in reference units for a window of that many pixels: the whole reference
+// canvas always shows, scaled to fit; a wider window shows a wider canvas, a narrower
+// (or taller) one a taller canvas.
 Vec2 canvas_size_for(int width_px, int height_px);
 
+// Where an object sits on a canvas of that size, from its own layout and its ancestors';
+// none when neither it nor an ancestor has one. Scroll views' positions are not applied.
 class World;
 class Object;
+std::optional<CanvasRect> layout_rect(const Object& object, Vec2 canvas);
 
 // A placed widget's rectangle, and the clip it is drawn within.
 struct PlacedWidget {
@@ -177,7 +186,15 @@ struct WidgetHit {
   Object* object = nullptr;
   CanvasRect rect;
 };
+// A dialog that blocks the pointer is hit too (it takes the press and does nothing).
 WidgetHit hit_test(const std::vector<PlacedWidget>& placed, Vec2 point);
+
+// What shows of a placed widget: its rectangle within its clip and the canvas.
+CanvasRect visible_rect(const PlacedWidget& widget, Vec2 canvas);
+// A button the player can see and reach: something of it shows, and nothing drawn over
+// the middle of that takes the pointer (another control, a dialog). An inactive or
+// non-interactable button can still be shown; only a clickable one takes a press.
+bool button_shown(const std::vector<PlacedWidget>& placed, size_t index, Vec2 canvas);
 
 // Turns pointer and touch presses on the canvas into widget input: a press and release on
 // the same button clicks it, a press on a slider drags its value, a drag on a scroll
@@ -185,7 +202,9 @@ WidgetHit hit_test(const std::vector<PlacedWidget>& placed, Vec2 point);
 // area, showroom drag); this only adds the widgets' part.
 class PointerRouter {
  public:
-  void down(World& world, int finger, Vec2 at, Vec2 canvas);
+  // True when the press went down on a widget (or a dialog), which then owns it: the
+  // touch controls beneath do not take it.
+  bool down(World& world, int finger, Vec2 at, Vec2 canvas);
   void move(World& world, int finger, Vec2 at, Vec2 canvas);
   void up(World& world, int finger, Vec2 at, Vec2 canvas);
   // The widget the first held press went down on, drawn pressed.

@@ -77,7 +77,13 @@ struct Placer {
   }
 };
 
+bool blocks(const Object& o) {
+  const auto* l = o.get<Layout>();
+  return l && l->running() && l->blocks_pointer;
+}
+
 bool takes_pointer(const Object& o) {
+  if (blocks(o)) return true;
   if (const auto* b = o.get<Button>(); b && b->clickable()) return true;
   if (const auto* s = o.get<Slider>(); s && s->running() && s->interactable) return true;
   if (const auto* v = o.get<ScrollView>(); v && v->running() && v->input_enabled) return true;
@@ -97,8 +103,26 @@ CanvasRect RectLayout::resolve(const CanvasRect& parent, Vec2 local_offset) cons
 
 Vec2 canvas_size_for(int width_px, int height_px) {
   if (width_px <= 0 || height_px <= 0) return kReferenceCanvas;
-  return {kReferenceCanvas.y * static_cast<float>(width_px) / static_cast<float>(height_px),
-          kReferenceCanvas.y};
+  const float w = static_cast<float>(width_px), h = static_cast<float>(height_px);
+  if (w * kReferenceCanvas.y >= h * kReferenceCanvas.x)
+    return {kReferenceCanvas.y * w / h, kReferenceCanvas.y};
+  return {kReferenceCanvas.x, kReferenceCanvas.x * h / w};
+}
+
+std::optional<CanvasRect> layout_rect(const Object& object, Vec2 canvas) {
+  std::vector<const Object*> chain;
+  for (const Object* o = &object; o; o = o->parent()) chain.push_back(o);
+  CanvasRect rect{{0, 0}, canvas};
+  bool placed = false;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Layout* layout = (*it)->get<Layout>();
+    placed = placed || (layout && layout->running());
+    if (!placed) continue;
+    const Vec3 local = (*it)->local_position();
+    rect = (layout ? layout->rect : RectLayout{}).resolve(rect, {local.x, local.y});
+  }
+  if (!placed) return std::nullopt;
+  return rect;
 }
 
 std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {
@@ -111,6 +135,32 @@ std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {
   return std::move(p.out);
 }
 
+CanvasRect visible_rect(const PlacedWidget& widget, Vec2 canvas) {
+  return widget.rect.intersect(widget.clip).intersect({{0, 0}, canvas});
+}
+
+bool button_shown(const std::vector<PlacedWidget>& placed, size_t index, Vec2 canvas) {
+  if (index >= placed.size()) return false;
+  const PlacedWidget& w = placed[index];
+  const auto* button = w.object->get<Button>();
+  if (!button || !button->running()) return false;
+  const CanvasRect seen = visible_rect(w, canvas);
+  if (seen.empty()) return false;
+  const Vec2 middle = seen.center();
+  for (size_t i = placed.size(); i-- > index + 1;) {
+    const PlacedWidget& over = placed[i];
+    if (!over.rect.contains(middle) || !over.clip.contains(middle)) continue;
+    // What a button holds (its label, its badge) is part of it.
+    bool inside = false;
+    for (const Object* p = over.object; p && !inside; p = p->parent()) inside = p == w.object;
+    if (inside) continue;
+    const Object& o = *over.object;
+    if (blocks(o) || o.get<Slider>() || (o.get<Button>() && o.get<Button>()->running())) return false;
+    if (const auto* v = o.get<ScrollView>(); v && v->running() && v->input_enabled) return false;
+  }
+  return true;
+}
+
 WidgetHit hit_test(const std::vector<PlacedWidget>& placed, Vec2 point) {
   for (auto it = placed.rbegin(); it != placed.rend(); ++it)
     if (it->rect.contains(point) && it->clip.contains(point) && takes_pointer(*it->object))
@@ -120,13 +170,17 @@ WidgetHit hit_test(const std::vector<PlacedWidget>& placed, Vec2 point) {
 
 Object* PointerRouter::held() const { return presses_.empty() ? nullptr : presses_.front().target.get(); }
 
-void PointerRouter::down(World& world, int finger, Vec2 at, Vec2 canvas) {
+bool PointerRouter::down(World& world, int finger, Vec2 at, Vec2 canvas) {
   std::erase_if(presses_, [&](const Press& p) { return p.finger == finger; });
   const WidgetHit hit = hit_test(place_widgets(world, canvas), at);
-  if (!hit.object) return;
+  if (!hit.object) return false;
+  if (blocks(*hit.object) && !hit.object->get<Button>() && !hit.object->get<Slider>() &&
+      !hit.object->get<ScrollView>())
+    return true;  // a dialog's backdrop: the press is its own, and does nothing
   presses_.push_back({finger, Ref<Object>(hit.object), hit.rect, at});
   // A slider jumps to where it is pressed.
   if (hit.object->get<Slider>()) drag(presses_.back(), at);
+  return true;
 }
 
 void PointerRouter::move(World& /*world*/, int finger, Vec2 at, Vec2 /*canvas*/) {

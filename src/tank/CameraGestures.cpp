@@ -51,7 +51,8 @@ void drag::on_frame() {
   const float dt = static_cast<float>(world().delta_time());
   CircleTarget(speedMod * dt);
 
-  if (in.button_down(0)) {
+  // A press on a button is the button's: the showroom does not swing under it.
+  if (in.button_down(0) && !in.pointer_down_on_widget()) {
     mouseOrigin = in.pointer();
     isRotating = true;
   }

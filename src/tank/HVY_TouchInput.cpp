@@ -1,6 +1,7 @@
 #include "tank/HVY_TouchInput.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/math.h"
 #include "tank/HVY_Settings.h"
@@ -46,15 +47,22 @@ std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input, const To
     return out;
   }
 
+  // A press that a button (or a dialog) took is the widget's, not the control's. A press
+  // and a drag between two frames start where the finger went down.
   for (const engine::Touch& t : input.touches()) {
-    if (t.phase != TouchPhase::began || !area.contains(t.position)) continue;
+    const std::optional<engine::TouchOrigin> origin = input.touch_origin(t.id);
+    const engine::Vec2 down = origin ? origin->down_at : t.position;
+    if (t.phase != TouchPhase::began || (origin && origin->on_widget) || !area.contains(down)) continue;
     touch_id_ = t.id;
-    press(t.position);
+    press(down);
+    move_to(t.position);
     return out;
   }
-  if (input.touches().empty() && input.button_down(0) && area.contains(input.pointer())) {
+  if (input.touches().empty() && input.button_down(0) && !input.pointer_down_on_widget() &&
+      area.contains(input.pointer_down_at())) {
     mouse_ = true;
-    press(input.pointer());
+    press(input.pointer_down_at());
+    move_to(input.pointer());
     // A click that went down and up between two frames.
     if (!input.button(0)) release(input.pointer());
   }

@@ -6,6 +6,7 @@
 #include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/object.h"
+#include "platform/widgets.h"
 #include "platform/world.h"
 #include "tank/HVY_Settings.h"
 #include "tank/HVY_TouchInput.h"
@@ -31,6 +32,15 @@ void HVY_UIDragController::OnDrag(engine::Vec2 movement) {
   horizontal += movement.x * HVY_Settings::Instance().UIButtonSensitivity * kSwipeScale;
 }
 
+// Laid out on the canvas, the area is where its layout puts it on the window's canvas
+// (the right half reaches the right edge of a wide window); otherwise as authored.
+TouchArea HVY_UIDragController::AreaNow() const {
+  if (object().get<engine::Layout>())
+    if (const auto placed = engine::layout_rect(object(), world().input().canvas()))
+      return {placed->min, placed->max};
+  return touchArea;
+}
+
 // A hidden aiming area cannot be held: the turret stops following it.
 void HVY_UIDragController::on_disable() {
   finger_.forget();
@@ -43,7 +53,7 @@ void HVY_UIDragController::on_frame() {
   // A finger counts as a drag from the moment it lands: drag-begin comes before the
   // press and drag-end before the release, so the aim is held exactly while the finger
   // is down and no swipe leaves it stuck on after the finger lifts.
-  for (const TouchEvent& e : finger_.poll(world().input(), touchArea)) {
+  for (const TouchEvent& e : finger_.poll(world().input(), AreaNow())) {
     switch (e.kind) {
       case TouchEvent::Kind::press:
         OnBeginDrag();

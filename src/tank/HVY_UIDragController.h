@@ -15,7 +15,7 @@ class HVY_UIDragController : public engine::Behaviour<HVY_UIDragController> {
   bool pressing = false;
   static engine::Static<bool> aimpressed;  // the last area updated in a frame wins
   bool onceForDisableSwipes = true;        // mission 2's swipe step is still due
-  TouchArea touchArea;                     // where a finger takes the aim
+  TouchArea touchArea;                     // where a finger takes the aim, without a layout
 
   // Bound to the area's press and release.
   void isdown();
@@ -30,5 +30,6 @@ class HVY_UIDragController : public engine::Behaviour<HVY_UIDragController> {
   void on_disable() override;
 
  private:
+  TouchArea AreaNow() const;
   TouchFollower finger_;
 };

@@ -44,10 +44,12 @@ TEST(Layout, RectsFollowAnchorsPivotAndOffset) {
   }
 }
 
-TEST(Layout, TheCanvasScalesToTheWindowHeight) {
+TEST(Layout, TheCanvasFitsTheReferenceIntoTheWindow) {
   EXPECT_EQ(canvas_size_for(1280, 720), (Vec2{1280, 720}));
   EXPECT_EQ(canvas_size_for(640, 360), (Vec2{1280, 720}));
   EXPECT_EQ(canvas_size_for(1600, 720), (Vec2{1600, 720}));
+  // A narrower window still shows the whole reference width, with more height.
+  EXPECT_EQ(canvas_size_for(1024, 768), (Vec2{1280, 960}));
   EXPECT_EQ(canvas_size_for(0, 0), kReferenceCanvas);  // a minimised window
 }
 

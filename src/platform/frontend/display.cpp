@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/input.h"
 #include "platform/object.h"
@@ -167,6 +168,7 @@ void Display::key(World& world, const std::string& name, bool down) {
 
 bool Display::pump(World& world) {
   Input& in = world.input();
+  in.set_canvas(canvas());
   bool open = true;
   mouse_motion_ = {};
   // Fingers that lifted last frame are gone; the rest stand still until they move.
@@ -204,8 +206,8 @@ bool Display::pump(World& world) {
         const Vec2 at = to_canvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-          in.pointer_down(at, b);
-          if (b == 0) router_.down(world, -1, at, canvas());
+          const bool on_widget = b == 0 && router_.down(world, -1, at, canvas());
+          in.pointer_down(at, b, on_widget);
           if (b == 1) right_held_ = true;
         } else {
           in.pointer_up(at, b);
@@ -232,8 +234,9 @@ bool Display::pump(World& world) {
         touches_changed = true;
         auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
         if (e.type == SDL_FINGERDOWN) {
-          if (it == fingers_.end()) fingers_.push_back({id, at, {}, static_cast<int>(TouchPhase::began)});
-          router_.down(world, static_cast<int>(id & 0x7fffffff), at, c);
+          const bool on_widget = router_.down(world, static_cast<int>(id & 0x7fffffff), at, c);
+          if (it == fingers_.end())
+            fingers_.push_back({id, at, {}, static_cast<int>(TouchPhase::began), at, on_widget});
         } else if (it != fingers_.end()) {
           it->delta = it->delta + (at - it->position);
           it->position = at;
@@ -255,12 +258,15 @@ bool Display::pump(World& world) {
 
   if (touches_changed) {
     std::vector<Touch> touches;
+    std::map<int, TouchOrigin> origins;
     for (size_t i = 0; i < fingers_.size(); ++i) {
       const Finger& f = fingers_[i];
-      touches.push_back(
-          {static_cast<int>(f.id & 0x7fffffff), f.position, f.delta, static_cast<TouchPhase>(f.phase)});
+      const auto phase = static_cast<TouchPhase>(f.phase);
+      const int id = static_cast<int>(f.id & 0x7fffffff);
+      touches.push_back({id, f.position, f.delta, phase});
+      if (phase == TouchPhase::began) origins[id] = {f.down_at, f.on_widget};
     }
-    in.set_touches(std::move(touches));
+    in.set_touches(std::move(touches), std::move(origins));
   }
   // Swinging the view with the right button held, as the keyboard controls read it.
   const Vec2 look = right_held_ ? mouse_motion_ * kMouseAxisPerPixel : Vec2{};

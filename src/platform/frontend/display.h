@@ -82,6 +82,8 @@ class Display {
     long long id;
     Vec2 position, delta;
     int phase;  // TouchPhase
+    Vec2 down_at;
+    bool on_widget = false;
   };
   std::vector<Finger> fingers_;
   Vec2 mouse_motion_{};

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 #include "platform/object.h"
 #include "platform/physics/collider.h"
@@ -143,6 +144,84 @@ std::map<std::string, Model> build_models() {
       whole.push_back(tread);
     }
     m["tank_whole"] = model(std::move(whole));
+  }
+  // The hangar's eight tanks, each its own silhouette: hull, turret and gun in proportions
+  // of its own, and what sets it apart (twin guns, missile pods, skirts, wheels).
+  struct TankShape {
+    Vec3 hull;          // width, height, length of the tub
+    Vec3 turret;        // size of the turret box (a cylinder when round)
+    bool round_turret;  // a dome instead of a box
+    float turret_back;  // how far back the turret sits
+    float barrel;       // length
+    float calibre;      // thickness
+    int barrels;        // side by side
+    bool pods;          // missile pods beside the turret
+    bool skirts;        // armour skirts over the treads
+    bool wheels;        // six road wheels instead of treads
+  };
+  const TankShape shapes[8] = {
+      {{3.0f, 0.9f, 6.4f}, {2.3f, 0.75f, 2.8f}, false, 0.2f, 4.0f, 0.24f, 1, false, false, false},
+      {{2.6f, 0.8f, 5.0f}, {1.9f, 0.8f, 1.9f}, true, 0.1f, 2.8f, 0.2f, 1, false, false, false},
+      {{3.4f, 1.1f, 7.2f}, {2.8f, 1.0f, 3.2f}, false, 0.6f, 4.8f, 0.34f, 1, false, true, false},
+      {{3.1f, 0.65f, 6.8f}, {2.6f, 0.5f, 2.4f}, false, 0.0f, 5.4f, 0.2f, 1, false, false, false},
+      {{3.6f, 1.0f, 7.0f}, {3.0f, 0.9f, 3.0f}, false, 0.3f, 4.2f, 0.26f, 2, false, true, false},
+      {{3.0f, 0.9f, 6.0f}, {2.0f, 0.7f, 2.2f}, true, 0.4f, 2.4f, 0.2f, 1, true, false, false},
+      {{3.8f, 1.2f, 7.8f}, {3.0f, 1.1f, 3.6f}, false, 0.8f, 5.0f, 0.38f, 1, false, true, false},
+      {{2.8f, 0.9f, 6.6f}, {2.0f, 0.75f, 2.4f}, true, 0.0f, 3.8f, 0.22f, 1, false, false, true},
+  };
+  for (int n = 0; n < 8; ++n) {
+    const TankShape& t = shapes[n];
+    const float ride = t.wheels ? 1.0f : 0.5f;  // wheels lift the hull higher
+    const float deck = ride + t.hull.y;
+    std::vector<Part> parts = {
+        part(box, {0, ride + t.hull.y * 0.5f, 0}, Surface::kMaterial, {}, t.hull),
+        part(box, {0, deck - 0.1f, t.hull.z * 0.45f}, Surface::kMaterial, Quat::euler(-30, 0, 0),
+             {t.hull.x * 0.96f, 0.3f, t.hull.z * 0.25f}),
+        part(box, {0, deck + 0.02f, -t.hull.z * 0.05f}, Surface::kAccent, {}, {0.4f, 0.05f, t.hull.z * 0.7f}),
+        part(box, {0, deck + 0.1f, -t.hull.z * 0.4f}, Surface::kDark, {},
+             {t.hull.x * 0.7f, 0.2f, t.hull.z * 0.15f}),
+    };
+    const float ty = deck + t.turret.y * 0.5f;
+    const float tz = -t.turret_back;
+    if (t.round_turret) {
+      parts.push_back(
+          part(cylinder_fine, {0, ty, tz}, Surface::kMaterial, {}, {t.turret.x, t.turret.y, t.turret.z}));
+      parts.push_back(part(sphere, {0, ty + t.turret.y * 0.4f, tz}, Surface::kMaterial, {},
+                           {t.turret.x * 0.8f, t.turret.y * 0.7f, t.turret.z * 0.8f}));
+    } else {
+      parts.push_back(part(box, {0, ty, tz}, Surface::kMaterial, {}, t.turret));
+      parts.push_back(part(box, {0, ty, tz - t.turret.z * 0.55f}, Surface::kMaterial, {},
+                           {t.turret.x * 0.8f, t.turret.y * 0.7f, t.turret.z * 0.25f}));
+    }
+    parts.push_back(part(box, {0, ty - t.turret.y * 0.35f, tz}, Surface::kAccent, {},
+                         {t.turret.x * 1.03f, 0.14f, t.turret.z * 1.03f}));
+    parts.push_back(part(cylinder, {t.turret.x * 0.25f, ty + t.turret.y * 0.6f, tz - 0.3f}, Surface::kDark,
+                         {}, {0.6f, 0.2f, 0.6f}));
+    for (int b = 0; b < t.barrels; ++b) {
+      const float x = t.barrels == 1 ? 0.f : (b == 0 ? -0.35f : 0.35f);
+      const float front = tz + t.turret.z * 0.5f;
+      parts.push_back(part(cylinder_fine, {x, ty, front + t.barrel * 0.5f}, Surface::kMaterial, along_z,
+                           {t.calibre, t.barrel, t.calibre}));
+      parts.push_back(part(cylinder_fine, {x, ty, front + t.barrel - 0.2f}, Surface::kDark, along_z,
+                           {t.calibre * 1.5f, 0.45f, t.calibre * 1.5f}));
+    }
+    if (t.pods)
+      for (float side : {-1.f, 1.f})
+        parts.push_back(part(box, {side * (t.turret.x * 0.5f + 0.35f), ty + 0.1f, tz}, Surface::kDark, {},
+                             {0.6f, 0.6f, 1.8f}));
+    for (float side : {-1.f, 1.f}) {
+      const float x = side * (t.hull.x * 0.5f - 0.1f);
+      if (t.wheels) {
+        for (float z : {-t.hull.z * 0.33f, 0.f, t.hull.z * 0.33f})
+          parts.push_back(part(cylinder_fine, {x, 0.55f, z}, Surface::kDark, along_x, {1.1f, 0.45f, 1.1f}));
+      } else {
+        parts.push_back(part(box, {x, 0.55f, 0}, Surface::kTread, {}, {0.75f, 1.0f, t.hull.z * 1.05f}));
+      }
+      if (t.skirts)
+        parts.push_back(part(box, {x + side * 0.1f, ride + 0.35f, 0}, Surface::kMaterial, {},
+                             {0.12f, 0.7f, t.hull.z * 0.95f}));
+    }
+    m["tank_model_" + std::to_string(n + 1)] = model(std::move(parts));
   }
   // Marks a tank leaves behind are not solid things: nothing is drawn for them.
   m["nothing"] = Model{};
@@ -425,6 +504,11 @@ MeshLibrary::MeshLibrary() : models_(build_models()) { unit_box_ = models_.at("b
 const Model* MeshLibrary::by_name(const std::string& name) const {
   const std::string key = lower(name);
   if (key.empty()) return nullptr;
+  // "TankModel1" .. "TankModel8": a whole hangar tank.
+  if (const size_t at = key.find("tankmodel"); at != std::string::npos && at + 9 < key.size()) {
+    const auto it = models_.find("tank_model_" + key.substr(at + 9, 1));
+    if (it != models_.end()) return &it->second;
+  }
   for (const auto& [fragment, model_name] : name_rules())
     if (key.find(fragment) != std::string::npos) return &models_.at(model_name);
   if (key.find("terrain") != std::string::npos || key.find("heightfield") != std::string::npos)

@@ -1,5 +1,7 @@
 #include "platform/frontend/renderer.h"
 
+#include "platform/text_fit.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -451,20 +453,32 @@ void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTextu
 
 void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align,
                             bool bold, bool wrap) {
-  const int px = static_cast<int>(std::lround(size * canvas_scale_));
-  const int wrap_px = wrap ? static_cast<int>(r.size().x * canvas_scale_) : 0;
-  const TextTexture* t = text_->get(s, px, bold, wrap_px > 8 ? wrap_px : 0);
-  if (!t) return;
-  const float w = static_cast<float>(t->width) / canvas_scale_,
-              h = static_cast<float>(t->height) / canvas_scale_;
-  float x = align == TextAlign::kLeft    ? r.min.x
-            : align == TextAlign::kRight ? r.max.x - w
-                                         : r.center().x - w * 0.5f;
-  float y = r.center().y - h * 0.5f;
-  // Whole pixels keep the glyphs sharp.
-  x = std::round(x * canvas_scale_) / canvas_scale_;
-  y = std::round(y * canvas_scale_) / canvas_scale_;
-  ui_rect({{x, y}, {x + w, y + h}}, c, 0, t);
+  // Broken and sized as the layout checks measure it; a line that still comes out wider
+  // than its box (hinting at small sizes) is drawn narrower rather than spilling.
+  const FittedText fitted = fit_text(s, size, bold, r.size(), wrap);
+  const int px = static_cast<int>(std::lround(fitted.size * canvas_scale_));
+  const float line_h = kTextLineHeight * fitted.size;
+  const float room = r.size().x - 2 * kTextSideSlack * fitted.size;
+  float top = r.center().y + line_h * static_cast<float>(fitted.lines.size()) * 0.5f;
+  for (const std::string& line : fitted.lines) {
+    const TextTexture* t = line.empty() ? nullptr : text_->get(line, px, bold, 0);
+    top -= line_h;
+    if (!t) continue;
+    float w = static_cast<float>(t->width) / canvas_scale_;
+    float h = static_cast<float>(t->height) / canvas_scale_;
+    if (w > room && room > 0) {
+      h *= room / w;
+      w = room;
+    }
+    float x = align == TextAlign::kLeft    ? r.min.x + kTextSideSlack * fitted.size
+              : align == TextAlign::kRight ? r.max.x - kTextSideSlack * fitted.size - w
+                                           : r.center().x - w * 0.5f;
+    float y = top + (line_h - h) * 0.5f;
+    // Whole pixels keep the glyphs sharp.
+    x = std::round(x * canvas_scale_) / canvas_scale_;
+    y = std::round(y * canvas_scale_) / canvas_scale_;
+    ui_rect({{x, y}, {x + w, y + h}}, c, 0, t);
+  }
 }
 
 namespace {
