@@ -1,12 +1,18 @@
 #include "content/HudLayout.h"
 
+#include <cctype>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "content/LayoutKit.h"
+#include "platform/animation.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
+#include "tank/HVY_UIDashboard.h"
 
 namespace {
 
@@ -118,7 +124,7 @@ std::vector<Placement> Placements() {
        Round(kButton, 64, "RST", 14)},
       {"Canvas/Controls/EngineButton", At(kBottomRight, {-270, 220}, {64, 64}),
        Round(kButton, 64, "ENG", 14)},
-      {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 36}, {180, 36}), {}},
+      {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 40}, {180, 48}), {}},
       {"Canvas/Controls/Crosshair", At(kCentre, {}, {44, 44}), {}},
       {"Canvas/Controls/CounterFrame", At(kTop, {0, -42}, {340, 56}), {kPanel, 10}},
       // Top centre: what to do and how far along it is.
@@ -129,51 +135,25 @@ std::vector<Placement> Placements() {
       {"Canvas/Objectives/Slash", At({1, 0.5f}, {-55, 0}, {16, 40}), {}},
       {"Canvas/Objectives/Total", At({1, 0.5f}, {-30, 0}, {40, 40}), {}},
       {"Canvas/Objectives/Countdown", At(kBottom, {0, -30}, {120, 36}), {}},
-      {"Canvas/CoinBoard", At(kTopRight, {-300, -115}, {120, 34}), {kPanel, 8}},
-      {"Canvas/CoinBoard/Value", RectLayout::fill(), {}},
-      {"Canvas/GemsBoard", At(kTopRight, {-300, -155}, {120, 34}), {kPanel, 8}},
-      {"Canvas/GemsBoard/Value", RectLayout::fill(), {}},
+      {"Canvas/CoinBoard", At(kTopRight, {-300, -115}, {120, 34}), {kPanel, 17}},
+      {"Canvas/CoinBoard/Icon", At({0, 0.5f}, {17, 0}, {20, 20}), Round(kAmber, 20)},
+      {"Canvas/CoinBoard/Value", RectLayout::fill({8, 0}), {}},
+      {"Canvas/GemsBoard", At(kTopRight, {-300, -155}, {120, 34}), {kPanel, 17}},
+      {"Canvas/GemsBoard/Icon", At({0, 0.5f}, {17, 0}, {20, 20}), Round(kHealth, 20)},
+      {"Canvas/GemsBoard/Value", RectLayout::fill({8, 0}), {}},
       {"Canvas/VictoryCaption", At(kTop, {0, -150}, {700, 70}), {}},
       {"Canvas/VictoryCaption/Text", RectLayout::fill(), {}},
       {"Canvas/ConnectionNotice", At(kCentre, {0, 200}, {460, 50}), {kPanel, 10}},
       {"Canvas/ConnectionNotice/Text", RectLayout::fill(), {}},
       {"Canvas/LoadingPanel", RectLayout::fill(), {Color{0.08f, 0.09f, 0.08f, 1.f}, 0, "Loading...", 36}},
-      // The panels dim the battlefield behind them.
-      {"Canvas/Panels", RectLayout::fill(), {}},
-      {"Canvas/Panels/PausePanel", RectLayout::fill(), {kDim}},
-      {"Canvas/Panels/PausePanel/ResumeButton", At(kCentre, {0, 70}, {280, 60}), {kAmber, 12, "RESUME", 22}},
-      {"Canvas/Panels/PausePanel/RetryButton", At(kCentre, {0, 0}, {280, 60}), {kButton, 12, "RETRY", 22}},
-      {"Canvas/Panels/PausePanel/HomeButton", At(kCentre, {0, -70}, {280, 60}), {kButton, 12, "HOME", 22}},
-      {"Canvas/Panels/VictoryPanel", RectLayout::fill(), {kDim}},
-      {"Canvas/Panels/VictoryPanel/RewardMission", At(kCentre, {0, 150}, {360, 40}), {kPanel, 8}},
-      {"Canvas/Panels/VictoryPanel/RewardUnits", At(kCentre, {0, 105}, {360, 40}), {kPanel, 8}},
-      {"Canvas/Panels/VictoryPanel/RewardHealth", At(kCentre, {0, 60}, {360, 40}), {kPanel, 8}},
-      {"Canvas/Panels/VictoryPanel/RewardBonus", At(kCentre, {0, 15}, {360, 40}), {kPanel, 8}},
-      {"Canvas/Panels/VictoryPanel/RewardTotal", At(kCentre, {0, -35}, {360, 48}), {kPanel, 8}},
-      {"Canvas/Panels/VictoryPanel/DoubleCoinsOffer", At(kCentre, {0, -95}, {300, 52}), {}},
-      {"Canvas/Panels/VictoryPanel/DoubleCoinsOffer/Button",
-       RectLayout::fill(),
-       {kAmber, 12, "DOUBLE COINS", 20}},
-      {"Canvas/Panels/VictoryPanel/NextButton", At(kBottom, {255, 70}, {160, 56}), {kAmber, 12, "NEXT", 22}},
-      {"Canvas/Panels/VictoryPanel/RetryButton",
-       At(kBottom, {85, 70}, {160, 56}),
-       {kButton, 12, "RETRY", 22}},
-      {"Canvas/Panels/VictoryPanel/HomeButton", At(kBottom, {-85, 70}, {160, 56}), {kButton, 12, "HOME", 22}},
-      {"Canvas/Panels/VictoryPanel/HangerButton",
-       At(kBottom, {-255, 70}, {160, 56}),
-       {kButton, 12, "HANGAR", 22}},
-      {"Canvas/Panels/FailPanel", RectLayout::fill(), {Color{0.25f, 0.02f, 0.02f, 0.55f}}},
       // A hit reddens the whole view for a moment.
+      {"Canvas/Panels", RectLayout::fill(), {}},
       {"Canvas/Panels/HitFlash", RectLayout::fill(), {Color{0.85f, 0.05f, 0.03f, 0.28f}}},
-      {"Canvas/Panels/FailPanel/RetryButton", At(kCentre, {0, 0}, {280, 60}), {kAmber, 12, "RETRY", 22}},
-      {"Canvas/Panels/FailPanel/HomeButton", At(kCentre, {0, -70}, {280, 60}), {kButton, 12, "HOME", 22}},
+      // The speed gauge: the speed, and a bar of it against the top speed.
+      {"Canvas/Controls/SpeedGauge/Back", RectLayout::fill(), {kPanel, 10}},
+      {"Canvas/Controls/SpeedGauge/Fill", At(kBottom, {0, 6}, {160, 6}), {kReload, 3}},
+      {"Canvas/Controls/SpeedGauge/Value", RectLayout::fill({8, 0}), {}},
   };
-}
-
-// A tally row: its caption on the left, the value and the coin on the right.
-void PlaceTallyRow(engine::World& world, const std::string& row) {
-  Place(world, {(row + "/Value").c_str(), At({1, 0.5f}, {-90, 0}, {120, 36}), {}});
-  Place(world, {(row + "/Coin").c_str(), At({1, 0.5f}, {-22, 0}, {24, 24}), Round(kAmber, 24)});
 }
 
 void PlaceCrosshair(engine::World& world) {
@@ -192,13 +172,203 @@ void PlaceCrosshair(engine::World& world) {
   dot.corner_radius = 4;
 }
 
+// The parts the gauge, the boards and the minimap draw with, made once.
+void MakeGaugeParts(engine::World& world) {
+  auto child = [&](const char* parent, const char* name) -> Object* {
+    Object* p = world.find_path(parent);
+    if (!p) return nullptr;
+    if (Object* c = p->find(name)) return c;
+    return &world.create(name, p);
+  };
+  child("Canvas/Controls/SpeedGauge", "Back");
+  child("Canvas/Controls/SpeedGauge", "Fill");
+  if (Object* value = child("Canvas/Controls/SpeedGauge", "Value")) {
+    look::AddText(world, *value->parent(), "Value", RectLayout::fill(), {"0 km/h", look::kBody, look::kText});
+    if (auto* dash =
+            world.find_path("Canvas") ? world.find_path("Canvas")->get<HVY_UIDashboard>() : nullptr) {
+      dash->speedText = engine::Ref<engine::Text>(*value->get<engine::Text>());
+      if (Object* fill = world.find_path("Canvas/Controls/SpeedGauge/Fill")) {
+        auto& image = fill->get<engine::Image>() ? *fill->get<engine::Image>() : fill->add<engine::Image>();
+        dash->speedFill = engine::Ref<engine::Image>(image);
+      }
+    }
+  }
+  for (const char* board : {"Canvas/CoinBoard", "Canvas/GemsBoard"})
+    if (Object* icon = child(board, "Icon")) look::BringToFront(*icon);
+  // The minimap: the player's tank in the middle, the enemies round it.
+  Object* map = world.find_path("Canvas/Minimap");
+  Object* tank = world.find_path("PlayerTank");
+  if (map && tank && !map->get<engine::MinimapView>()) {
+    map->add<engine::MinimapView>().centre = engine::Ref<Object>(tank);
+    auto& own = tank->add<engine::MinimapMarker>();
+    own.icon = "player";
+    own.color = kHealth;
+    own.size = 1.4f;
+    if (Object* levels = world.find_path("Levels"))
+      for (Object* level : levels->children())
+        if (Object* group = level->find("EnemyGroup"))
+          for (Object* target : group->children())
+            if (!target->get<engine::MinimapMarker>()) {
+              auto& m = target->add<engine::MinimapMarker>();
+              m.icon = "enemy";
+              m.color = look::kRed;
+            }
+  }
+}
+
+// A panel over the dimmed battlefield: a card in the middle with a title, what the panel
+// holds drawn over the card (it keeps its place in the hierarchy).
+Object* PanelCard(engine::World& world, const char* path, Vec2 size, const std::string& title, Color dim,
+                  Color title_color = kAmber) {
+  Object* panel = world.find_path(path);
+  if (!panel) return nullptr;
+  look::Place(world, panel, RectLayout::fill(), {dim, 0, std::nullopt, true});
+  Object& card = look::AddPlate(world, *panel, "Card", At(kCentre, {}, size), look::kCard, 18);
+  card.get<engine::Layout>()->blocks_pointer = true;
+  look::AddText(world, card, "Title", At(kTop, {0, -44}, {size.x - 40, 64}),
+                {title, look::kTitle, title_color});
+  // Everything else the panel holds draws over the card.
+  std::vector<Object*> held;
+  for (Object* c : panel->children())
+    if (c != &card) held.push_back(c);
+  for (Object* c : held) look::BringToFront(*c);
+  return &card;
+}
+
+void PlaceOnCard(engine::World& world, Object* card, Object* o, const RectLayout& rect,
+                 const look::Style& style) {
+  if (!card || !o) return;
+  look::Place(world, o, rect, style);
+  o->get<engine::Layout>()->follow = engine::Ref<Object>(card);
+}
+
+void LayoutPanels(engine::World& world) {
+  using look::Button;
+  using look::MainButton;
+  const std::string panels = "Canvas/Panels/";
+  if (Object* card = PanelCard(world, "Canvas/Panels/PausePanel", {420, 360}, "PAUSED", kDim)) {
+    const std::pair<const char*, bool> buttons[] = {
+        {"ResumeButton", true}, {"RetryButton", false}, {"HomeButton", false}};
+    float y = 40;
+    for (const auto& [name, main] : buttons) {
+      const std::string label = std::string(name).substr(0, std::string(name).size() - 6);
+      std::string upper;
+      for (char c : label) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      PlaceOnCard(world, card, world.find_path(panels + "PausePanel/" + name), At(kCentre, {0, y}, {300, 60}),
+                  main ? MainButton(upper) : Button(upper));
+      y -= 74;
+    }
+  }
+
+  // Victory: the tally, line by line, each with its coin; the double-coins offer; the way on.
+  if (Object* card = PanelCard(world, "Canvas/Panels/VictoryPanel", {640, 560}, "VICTORY", kDim)) {
+    const std::string v = panels + "VictoryPanel/";
+    const std::pair<const char*, const char*> rows[] = {{"RewardMission", "Mission reward"},
+                                                        {"RewardUnits", "Destroyed units"},
+                                                        {"RewardHealth", "Health bonus"},
+                                                        {"RewardBonus", "Bonus"},
+                                                        {"RewardTotal", "TOTAL"}};
+    float y = 164;
+    for (const auto& [row, caption] : rows) {
+      const bool total = std::string(row) == "RewardTotal";
+      if (total) y -= 10;
+      Object* o = world.find_path(v + row);
+      PlaceOnCard(world, card, o, At(kCentre, {0, y}, {520, total ? 52.f : 42.f}),
+                  look::Plate(total ? Color{0.2f, 0.16f, 0.06f, 0.95f} : look::kPanel, 10));
+      if (o) {
+        look::AddText(world, *o, "Caption", RectLayout::at({0, 0.5f}, {16, 0}, {300, 36}, {0, 0.5f}),
+                      {caption, total ? look::kHeading : look::kBody, total ? kAmber : look::kMuted, total},
+                      engine::TextAlign::kLeft);
+        look::Place(world, o->find("Value"), RectLayout::at({1, 0.5f}, {-56, 0}, {160, 36}, {1, 0.5f}));
+        look::Type(o->find("Value"), total ? look::kHeading : look::kBody, true, kWhite,
+                   engine::TextAlign::kRight);
+        look::Place(world, o->find("Coin"), At({1, 0.5f}, {-30, 0}, {24, 24}), look::Round(kAmber, 24));
+      }
+      y -= total ? 64 : 50;
+    }
+    PlaceOnCard(world, card, world.find_path(v + "DoubleCoinsOffer"), At(kCentre, {0, -118}, {300, 56}), {});
+    look::Place(world, v + "DoubleCoinsOffer/Button", RectLayout::fill(),
+                MainButton("DOUBLE COINS", look::kBody));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"HangerButton", "HANGAR"}, {"HomeButton", "HOME"}, {"RetryButton", "RETRY"}, {"NextButton", "NEXT"}};
+    float x = -222;
+    for (const auto& [name, label] : buttons) {
+      PlaceOnCard(
+          world, card, world.find_path(v + name), At(kBottom, {x, 52}, {136, 60}),
+          std::string(name) == "NextButton" ? MainButton(label, look::kBody) : Button(label, look::kBody));
+      x += 148;
+    }
+    if (Object* hint = world.find_path(v + "NextMissionHint")) {
+      PlaceOnCard(world, card, hint, At(kBottom, {-222, 118}, {300, 44}),
+                  look::Plate({0.05f, 0.06f, 0.05f, 0.92f}, 12));
+      look::AddText(world, *hint, "Text", RectLayout::fill({8, 0}),
+                    {"Spend your coins on upgrades", look::kSmall, kWhite});
+    }
+  }
+
+  if (Object* card = PanelCard(world, "Canvas/Panels/FailPanel", {420, 300}, "MISSION FAILED",
+                               Color{0.25f, 0.02f, 0.02f, 0.6f}, Color{1.f, 0.45f, 0.35f, 1})) {
+    PlaceOnCard(world, card, world.find_path(panels + "FailPanel/RetryButton"),
+                At(kCentre, {0, 10}, {300, 60}), MainButton("RETRY"));
+    PlaceOnCard(world, card, world.find_path(panels + "FailPanel/HomeButton"),
+                At(kCentre, {0, -64}, {300, 60}), Button("HOME"));
+  }
+
+  // After the last mission: five stars, then a follow-up by the rating given.
+  if (Object* card = PanelCard(world, "Canvas/Panels/RateDialog", {640, 360}, "RATE TANK BATTLE", kDim)) {
+    for (int n = 1; n <= 5; ++n) {
+      const std::string star = panels + "RateDialog/Star" + std::to_string(n);
+      PlaceOnCard(world, card, world.find_path(star),
+                  At(kCentre, {static_cast<float>(n - 3) * 92.f, 30}, {80, 80}), {});
+      look::Place(world, star + "/Button", RectLayout::fill(),
+                  look::Round({1, 1, 1, 0.06f}, 80, "\u2605", look::kDisplay));
+      look::Type(world.find_path(star + "/Button/Label"), look::kDisplay, true, look::kMuted);
+      if (Object* filled = world.find_path(star + "/Filled")) {
+        look::BringToFront(*filled);
+        look::Place(world, filled, RectLayout::fill());
+        look::AddText(world, *filled, "Star", RectLayout::fill(), {"\u2605", look::kDisplay, kAmber});
+      }
+    }
+  }
+  const std::tuple<const char*, const char*, const char*, const char*> follow[] = {
+      {"RateLow", "NoThanksButton", "Thanks! We will keep improving", "NO THANKS"},
+      {"RateHigh", "RateLinkButton", "Glad you like it: rate us in the store", "RATE NOW"}};
+  for (const auto& [name, button, message, label] : follow) {
+    Object* o = look::Place(world, panels + name, At(kCentre, {0, -220}, {640, 130}),
+                            {look::kCard, 18, std::nullopt, true});
+    if (!o) continue;
+    o->get<engine::Layout>()->layer = 1;  // over the dialog it follows up
+    look::AddText(world, *o, "Message", At(kTop, {0, -30}, {600, 36}), {message, look::kBody, kWhite, false});
+    look::Place(world, o->find(button), At(kBottom, {0, 40}, {260, 56}),
+                std::string(button) == "RateLinkButton" ? MainButton(label) : Button(label));
+  }
+}
+
+// The guided steps' hints of the early missions, under the objective; the victory caption.
+void LayoutGuidance(engine::World& world) {
+  if (Object* steps = world.find_path("GuidedSteps")) {
+    look::Place(world, steps, RectLayout::fill());
+    for (Object* step : steps->children()) {
+      look::Place(world, step, RectLayout::fill());
+      if (Object* hint = step->find("Hint")) {
+        look::Place(world, hint, At(kTop, {0, -118}, {640, 48}),
+                    look::Plate({0.05f, 0.06f, 0.05f, 0.85f}, 12));
+        look::Type(hint, look::kBody, true);
+      }
+    }
+    look::FillUnplaced(*steps);
+  }
+  if (Object* canvas = world.find_path("Canvas")) look::FillUnplaced(*canvas);
+}
+
 }  // namespace
 
 void AuthorHudLayout(engine::World& world) {
   world.build([&] {
+    MakeGaugeParts(world);
     for (const Placement& p : Placements()) Place(world, p);
-    for (const char* row : {"RewardMission", "RewardUnits", "RewardHealth", "RewardBonus", "RewardTotal"})
-      PlaceTallyRow(world, std::string("Canvas/Panels/VictoryPanel/") + row);
+    LayoutPanels(world);
+    LayoutGuidance(world);
     PlaceCrosshair(world);
     // The objective counter reads large.
     for (const char* path : {"Canvas/Objectives/Destroyed", "Canvas/Objectives/Slash",

@@ -77,8 +77,8 @@ Object& AddText(engine::World& world, Object& parent, const std::string& name, c
   return *o;
 }
 
-Object& AddPlate(engine::World& world, Object& parent, const std::string& name, const engine::RectLayout& rect,
-                 Color c, float radius) {
+Object& AddPlate(engine::World& world, Object& parent, const std::string& name,
+                 const engine::RectLayout& rect, Color c, float radius) {
   Object* o = parent.find(name);
   if (!o) o = &world.create(name, &parent);
   Place(world, o, rect, Plate(c, radius));

@@ -23,7 +23,7 @@ inline constexpr Color kAmberText{0.16f, 0.10f, 0.02f, 1.f};
 inline constexpr Color kButton{0.22f, 0.25f, 0.22f, 0.94f};
 inline constexpr Color kButtonLight{0.32f, 0.36f, 0.30f, 0.96f};
 inline constexpr Color kPanel{0.06f, 0.07f, 0.06f, 0.62f};  // text on busy backgrounds
-inline constexpr Color kCard{0.11f, 0.13f, 0.11f, 1.f};   // dialogs and cards
+inline constexpr Color kCard{0.11f, 0.13f, 0.11f, 1.f};     // dialogs and cards
 inline constexpr Color kDim{0.f, 0.f, 0.f, 0.6f};           // what dims the view behind a panel
 inline constexpr Color kScreen{0.09f, 0.10f, 0.08f, 1.f};   // full screens (start-up, loading)
 inline constexpr Color kText{0.95f, 0.95f, 0.90f, 1.f};
@@ -70,7 +70,7 @@ engine::Object* Place(engine::World& world, const std::string& path, const engin
                       const Style& style = {});
 
 // Styles for the usual things.
-Style Button(const std::string& label, float size = kHeading);  // a plain action
+Style Button(const std::string& label, float size = kHeading);      // a plain action
 Style MainButton(const std::string& label, float size = kHeading);  // the screen's main action
 Style Round(Color c, float diameter, const std::string& label = {}, float size = kBody);
 Style Plate(Color c = kPanel, float radius = 10);

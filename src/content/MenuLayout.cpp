@@ -25,9 +25,12 @@ constexpr Vec2 kLevelCard{190, 270};  // one mission in the list
 constexpr float kLevelPitch = 210;
 constexpr float kStatRowPitch = 82;  // the hangar's stat rows
 constexpr float kUpgradeCardWidth = 470;
+// Drawing layers: the guides over the screens, dialogs over both.
+constexpr int kGuideLayer = 1;
+constexpr int kDialogLayer = 2;
 
-constexpr std::array<const char*, menu::kTanks> kTankNames = {
-    "RANGER", "BADGER", "WARDEN", "VIPER", "MAMMOTH", "HORNET", "TITAN", "NOMAD"};
+constexpr std::array<const char*, menu::kTanks> kTankNames = {"RANGER",  "BADGER", "WARDEN", "VIPER",
+                                                              "MAMMOTH", "HORNET", "TITAN",  "NOMAD"};
 constexpr std::array<const char*, menu::kStats> kStatTitles = {"ARMOUR", "ATTACK", "SPEED", "FIRE SPEED"};
 constexpr std::array<const char*, menu::kStats> kStatObjects = {"Armour", "Attack", "Speed", "FireSpeed"};
 
@@ -67,12 +70,12 @@ struct HintPlace {
   int slot;  // from the top of the screen's hint column
 };
 constexpr std::array<HintPlace, menu::kHintCount> kHintPlaces = {{
-    {Screen::Main, 0},       {Screen::Levels, 0},     {Screen::Levels, 0},     {Screen::Main, 0},
-    {Screen::Hangar, 0},     {Screen::Hangar, 1},     {Screen::Hangar, 2},     {Screen::Hangar, 0},
-    {Screen::Hangar, 1},     {Screen::Hangar, 2},     {Screen::Hangar, 0},     {Screen::Hangar, 1},
-    {Screen::Hangar, 2},     {Screen::Hangar, 0},     {Screen::Hangar, 1},     {Screen::Hangar, 2},
-    {Screen::Hangar, 0},     {Screen::Levels, 0},     {Screen::Levels, 1},     {Screen::Levels, 1},
-    {Screen::Main, 1},       {Screen::Main, 2},       {Screen::Everywhere, 0}, {Screen::Levels, 0},
+    {Screen::Main, 0},   {Screen::Levels, 0}, {Screen::Levels, 0},     {Screen::Main, 0},
+    {Screen::Hangar, 0}, {Screen::Hangar, 1}, {Screen::Hangar, 2},     {Screen::Hangar, 0},
+    {Screen::Hangar, 1}, {Screen::Hangar, 2}, {Screen::Hangar, 0},     {Screen::Hangar, 1},
+    {Screen::Hangar, 2}, {Screen::Hangar, 0}, {Screen::Hangar, 1},     {Screen::Hangar, 2},
+    {Screen::Hangar, 0}, {Screen::Levels, 0}, {Screen::Levels, 1},     {Screen::Levels, 1},
+    {Screen::Main, 1},   {Screen::Main, 2},   {Screen::Everywhere, 0}, {Screen::Levels, 0},
 }};
 
 // What each arrow points at, as a path under the canvas, and from which side it points.
@@ -102,27 +105,35 @@ constexpr std::array<ArrowPlace, menu::kArrowCount> kArrowPlaces = {{
 Object* Dialog(World& world, Object* panel, Vec2 size, const std::string& title) {
   if (!panel) return nullptr;
   Place(world, panel, RectLayout::fill(), {kDim, 0, std::nullopt, true});
+  panel->get<engine::Layout>()->layer = kDialogLayer;
   Object& card = AddPlate(world, *panel, "Card", At(kCentre, {}, size), kCard, 18);
   card.get<engine::Layout>()->blocks_pointer = true;
   AddText(world, card, "Title", At(kTop, {0, -42}, {size.x - 40, 48}), {title, kTitle, kAmber});
   return &card;
 }
 
-// Moves an authored object into a dialog's card, keeping it as the logic knows it.
+// Puts an authored object on a dialog's card (it keeps its place in the hierarchy, which
+// scripts and the logic know it by) and draws it over the card.
 Object* Into(Object* card, Object* o) {
-  if (card && o) o->set_parent(card, false);
+  if (!card || !o) return o;
+  auto* layout = o->get<engine::Layout>();
+  if (!layout) layout = &o->add<engine::Layout>();
+  layout->follow = engine::Ref<Object>(card);
+  BringToFront(*o);
   return o;
 }
 
 void LayoutTopBar(World& world, Object& canvas) {
   Object* bar = canvas.find("TopBar");
   if (!bar) return;
-  look::BringToFront(*bar);  // over every panel, so the coins always show
   Place(world, bar, At(kTopRight, {-200, -40}, {360, 52}));
+  bar->get<engine::Layout>()->layer = kGuideLayer;  // over every screen, so the coins always show
   for (const auto& [name, x, icon] : {std::tuple{"Coins", -95.f, kAmber}, std::tuple{"Gems", 95.f, kGreen}}) {
     Object* o = Place(world, bar->find(name), At(kCentre, {x, 0}, {170, 52}), Plate(kPanel, 26));
     Type(o, kHeading, true, kText, TextAlign::kRight);
-    if (o) Place(world, &AddPlate(world, *o, "Icon", At(kLeft, {28, 0}, {30, 30}), icon, 15), At(kLeft, {28, 0}, {30, 30}));
+    if (o)
+      Place(world, &AddPlate(world, *o, "Icon", At(kLeft, {28, 0}, {30, 30}), icon, 15),
+            At(kLeft, {28, 0}, {30, 30}));
   }
 }
 
@@ -148,8 +159,8 @@ void LayoutMainMenu(World& world, Object* panel) {
   // The badge that tells an upgrade is affordable sits on the hangar button's corner.
   if (Object* badge = panel->find("HangarButton/UpgradeBadge"))
     Place(world, badge, At(kTopRight, {-8, -8}, {40, 40}), Round(kRed, 40, "!", kHeading));
-  Place(world, panel->find("FirstPlayBadge"), RectLayout::at(kBottomLeft, {kColumnX, 545}, {300, 40}, {0, 0.5f}),
-        Plate());
+  Place(world, panel->find("FirstPlayBadge"),
+        RectLayout::at(kBottomLeft, {kColumnX, 545}, {300, 40}, {0, 0.5f}), Plate());
   Type(panel->find("FirstPlayBadge"), kBody, true, kAmber);
 
   // The quieter actions in a row along the bottom.
@@ -159,7 +170,8 @@ void LayoutMainMenu(World& world, Object* panel) {
                         {"ExitButton", "EXIT", false}};
   float x = kColumnX;
   for (const Action& a : row) {
-    Place(world, panel->find(a.name), RectLayout::at(kBottomLeft, {x, 40}, {170, 52}, {0, 0}), Button(a.label, kBody));
+    Place(world, panel->find(a.name), RectLayout::at(kBottomLeft, {x, 40}, {170, 52}, {0, 0}),
+          Button(a.label, kBody));
     x += 182;
   }
   if (Object* glow = panel->find("RateButton/RateGlow"))
@@ -177,8 +189,8 @@ void LayoutLevelSelection(World& world, Object* panel, Object& canvas) {
           Button("BACK", kBody));
 
   // The list scrolls sideways inside its own frame.
-  Object* list = Place(world, panel->find("LevelList"), RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-80, 300}},
-                       Plate(kPanel, 16));
+  Object* list = Place(world, panel->find("LevelList"),
+                       RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-80, 300}}, Plate(kPanel, 16));
   if (list) list->get<engine::Layout>()->mask = true;
   if (Object* levels = Place(world, panel->find("LevelList/Levels"), RectLayout::fill())) {
     float x = 20 + kLevelCard.x / 2;
@@ -225,7 +237,8 @@ void LayoutLevelSelection(World& world, Object* panel, Object& canvas) {
   }
 
   // A mission's briefing: a card over the list with its Play.
-  if (Object* cards = Place(world, panel->find("Cards"), RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-80, 300}})) {
+  if (Object* cards =
+          Place(world, panel->find("Cards"), RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-80, 300}})) {
     for (Object* card : cards->children()) {
       Place(world, card, At(kCentre, {}, {560, 280}), {kCard, 18, std::nullopt, true});
       AddText(world, *card, "Heading", At(kTop, {0, -36}, {500, 40}), {"BRIEFING", kHeading, kAmber});
@@ -238,15 +251,14 @@ void LayoutLevelSelection(World& world, Object* panel, Object& canvas) {
   // The shop and the settings, from the list too.
   Place(world, panel->find("ShopButton"), RectLayout::at(kBottomLeft, {kColumnX, 40}, {170, 56}, {0, 0}),
         Button("SHOP", kBody));
-  Place(world, panel->find("SettingsButton"), RectLayout::at(kBottomLeft, {kColumnX + 182, 40}, {170, 56}, {0, 0}),
-        Button("SETTINGS", kBody));
+  Place(world, panel->find("SettingsButton"),
+        RectLayout::at(kBottomLeft, {kColumnX + 182, 40}, {170, 56}, {0, 0}), Button("SETTINGS", kBody));
   (void)canvas;
 }
 
 void LayoutUpgradePanel(World& world, Object& panel, int tank) {
   // The tank's card along the right edge: its name, then one row per stat.
-  Place(world, &panel,
-        RectLayout{{1, 0}, {1, 1}, {1, 0.5f}, {-64, 50}, {kUpgradeCardWidth, -300}},
+  Place(world, &panel, RectLayout{{1, 0}, {1, 1}, {1, 0.5f}, {-64, 50}, {kUpgradeCardWidth, -300}},
         {kCard, 18, std::nullopt, false});
   AddText(world, panel, "TankName", At(kTop, {0, -38}, {kUpgradeCardWidth - 40, 48}),
           {kTankNames[static_cast<size_t>(tank - 1)], kTitle, kAmber});
@@ -270,13 +282,17 @@ void LayoutUpgradePanel(World& world, Object& panel, int tank) {
     // The pop-up with the next level's buy control, beside the card over the view.
     if (Object* popup = stat->find("Popup")) {
       BringToFront(*popup);
-      Place(world, popup, RectLayout::at(kLeft, {4, 0}, {276, 66}, {0, 0.5f}), {kCard, 14, std::nullopt, true});
+      Place(world, popup, RectLayout::at(kLeft, {4, 0}, {276, 66}, {0, 0.5f}),
+            {kCard, 14, std::nullopt, true});
       for (int level = 1; level <= menu::kUpgradeLevels; ++level) {
         Object* buy = popup->find("Buy" + std::to_string(level));
         if (!buy) continue;
         Place(world, buy, At(kCentre, {}, {262, 52}), MainButton("", kBody));
         AddText(world, *buy, "Caption", RectLayout::at(kLeft, {12, 0}, {130, 40}, {0, 0.5f}),
-                {"LEVEL " + std::string(level == 1 ? "I" : level == 2 ? "II" : "III"), kBody, kAmberText},
+                {"LEVEL " + std::string(level == 1   ? "I"
+                                        : level == 2 ? "II"
+                                                     : "III"),
+                 kBody, kAmberText},
                 TextAlign::kLeft);
         Place(world, buy->find("Price"), RectLayout::at(kRight, {-12, 0}, {100, 40}, {1, 0.5f}));
         Type(buy->find("Price"), kBody, true, kAmberText, TextAlign::kRight);
@@ -296,20 +312,23 @@ void LayoutHangar(World& world, Object* panel) {
         Button("\u203a", kDisplay));
   Place(world, panel->find("TankNamePlate"), RectLayout::at(kBottomLeft, {kColumnX, 40}, {150, 52}, {0, 0}),
         Button("STATUS", kBody));
-  Place(world, panel->find("ClearViewButton"), RectLayout::at(kBottomLeft, {kColumnX + 162, 40}, {170, 52}, {0, 0}),
-        Button("CLEAR VIEW", kBody));
+  Place(world, panel->find("ClearViewButton"),
+        RectLayout::at(kBottomLeft, {kColumnX + 162, 40}, {170, 52}, {0, 0}), Button("CLEAR VIEW", kBody));
 
   // Owned: ready, and on to the missions. Locked: the price and the buy control.
   Place(world, panel->find("OwnedTank"), At(kBottomRight, {-170, 130}, {300, 40}), Plate());
   Type(panel->find("OwnedTank"), kBody, true, kGreen);
-  Place(world, panel->find("MissionsButton"), At(kBottomRight, {-170, 68}, {300, 72}), MainButton("MISSIONS", kTitle));
+  Place(world, panel->find("MissionsButton"), At(kBottomRight, {-170, 68}, {300, 72}),
+        MainButton("MISSIONS", kTitle));
   for (int tank = 2; tank <= menu::kTanks; ++tank) {
     const std::string id = std::to_string(tank);
-    if (Object* locked = Place(world, panel->find("LockT" + id), At(kBottomRight, {-500, 130}, {300, 40}), Plate())) {
+    if (Object* locked =
+            Place(world, panel->find("LockT" + id), At(kBottomRight, {-500, 130}, {300, 40}), Plate())) {
       Place(world, locked->find("Price"), RectLayout::fill({16, 0}));
       Type(locked->find("Price"), kBody, true, kAmber);
     }
-    Place(world, panel->find("BuyT" + id), At(kBottomRight, {-500, 68}, {300, 72}), MainButton("BUY", kTitle));
+    Place(world, panel->find("BuyT" + id), At(kBottomRight, {-500, 68}, {300, 72}),
+          MainButton("BUY", kTitle));
   }
   Place(world, panel->find("UnlockFirstNotice"), At(kBottomLeft, {405, 190}, {kUpgradeCardWidth, 44}),
         Plate({0.35f, 0.08f, 0.06f, 0.92f}, 10));
@@ -354,7 +373,9 @@ void LayoutSmallDialogs(World& world, Object& panels) {
           MainButton("CLAIM", kTitle));
   }
   // The loading screen covers everything; its two stages fill the bar in two steps.
-  if (Object* loading = Place(world, panels.find("Loading"), RectLayout::fill(), {kScreen, 0, std::nullopt, true})) {
+  if (Object* loading =
+          Place(world, panels.find("Loading"), RectLayout::fill(), {kScreen, 0, std::nullopt, true})) {
+    loading->get<engine::Layout>()->layer = kDialogLayer + 1;  // over everything
     Place(world, loading->find("Tip"), At(kCentre, {0, 60}, {600, 60}));
     Type(loading->find("Tip"), kTitle, true, kAmber);
     AddPlate(world, *loading, "BarBack", At(kCentre, {0, -20}, {600, 22}), kTrack, 11);
@@ -363,10 +384,13 @@ void LayoutSmallDialogs(World& world, Object& panels) {
     for (size_t i = 0; i < 2; ++i) {
       Object* stage = loading->find(stages[i].first);
       if (!stage) continue;
+      BringToFront(*stage);  // over the bar's track
       Place(world, stage, RectLayout::fill());
       const float share = i == 0 ? 0.5f : 1.f;
-      AddPlate(world, *stage, "Fill", RectLayout::at(kCentre, {-300, -20}, {600 * share, 22}, {0, 0.5f}), kAmber, 11);
-      AddText(world, *stage, "Caption", At(kCentre, {0, -70}, {600, 36}), {stages[i].second, kBody, kMuted, false});
+      AddPlate(world, *stage, "Fill", RectLayout::at(kCentre, {-300, -20}, {600 * share, 22}, {0, 0.5f}),
+               kAmber, 11);
+      AddText(world, *stage, "Caption", At(kCentre, {0, -70}, {600, 36}),
+              {stages[i].second, kBody, kMuted, false});
     }
   }
 }
@@ -389,7 +413,8 @@ void LayoutRating(World& world, Object& canvas) {
     }
   }
   const std::tuple<const char*, const char*, const char*, bool> follow[] = {
-      {"LowRating", "NoThanksButton", "NO THANKS", false}, {"HighRating", "RateLinkButton", "RATE NOW", true}};
+      {"LowRating", "NoThanksButton", "NO THANKS", false},
+      {"HighRating", "RateLinkButton", "RATE NOW", true}};
   for (const auto& [name, button, label, main] : follow) {
     Object* o = Into(card, rate->find(name));
     Place(world, o, RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 140}});
@@ -402,7 +427,9 @@ void LayoutRating(World& world, Object& canvas) {
         Round(look::kButton, 52, "\u00d7", kHeading));
 
   // The connection notice: a short note near the top.
-  Place(world, canvas.find("NoConnection"), At(kTop, {0, -180}, {520, 52}), Plate({0.35f, 0.08f, 0.06f, 0.92f}, 12));
+  if (Object* notice = Place(world, canvas.find("NoConnection"), At(kTop, {0, -180}, {520, 52}),
+                             Plate({0.35f, 0.08f, 0.06f, 0.92f}, 12)))
+    notice->get<engine::Layout>()->layer = kDialogLayer;
   Type(canvas.find("NoConnection"), kBody, true);
 }
 
@@ -430,8 +457,9 @@ void LayoutGuides(World& world, Object& canvas, MainManager& mm) {
     Object* hint = mm.ObjsForMainTut[h].get();
     if (!hint || h == menu::guide::kLevelsShopHint || h == menu::guide::kLevelsSettingsHint) continue;
     const HintPlace where = kHintPlaces[h];
-    if (Object* screen = ScreenOf(*panels, where.screen)) hint->set_parent(screen, false);
-    else look::BringToFront(*hint);
+    auto& layout = hint->get<engine::Layout>() ? *hint->get<engine::Layout>() : hint->add<engine::Layout>();
+    layout.layer = kGuideLayer;
+    if (Object* screen = ScreenOf(*panels, where.screen)) layout.follow = engine::Ref<Object>(screen);
     const float y = -175 - 56 * static_cast<float>(where.slot);
     RectLayout rect = At(kTop, {0, y}, {600, 48});
     if (where.screen == Screen::Hangar) rect = At(kTopLeft, {360, y}, {600, 48});
@@ -442,14 +470,18 @@ void LayoutGuides(World& world, Object& canvas, MainManager& mm) {
     if (auto* t = Type(hint, kBody, true, kText)) t->text = kHintTexts[h];
     if (h == menu::guide::kToLevelsHint) {
       Place(world, hint, At(kTopLeft, {360, -175}, {600, 110}), Plate({0.05f, 0.06f, 0.05f, 0.85f}, 12));
-      Place(world, hint->find("ToMissionsButton"), At(kBottom, {0, 30}, {240, 52}), MainButton("MISSIONS", kBody));
+      Place(world, hint->find("ToMissionsButton"), At(kBottom, {0, 30}, {240, 52}),
+            MainButton("MISSIONS", kBody));
     }
   }
   for (size_t a = 0; a < mm.ArrowsForTut.size() && a < kArrowPlaces.size(); ++a) {
     Object* arrow = mm.ArrowsForTut[a].get();
     Object* target = canvas.find(kArrowPlaces[a].target);
     if (!arrow || !target) continue;
-    arrow->set_parent(target, false);
+    auto& layout =
+        arrow->get<engine::Layout>() ? *arrow->get<engine::Layout>() : arrow->add<engine::Layout>();
+    layout.layer = kGuideLayer;
+    layout.follow = engine::Ref<Object>(target);
     const char* glyph = "";
     RectLayout rect;
     switch (kArrowPlaces[a].side) {

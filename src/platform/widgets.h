@@ -97,6 +97,15 @@ class ScrollView : public Behaviour<ScrollView> {
   float horizontal_ = 0.f;
 };
 
+// A map of the ground around an object, drawn in the widget's rectangle: north up, the
+// minimap markers within `range` metres shown where they are, the centre's own marker in
+// the middle.
+class MinimapView : public Behaviour<MinimapView> {
+ public:
+  Ref<Object> centre;
+  float range = 120.f;
+};
+
 // --- Layout -------------------------------------------------------------------------
 //
 // Widgets sit on a reference canvas of 1280 x 720 units, origin bottom left, y up, the
@@ -151,6 +160,13 @@ class Layout : public Behaviour<Layout> {
   // A dialog or card: every press inside it is its own, so nothing beneath it is reached
   // (neither a button nor the touch controls).
   bool blocks_pointer = false;
+  // Placed against another widget's rectangle instead of the parent's, and shown only
+  // while that widget is: a hint on the screen it speaks of, an arrow beside what it
+  // points at (scrolling with it). The follower's own active flag still counts.
+  Ref<Object> follow;
+  // Drawn (and hit) over every widget of a lower layer, whatever the hierarchy: dialogs
+  // over the guides' hints over the screens. Children share their parent's layer.
+  int layer = 0;
 };
 
 // Canvas size in reference units for a window of that many pixels: the whole reference
@@ -170,6 +186,7 @@ struct PlacedWidget {
   CanvasRect rect;
   CanvasRect clip;
   bool flowed = false;  // placed by the flow of a root without a layout
+  int layer = 0;
 };
 
 // The cells of the flow, in canvas units.

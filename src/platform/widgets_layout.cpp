@@ -1,4 +1,6 @@
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -36,6 +38,10 @@ struct Placer {
   Vec2 canvas;
   std::vector<PlacedWidget> out;
   int flow_index = 0;
+  // Where every widget landed in a first pass, for the widgets that follow another; none
+  // in that first pass.
+  const std::unordered_map<const Object*, std::pair<CanvasRect, CanvasRect>>* first_pass = nullptr;
+  bool has_followers = false;
 
   // Buttons, sliders and texts one under the other, a new column when one is full; a
   // button's own texts go with it.
@@ -47,26 +53,39 @@ struct Placer {
       const float top =
           canvas.y - kFlowGap - static_cast<float>(flow_index % rows) * (kFlowCell.y + kFlowGap);
       ++flow_index;
-      out.push_back({&o, {{x, top - kFlowCell.y}, {x + kFlowCell.x, top}}, screen, true});
+      out.push_back({&o, {{x, top - kFlowCell.y}, {x + kFlowCell.x, top}}, screen, true, 0});
       if (o.get<Button>()) return;
     }
     for (Object* c : o.children()) flow(*c, screen);
   }
 
-  void walk(Object& o, const CanvasRect& parent, const CanvasRect& clip, bool placed_above) {
+  void walk(Object& o, const CanvasRect& parent_rect, const CanvasRect& parent_clip, bool placed_above,
+            int parent_layer = 0) {
     if (!o.active_in_hierarchy()) return;
     const Layout* layout = o.get<Layout>();
+    CanvasRect parent = parent_rect, clip = parent_clip;
+    if (layout && layout->running() && layout->follow) {
+      has_followers = true;
+      if (first_pass) {
+        const auto it = first_pass->find(layout->follow.get());
+        if (it == first_pass->end()) return;  // what it follows is not on screen
+        parent = it->second.first;
+        clip = it->second.second;
+      }
+    }
     const bool placed = placed_above || (layout && layout->running());
+    const int layer =
+        layout && layout->running() && layout->layer > parent_layer ? layout->layer : parent_layer;
     const Vec3 local = o.local_position();
     const RectLayout rect_layout = layout ? layout->rect : RectLayout{};
     const CanvasRect rect = rect_layout.resolve(parent, {local.x, local.y});
     CanvasRect inner_clip = clip;
     if (placed) {
-      out.push_back({&o, rect, clip, false});
+      out.push_back({&o, rect, clip, false, layer});
       if (layout && layout->mask) inner_clip = clip.intersect(rect);
     }
     const size_t first_child = out.size();
-    for (Object* c : o.children()) walk(*c, placed ? rect : parent, inner_clip, placed);
+    for (Object* c : o.children()) walk(*c, placed ? rect : parent, inner_clip, placed, layer);
     if (const ScrollView* view = o.get<ScrollView>(); placed && view) {
       const float shift = view->horizontal_position() * scroll_extent(out, first_child, out.size(), rect);
       for (size_t i = first_child; i < out.size(); ++i) {
@@ -126,13 +145,28 @@ std::optional<CanvasRect> layout_rect(const Object& object, Vec2 canvas) {
 }
 
 std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {
-  Placer p{canvas, {}, 0};
   const CanvasRect screen{{0, 0}, canvas};
-  for (Object* root : world.roots()) {
-    if (has_layout(*root)) p.walk(*root, screen, screen, false);
-    else p.flow(*root, screen);
-  }
-  return std::move(p.out);
+  auto pass = [&](Placer& p) {
+    for (Object* root : world.roots()) {
+      if (has_layout(*root)) p.walk(*root, screen, screen, false);
+      else p.flow(*root, screen);
+    }
+  };
+  auto by_layer = [](std::vector<PlacedWidget>& out) {
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PlacedWidget& a, const PlacedWidget& b) { return a.layer < b.layer; });
+    return std::move(out);
+  };
+  Placer first{canvas, {}, 0};
+  pass(first);
+  if (!first.has_followers) return by_layer(first.out);
+  // Followers take the rectangles of what they follow from the first pass.
+  std::unordered_map<const Object*, std::pair<CanvasRect, CanvasRect>> where;
+  for (const PlacedWidget& w : first.out) where.emplace(w.object, std::make_pair(w.rect, w.clip));
+  Placer second{canvas, {}, 0};
+  second.first_pass = &where;
+  pass(second);
+  return by_layer(second.out);
 }
 
 CanvasRect visible_rect(const PlacedWidget& widget, Vec2 canvas) {

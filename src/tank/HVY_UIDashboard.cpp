@@ -1,5 +1,8 @@
 #include "tank/HVY_UIDashboard.h"
 
+#include <cmath>
+#include <string>
+
 #include <string>
 
 #include "platform/render.h"
@@ -47,6 +50,13 @@ void PlaceOnScreen(engine::Object& widget, engine::Vec2 at) {
 
 // After the frame step, so that the gun has placed its aim point for this frame.
 void HVY_UIDashboard::on_late_frame() {
+  if (const HVY_TankController* tank = tankController.get()) {
+    const float kmh = std::abs(tank->speed);
+    if (engine::Text* t = speedText.get())
+      t->text = std::to_string(static_cast<int>(std::lround(kmh))) + " km/h";
+    if (engine::Image* fill = speedFill.get())
+      fill->set_fill_amount(tank->maxSpeed > 0 ? kmh / tank->maxSpeed : 0.f);
+  }
   const HVY_TankGunController* gun = gunController.get();
   if (!gun) return;
   if (engine::Text* name = ammunationName.get()) {

@@ -22,6 +22,8 @@ class HVY_UIDashboard : public engine::Behaviour<HVY_UIDashboard> {
   engine::Ref<engine::Text> ammunationCount;
   engine::Ref<engine::Object> crosshair;        // placed where the gun's aim point shows
   engine::Ref<engine::Object> turretIndicator;  // turned by the turret's angle on the hull
+  engine::Ref<engine::Text> speedText;          // the speed gauge: km/h
+  engine::Ref<engine::Image> speedFill;         // and its share of the top speed
 
   void on_enable() override;
   void on_disable() override;

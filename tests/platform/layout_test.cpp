@@ -1,7 +1,11 @@
 // The widget layout on the reference canvas, hit-testing and the pointer's widget input.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/object.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 
@@ -177,3 +181,95 @@ TEST_F(Canvas, ASliderFollowsThePointerAlongItsWidth) {
 }
 
 }  // namespace
+
+TEST_F(Canvas, ADialogTakesThePressesInsideItAndHidesTheButtonsBeneath) {
+  int under = 0, on = 0;
+  button("Under", *canvas, RectLayout::at({0, 0}, {200, 200}, {100, 60}), under);
+  Object& dialog = widget("Dialog", *canvas, RectLayout::at({0, 0}, {200, 200}, {300, 200}));
+  dialog.get<Layout>()->blocks_pointer = true;
+  button("Ok", dialog, RectLayout::at({0.5f, 0}, {0, 40}, {100, 50}), on);
+  PointerRouter router;
+  // On the backdrop: the press is the dialog's (the touch controls stay out of it), and
+  // nothing beneath clicks.
+  EXPECT_TRUE(router.down(*world, 0, {200, 200}, kReferenceCanvas));
+  router.up(*world, 0, {200, 200}, kReferenceCanvas);
+  EXPECT_TRUE(router.down(*world, 0, {200, 140}, kReferenceCanvas));  // the dialog's own button
+  router.up(*world, 0, {200, 140}, kReferenceCanvas);
+  EXPECT_FALSE(router.down(*world, 0, {600, 600}, kReferenceCanvas));  // nothing there
+  world->step(kFrame);
+  EXPECT_EQ(under, 0);
+  EXPECT_EQ(on, 1);
+  const auto placed = place_widgets(*world, kReferenceCanvas);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].object->name() == "Under") {
+      EXPECT_FALSE(button_shown(placed, i, kReferenceCanvas));
+    }
+    if (placed[i].object->name() == "Ok") {
+      EXPECT_TRUE(button_shown(placed, i, kReferenceCanvas));
+    }
+  }
+}
+
+TEST_F(Canvas, AFollowerSitsByWhatItFollowsAndOnlyWhileThatShows) {
+  Object& list = widget("List", *canvas, RectLayout::at({0, 0}, {300, 100}, {200, 100}));
+  list.add<ScrollView>();
+  Object& card = widget("Card", list, RectLayout::at({0, 0}, {350, 50}, {100, 100}));
+  // Authored elsewhere in the hierarchy, drawn over the rest by its layer.
+  Object& guides = widget("Guides", *canvas, RectLayout::fill());
+  Object& arrow = widget("Arrow", guides, RectLayout::at({0.5f, 1}, {0, 20}, {40, 40}));
+  arrow.get<Layout>()->follow = Ref<Object>(card);
+  arrow.get<Layout>()->layer = 1;
+  widget("Later", *canvas, RectLayout::fill());
+  auto placed_rect = [&](const Object& o) -> std::optional<CanvasRect> {
+    for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas))
+      if (w.object == &o) return w.rect;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(placed_rect(arrow));
+  ExpectRect(*placed_rect(arrow), {530, 150}, {570, 190});
+  list.get<ScrollView>()->set_horizontal_position(1);  // it scrolls with the card
+  ExpectRect(*placed_rect(arrow), {330, 150}, {370, 190});
+  EXPECT_EQ(place_widgets(*world, kReferenceCanvas).back().object, &arrow);  // over "Later"
+  card.set_active(false);
+  EXPECT_FALSE(placed_rect(arrow));
+}
+
+TEST(TextFit, MeasuresAsTheFontDoesAndShrinksOnlyWhatDoesNotFit) {
+  // DejaVu Sans Bold: "PLAY" is 0.733 + 0.638 + 0.774 + 0.725 em.
+  EXPECT_NEAR(text_width("PLAY", 100, true), 287.f, 0.01f);
+  EXPECT_NEAR(text_width("\u2605", 10, false), 8.96f, 0.01f);  // a sign beyond ASCII
+  struct Case {
+    const char* what;
+    std::string text;
+    float size;
+    Vec2 box;
+    bool wrap;
+    bool as_authored;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"a label in its button", "PLAY", 36, {260, 72}, false, true, 1},
+      {"too wide for one line: shrinks", "MISSIONS", 36, {120, 60}, false, false, 1},
+      {"wrapped into two lines", "Buy the first armour level now", 18, {200, 50}, true, true, 2},
+      {"too many lines for the box: shrinks",
+       "Buy the first armour level now",
+       18,
+       {200, 24},
+       true,
+       false,
+       1},
+      {"line breaks of its own", "one\ntwo", 14, {100, 40}, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FittedText fit = fit_text(c.text, c.size, true, c.box, c.wrap);
+    EXPECT_EQ(fit.fits_as_authored, c.as_authored);
+    EXPECT_TRUE(fit.fits);
+    EXPECT_EQ(fit.lines.size(), c.lines);
+    if (!c.as_authored) {
+      EXPECT_LT(fit.size, c.size);
+    }
+  }
+  // A word that cannot fit even at the smallest size says so.
+  EXPECT_FALSE(fit_text("Supercalifragilistic", 18, false, {30, 40}, true).fits);
+}

@@ -17,6 +17,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "platform/widgets.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 #include "tank/CameraGestures.h"
@@ -227,6 +228,40 @@ TEST_F(ControlsTest, TheAimIsHeldExactlyWhileTheFingerIsDown) {
   EXPECT_FALSE(aim_->pressing);
   Step();
   EXPECT_EQ(aim_->horizontal, 0.f);
+}
+
+// Presses a widget took, a press and a drag between two frames, and a window wider than
+// the reference canvas.
+TEST_F(ControlsTest, TheAimTakesOnlyItsOwnPressesFromWhereTheyWentDownToTheRightEdge) {
+  // A finger on a button in the aiming area (the fire button) is the button's.
+  world_->input().set_touches({{3, {1100.f, 150.f}, {}, TouchPhase::began}}, {{3, {{1100.f, 150.f}, true}}});
+  Step();
+  EXPECT_FALSE(HVY_UIDragController::aimpressed.get());
+  Touches({{3, {1100.f, 150.f}, {}, TouchPhase::ended}});
+  world_->input().pointer_down({1100.f, 150.f}, 0, /*on_widget=*/true);
+  Step();
+  EXPECT_FALSE(HVY_UIDragController::aimpressed.get());
+  world_->input().pointer_up({1100.f, 150.f});
+  Step();
+
+  // Down in the area and dragged before the next frame: the press is where it went down
+  // (inside the area) and the drag turns the turret.
+  world_->input().pointer_down({700.f, 300.f});
+  world_->input().pointer_move({600.f, 300.f});
+  Step();
+  EXPECT_TRUE(HVY_UIDragController::aimpressed.get());
+  EXPECT_NEAR(aim_->horizontal, -0.18f, 1e-6f);
+  world_->input().pointer_up({600.f, 300.f});
+  Step();
+
+  // Laid out as the right half, the area reaches the right edge of a wide window.
+  aim_->object().add<engine::Layout>().rect = engine::RectLayout{{0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}};
+  world_->input().set_canvas({1920.f, 720.f});
+  Touches({{4, {1850.f, 300.f}, {}, TouchPhase::began}});
+  EXPECT_TRUE(HVY_UIDragController::aimpressed.get());
+  Touches({{4, {1850.f, 300.f}, {}, TouchPhase::ended}});
+  Touches({{5, {800.f, 300.f}, {}, TouchPhase::began}});  // left of the wide canvas's middle
+  EXPECT_FALSE(HVY_UIDragController::aimpressed.get());
 }
 
 TEST_F(ControlsTest, DrivingAndAimingWithTwoFingersAtOnce) {

@@ -577,8 +577,28 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
     }
     if (const Text* t = o.get<Text>(); t && t->running() && !t->text.empty())
       ui_text(t->text, w.rect, shade(t->color), t->font_size, t->alignment, t->bold, true);
+    if (const MinimapView* map = o.get<MinimapView>(); map && map->running())
+      draw_minimap(world, *map, w.rect);
   }
   glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::draw_minimap(World& world, const MinimapView& map, CanvasRect r) {
+  const Object* centre = map.centre.get();
+  if (!centre || map.range <= 0) return;
+  const Vec3 at = centre->position();
+  const float half = std::min(r.size().x, r.size().y) * 0.5f;
+  const Vec2 mid = r.center();
+  auto dot = [&](Vec3 p, const MinimapMarker& m) {
+    const Vec2 d{(p.x - at.x) / map.range, (p.z - at.z) / map.range};
+    if (std::abs(d.x) > 1 || std::abs(d.y) > 1) return;
+    const Vec2 c{mid.x + d.x * half, mid.y + d.y * half};
+    const float s = 5.f * std::max(0.4f, m.size);
+    ui_rect({c - Vec2{s, s}, c + Vec2{s, s}}, m.color, s);
+  };
+  for (MinimapMarker* m : world.find_all<MinimapMarker>())
+    if (m->visible() && &m->object() != centre) dot(m->object().position(), *m);
+  if (const MinimapMarker* own = centre->get<MinimapMarker>(); own && own->visible()) dot(at, *own);
 }
 
 void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye) {

@@ -58,6 +58,7 @@ class SceneRenderer {
   void draw_particles(World& world, const Mat4& view_proj, Vec3 eye, Quat eye_rotation);
   void draw_widgets(World& world, const Object* pressed);
   void draw_labels(World& world, const Mat4& view_proj, Vec3 eye);
+  void draw_minimap(World& world, const MinimapView& map, CanvasRect r);
   void draw_flowed(const PlacedWidget& w, Color plate);
   void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
   void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,

@@ -1,0 +1,236 @@
+// Every screen the scenes author, laid out at three window sizes: what shows of each
+// button and text lies inside the window, no two buttons a player can reach overlap,
+// each is big enough for a finger, and every text fits its box at its authored size
+// (measured as the window draws it).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/scenes.h"
+#include "enemies/EbulletExplusion.h"
+#include "menu/MainManager.h"
+#include "mission/GameManager.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/text_fit.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace {
+
+using engine::CanvasRect;
+using engine::Object;
+using engine::PlacedWidget;
+using engine::Vec2;
+
+struct WindowSize {
+  int w, h;
+};
+constexpr WindowSize kSizes[] = {{960, 540}, {1280, 720}, {2560, 1440}, {2560, 1080}};
+constexpr float kFinger = 48;    // canvas units: pixels at 1280 x 720
+constexpr float kSlack = 0.5f;   // rounding of the canvas
+constexpr double kFrame = 1.0 / 60.0;
+
+bool Inside(const CanvasRect& r, Vec2 canvas) {
+  return r.min.x >= -kSlack && r.min.y >= -kSlack && r.max.x <= canvas.x + kSlack && r.max.y <= canvas.y + kSlack;
+}
+
+bool Overlap(const CanvasRect& a, const CanvasRect& b) {
+  const CanvasRect i = a.intersect(b);
+  return i.max.x - i.min.x > kSlack && i.max.y - i.min.y > kSlack;
+}
+
+std::string Describe(const CanvasRect& r) {
+  std::ostringstream s;
+  s << "[" << r.min.x << ", " << r.min.y << " .. " << r.max.x << ", " << r.max.y << "]";
+  return s.str();
+}
+
+// The faults of one screen at one window size, one line each.
+std::vector<std::string> Faults(const engine::World& world, WindowSize size) {
+  const Vec2 canvas = engine::canvas_size_for(size.w, size.h);
+  const std::vector<PlacedWidget> placed = engine::place_widgets(world, canvas);
+  std::vector<std::string> faults;
+  std::vector<std::pair<const Object*, CanvasRect>> buttons;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const PlacedWidget& w = placed[i];
+    const CanvasRect seen = engine::visible_rect(w, canvas);
+    if (w.flowed) faults.push_back(w.object->path() + " is not laid out");
+    if (const auto* t = w.object->get<engine::Text>(); t && t->running() && !t->text.empty() && !seen.empty()) {
+      if (!Inside(w.rect.intersect(w.clip), canvas))
+        faults.push_back(w.object->path() + " text leaves the window " + Describe(w.rect));
+      const engine::FittedText fit = engine::fit_text(t->text, t->font_size, t->bold, w.rect.size(), true);
+      if (!fit.fits_as_authored)
+        faults.push_back(w.object->path() + " text \"" + t->text + "\" does not fit " + Describe(w.rect));
+    }
+    if (!engine::button_shown(placed, i, canvas)) continue;
+    const CanvasRect r = w.rect.intersect(w.clip);
+    if (!Inside(r, canvas)) faults.push_back(w.object->path() + " button leaves the window " + Describe(r));
+    // A button in a scrolled list may show only in part; a whole one is big enough.
+    if (seen.size().x + kSlack >= w.rect.size().x && (r.size().x < kFinger || r.size().y < kFinger))
+      faults.push_back(w.object->path() + " button is smaller than a finger " + Describe(r));
+    for (const auto& [other, other_rect] : buttons)
+      if (Overlap(seen, other_rect)) faults.push_back(w.object->path() + " overlaps " + other->path());
+    buttons.emplace_back(w.object, seen);
+  }
+  return faults;
+}
+
+class ScreensLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world_ = engine::World::fresh_run();
+    app::register_scenes(*world_);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world_->step(kFrame);
+  }
+  void Seconds(double s) { Frames(static_cast<int>(s / kFrame) + 1); }
+  void Load(const std::string& scene) {
+    ASSERT_TRUE(world_->load_scene_now(scene));
+    Frames(2);
+  }
+
+  // Checks the screen as it stands, at every window size.
+  void ExpectLaidOut(const std::string& screen) {
+    for (const WindowSize& size : kSizes) {
+      SCOPED_TRACE(screen + " at " + std::to_string(size.w) + " x " + std::to_string(size.h));
+      for (const std::string& fault : Faults(*world_, size)) ADD_FAILURE() << fault;
+    }
+  }
+
+  MainManager& Menu() { return *MainManager::instance.get().get(); }
+  void Panel(const std::string& command) {
+    Menu().AllPannelBtns(command);
+    Frames(2);
+  }
+
+  std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(ScreensLayout, StartUp) {
+  Load("0");
+  ExpectLaidOut("start-up");
+}
+
+TEST_F(ScreensLayout, MainMenuAndItsDialogs) {
+  Load("Main");
+  ExpectLaidOut("welcome reward over the main menu");
+  Menu().claim();
+  Frames(2);
+  ExpectLaidOut("main menu with the first-play guide");
+  for (const char* dialog : {"settings", "shop", "exit"}) {
+    Panel(dialog);
+    ExpectLaidOut(std::string("main menu with ") + dialog);
+    Panel(dialog == std::string("settings") ? "quitSoundPannel" : dialog == std::string("shop") ? "backFromShop" : "no");
+  }
+  Panel("rate");
+  Seconds(3.2);  // its close control comes after a moment
+  ExpectLaidOut("rating dialog");
+  Panel("threestar");
+  ExpectLaidOut("rating dialog, low rating");
+  Panel("fivestar");
+  ExpectLaidOut("rating dialog, high rating");
+  Panel("close");
+  // The connection notice: a second press of the shop's video control.
+  Panel("shop");
+  Menu().shop_Get100Coins();
+  Menu().shop_Get100Coins();
+  Frames(2);
+  ExpectLaidOut("connection notice over the shop");
+}
+
+TEST_F(ScreensLayout, LevelSelectionCardsAndLoading) {
+  Load("Main");
+  Menu().claim();
+  Panel("levels");
+  ExpectLaidOut("level selection, first-play guide");
+  Menu().levelLoad(1);
+  Seconds(2.2);  // the guide's next hint comes two seconds later
+  ExpectLaidOut("mission 1 briefing with the guide's arrow");
+  // Once the guide is over every mission can be looked at, the list scrolls to its end.
+  world_->prefs().set_int("hasTPDisplayed", 1);
+  world_->prefs().set_int("LockOpened", 6);
+  Menu().openLocks();
+  Menu().scrollbar->set_horizontal_position(1.f);
+  Menu().levelLoad(21);
+  Frames(2);
+  ExpectLaidOut("coming-soon card at the end of the list");
+  Menu().levelLoad(5);
+  Frames(2);
+  Menu().play();
+  Frames(2);
+  ExpectLaidOut("loading, first stage");
+  Seconds(1.1);
+  ExpectLaidOut("loading, second stage");
+}
+
+TEST_F(ScreensLayout, HangarShowroomAndUpgrades) {
+  world_->prefs().set_int("claim", 1);
+  world_->prefs().set_int("hasCPDisplayed", 1);  // back from a mission: the hangar guide runs
+  Load("Main");
+  ExpectLaidOut("main menu with the hangar guide");
+  Panel("hanger");
+  ExpectLaidOut("hangar, tank 1, guide");
+  Menu().AllUpgrades("t1armor");
+  Frames(2);
+  ExpectLaidOut("hangar, armour upgrade open");
+  world_->prefs().set_int("coins", 5000);
+  Menu().totalAmount = 5000;
+  Menu().AllUpgrades("armour1000");
+  Frames(2);
+  ExpectLaidOut("hangar, armour bought");
+  Menu().nextTank();  // tank 2: locked, with its price and buy control
+  Frames(2);
+  Menu().AllUpgrades("t2speed");  // the notice that it must be bought first
+  Frames(2);
+  ExpectLaidOut("hangar, tank 2 locked");
+  for (int i = 0; i < 6; ++i) Menu().nextTank();
+  Frames(2);
+  ExpectLaidOut("hangar, tank 8");
+}
+
+TEST_F(ScreensLayout, MissionHudAndPanels) {
+  world_->prefs().set_int("LevelNo", 4);
+  Load("Levels");
+  ExpectLaidOut("mission loading");
+  Seconds(6);
+  ASSERT_TRUE(world_->find_path("Canvas/Controls/FireButton")->active_in_hierarchy());
+  ExpectLaidOut("mission HUD");
+  GameManager& gm = *GameManager::Instance();
+  gm.AllGPFunctions("pause");
+  Frames(2);
+  ExpectLaidOut("pause panel");
+  gm.AllGPFunctions("resume");
+  Frames(2);
+  gm.startVictoryWork();
+  Seconds(4.5);
+  ExpectLaidOut("victory caption");
+  Seconds(12);
+  ASSERT_TRUE(world_->find_path("Canvas/Panels/VictoryPanel")->active_in_hierarchy());
+  ExpectLaidOut("victory panel with its tally");
+}
+
+TEST_F(ScreensLayout, MissionFailureAndTheLastRating) {
+  world_->prefs().set_int("LevelNo", 15);
+  Load("Levels");
+  Seconds(6);
+  EbulletExplusion::activeFail();
+  Seconds(6);
+  ASSERT_TRUE(world_->find_path("Canvas/Panels/FailPanel")->active_in_hierarchy());
+  ExpectLaidOut("failure panel");
+  GameManager& gm = *GameManager::Instance();
+  gm.AllGPFunctions("next");  // after the last mission: the rating dialog
+  Frames(2);
+  gm.AllGPFunctions("twostar");
+  Frames(2);
+  ASSERT_TRUE(world_->find_path("Canvas/Panels/RateLow")->active_in_hierarchy());
+  ExpectLaidOut("rating after the last mission");
+}
+
+}  // namespace
