@@ -365,7 +365,7 @@ std::vector<std::string> changed_keys(const ProfileSnapshot& before, const Profi
   return out;
 }
 
-nlohmann::json dump_state(engine::World& world) {
+nlohmann::json dump_state(engine::World& world, int window_width, int window_height) {
   using nlohmann::json;
   json j;
   j["scene"] = world.scene_name();
@@ -394,7 +394,7 @@ nlohmann::json dump_state(engine::World& world) {
   j["objects"] = std::move(objects);
   j["texts"] = std::move(texts);
   j["fills"] = std::move(fills);
-  j["buttons"] = describe_buttons(world);
+  j["buttons"] = describe_buttons(world, window_width, window_height);
   if (json mission = describe_mission(world); !mission.is_null()) j["mission"] = std::move(mission);
 
   json sounds = json::array();
@@ -428,6 +428,8 @@ class Run {
   Run(const RunOptions& options, std::ostream& out, std::ostream& err)
       : options_(options), out_(out), err_(err), dt_(1.0 / options.fps) {
     world_ = engine::World::fresh_run({options.profile, true, false, options.seed});
+    // The touch controls lay out on the run's canvas, as in a window of that size.
+    world_->input().set_canvas(engine::canvas_size_for(options.width, options.height));
     // Whatever the profile store had to say (a damaged file moved aside ...) is for the player.
     for (const auto& line : world_->log().lines()) err_ << "tankgame: " << line << "\n";
     // From now on the player hears at once when progress cannot be saved, and why.
@@ -603,10 +605,20 @@ class Run {
 
       case Op::pointer: {
         need_running_game();
-        const engine::Vec2 at{static_cast<float>(s.x), static_cast<float>(s.y)};
-        if (s.mode == 0) w.input().pointer_down(at);
-        else if (s.mode == 1) w.input().pointer_move(at);
-        else w.input().pointer_up(at);
+        // Window pixels, origin top left, as the dump's rectangles: through the same
+        // hit-testing as the window, so a press at a button's centre presses it.
+        const engine::Vec2 canvas = engine::canvas_size_for(options_.width, options_.height);
+        const engine::Vec2 at = window_to_canvas(s.x, s.y, options_.width, options_.height);
+        w.input().set_canvas(canvas);
+        if (s.mode == 0) {
+          w.input().pointer_down(at, 0, router_.down(w, -1, at, canvas));
+        } else if (s.mode == 1) {
+          w.input().pointer_move(at);
+          router_.move(w, -1, at, canvas);
+        } else {
+          w.input().pointer_up(at);
+          router_.up(w, -1, at, canvas);
+        }
         w.step(dt_);
         return 0;
       }
@@ -683,7 +695,9 @@ class Run {
         return 0;
 
       case Op::dump:
-        out_ << dump_state(w).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        out_ << dump_state(w, options_.width, options_.height)
+                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+             << "\n";
         return 0;
 
       case Op::screenshot:
@@ -748,6 +762,7 @@ class Run {
   }
 
   const RunOptions& options_;
+  engine::PointerRouter router_;  // the pointer steps' presses on widgets, as the window's
   std::ostream& out_;
   std::ostream& err_;
   const double dt_;

@@ -1,5 +1,10 @@
 #include "app/scene_dump.h"
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
 #include <cxxabi.h>
 
 #include <charconv>
@@ -77,13 +82,40 @@ nlohmann::json describe_object(const engine::Object& o) {
           {"components", std::move(components)}};
 }
 
-nlohmann::json describe_buttons(const engine::World& world) {
+engine::Vec2 window_to_canvas(double x, double y, int window_width, int window_height) {
+  const engine::Vec2 canvas = engine::canvas_size_for(window_width, window_height);
+  const double w = std::max(1, window_width), h = std::max(1, window_height);
+  return {static_cast<float>(x / w * canvas.x), static_cast<float>((h - y) / h * canvas.y)};
+}
+
+nlohmann::json describe_buttons(const engine::World& world, int window_width, int window_height) {
+  const engine::Vec2 canvas = engine::canvas_size_for(window_width, window_height);
+  const std::vector<engine::PlacedWidget> placed = engine::place_widgets(world, canvas);
+  std::unordered_map<const engine::Object*, size_t> index;
+  for (size_t i = 0; i < placed.size(); ++i) index.emplace(placed[i].object, i);
+  const double scale = static_cast<double>(window_height) / canvas.y;  // pixels per canvas unit
   nlohmann::json out = nlohmann::json::array();
-  for (const engine::Button* b : world.find_all<engine::Button>(true))
+  for (const engine::Button* b : world.find_all<engine::Button>(true)) {
+    nlohmann::json rect = nullptr;
+    bool shown = false;
+    if (const auto it = index.find(&b->object()); it != index.end()) {
+      const engine::CanvasRect r = engine::visible_rect(placed[it->second], canvas);
+      if (!r.empty()) {
+        // Whole pixels: the rectangle's corners rounded outwards keep its centre inside.
+        const double x0 = std::floor(r.min.x * scale), x1 = std::ceil(r.max.x * scale);
+        const double top = std::floor((canvas.y - r.max.y) * scale),
+                     bottom = std::ceil((canvas.y - r.min.y) * scale);
+        rect = {x0, top, x1 - x0, bottom - top};
+        shown = engine::button_shown(placed, it->second, canvas);
+      }
+    }
     out.push_back({{"path", b->object().path()},
                    {"handler", b->handler},
                    {"argument", b->argument},
-                   {"pressable", b->clickable()}});
+                   {"pressable", b->clickable()},
+                   {"rect", std::move(rect)},
+                   {"shown", shown}});
+  }
   return out;
 }
 

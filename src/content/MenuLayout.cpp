@@ -34,6 +34,25 @@ constexpr std::array<const char*, menu::kTanks> kTankNames = {"RANGER",  "BADGER
 constexpr std::array<const char*, menu::kStats> kStatTitles = {"ARMOUR", "ATTACK", "SPEED", "FIRE SPEED"};
 constexpr std::array<const char*, menu::kStats> kStatObjects = {"Armour", "Attack", "Speed", "FireSpeed"};
 
+// What each mission's briefing card says the task is.
+constexpr std::array<const char*, 15> kBriefings = {
+    "Training: learn to drive, aim and fire",
+    "Training: turn the turret and use the gun sight",
+    "Training: collect supplies and repair your tank",
+    "Destroy the gun line guarding the valley",
+    "Clear the enemy outpost",
+    "Escort the convoy safely to its destination",
+    "Storm the castle and raise our flag",
+    "Break through the armoured column",
+    "Escort the convoy through the ambush",
+    "Thin out the defenders, then reach the extraction zone",
+    "Destroy every tank in the desert",
+    "Strike the base before the countdown runs out",
+    "Wipe out the fortified base",
+    "Destroy the heavy armour division",
+    "The final battle: destroy every target",
+};
+
 // What each hint of the menu guides tells the player, by its place in the list (17 and 23
 // are the level screen's shop and settings buttons and say nothing of their own).
 constexpr std::array<const char*, menu::kHintCount> kHintTexts = {
@@ -243,7 +262,14 @@ void LayoutLevelSelection(World& world, Object* panel, Object& canvas) {
       Place(world, card, At(kCentre, {}, {560, 280}), {kCard, 18, std::nullopt, true});
       AddText(world, *card, "Heading", At(kTop, {0, -36}, {500, 40}), {"BRIEFING", kHeading, kAmber});
       Place(world, card->find("Briefing"), At(kCentre, {0, 20}, {500, 90}));
-      Type(card->find("Briefing"), kBody, false);
+      Type(card->find("Briefing"), kHeading, false);
+      const std::string name = card->name();
+      if (name.starts_with("Card") && name != "CardCloseButton")
+        if (auto* text = card->find("Briefing") ? card->find("Briefing")->get<engine::Text>() : nullptr) {
+          const int n = std::stoi(name.substr(4));
+          if (n >= 1 && n <= static_cast<int>(kBriefings.size()))
+            text->text = kBriefings[static_cast<size_t>(n - 1)];
+        }
       Place(world, card->find("PlayButton"), At(kBottom, {0, 56}, {260, 72}), MainButton("PLAY", kTitle));
     }
   }

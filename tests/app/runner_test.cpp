@@ -430,3 +430,56 @@ TEST_F(RunnerTest, ExecutableDrawsScreenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dump's buttons at the run's window size, and a pointer at a rectangle's centre
+// pressing that button through the window's hit-testing.
+class RunnerLayoutTest : public RunnerTest {
+ protected:
+  Result run_sized(const std::string& text, int width, int height) {
+    app::RunOptions o;
+    o.script = write("script.txt", text);
+    o.width = width;
+    o.height = height;
+    o.profile = dir_ / "profile.db";
+    std::ostringstream out, err;
+    const int status = app::run_headless(o, out, err);
+    return {status, out.str(), err.str()};
+  }
+};
+
+TEST_F(RunnerLayoutTest, ButtonsHaveTheirWindowRectanglesAndAPointerAtTheCentrePressesThem) {
+  for (const auto& [w, h] : {std::pair{960, 540}, std::pair{1280, 720}, std::pair{2560, 1440}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    fs::remove(dir_ / "profile.db");
+    const auto first = run_sized("load Main\nframes 2\ndump\n", w, h);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto dump = nlohmann::json::parse(first.out);
+    const auto claim = entry(dump["buttons"], "Canvas/Panels/WelcomeReward/ClaimButton");
+    ASSERT_TRUE(claim["rect"].is_array());
+    EXPECT_TRUE(claim["shown"]);
+    const double x = claim["rect"][0].get<double>(), y = claim["rect"][1].get<double>();
+    const double cw = claim["rect"][2].get<double>(), ch = claim["rect"][3].get<double>();
+    EXPECT_GE(ch, 48.0 * h / 720 - 1);  // a finger's size at every scale
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + cw, w);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + ch, h);
+    // Under the welcome dialog the menu's own buttons cannot be reached; a hidden one has
+    // no rectangle.
+    const auto play = entry(dump["buttons"], "Canvas/Panels/MainMenu/LevelsButton");
+    EXPECT_TRUE(play["rect"].is_array());
+    EXPECT_FALSE(play["shown"]);
+    EXPECT_TRUE(entry(dump["buttons"], "Canvas/Panels/Settings/CloseButton")["rect"].is_null());
+
+    std::ostringstream press;
+    press << "load Main\nframes 2\npointer down " << x + cw / 2 << " " << y + ch / 2 << "\npointer up "
+          << x + cw / 2 << " " << y + ch / 2 << "\nframes 1\nexpect pref claim 1\n";
+    fs::remove(dir_ / "profile.db");
+    const auto second = run_sized(press.str(), w, h);
+    EXPECT_EQ(second.status, 0) << second.err << second.out;
+  }
+}
+
+}  // namespace

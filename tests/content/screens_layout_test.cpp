@@ -31,12 +31,13 @@ struct WindowSize {
   int w, h;
 };
 constexpr WindowSize kSizes[] = {{960, 540}, {1280, 720}, {2560, 1440}, {2560, 1080}};
-constexpr float kFinger = 48;    // canvas units: pixels at 1280 x 720
-constexpr float kSlack = 0.5f;   // rounding of the canvas
+constexpr float kFinger = 48;   // canvas units: pixels at 1280 x 720
+constexpr float kSlack = 0.5f;  // rounding of the canvas
 constexpr double kFrame = 1.0 / 60.0;
 
 bool Inside(const CanvasRect& r, Vec2 canvas) {
-  return r.min.x >= -kSlack && r.min.y >= -kSlack && r.max.x <= canvas.x + kSlack && r.max.y <= canvas.y + kSlack;
+  return r.min.x >= -kSlack && r.min.y >= -kSlack && r.max.x <= canvas.x + kSlack &&
+         r.max.y <= canvas.y + kSlack;
 }
 
 bool Overlap(const CanvasRect& a, const CanvasRect& b) {
@@ -60,7 +61,8 @@ std::vector<std::string> Faults(const engine::World& world, WindowSize size) {
     const PlacedWidget& w = placed[i];
     const CanvasRect seen = engine::visible_rect(w, canvas);
     if (w.flowed) faults.push_back(w.object->path() + " is not laid out");
-    if (const auto* t = w.object->get<engine::Text>(); t && t->running() && !t->text.empty() && !seen.empty()) {
+    if (const auto* t = w.object->get<engine::Text>();
+        t && t->running() && !t->text.empty() && !seen.empty()) {
       if (!Inside(w.rect.intersect(w.clip), canvas))
         faults.push_back(w.object->path() + " text leaves the window " + Describe(w.rect));
       const engine::FittedText fit = engine::fit_text(t->text, t->font_size, t->bold, w.rect.size(), true);
@@ -127,7 +129,9 @@ TEST_F(ScreensLayout, MainMenuAndItsDialogs) {
   for (const char* dialog : {"settings", "shop", "exit"}) {
     Panel(dialog);
     ExpectLaidOut(std::string("main menu with ") + dialog);
-    Panel(dialog == std::string("settings") ? "quitSoundPannel" : dialog == std::string("shop") ? "backFromShop" : "no");
+    Panel(dialog == std::string("settings") ? "quitSoundPannel"
+          : dialog == std::string("shop")   ? "backFromShop"
+                                            : "no");
   }
   Panel("rate");
   Seconds(3.2);  // its close control comes after a moment
