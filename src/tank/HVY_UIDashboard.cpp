@@ -35,14 +35,22 @@ void HVY_UIDashboard::Bind(HVY_TankController& tank) {
 
 namespace {
 
+// The screen a HUD widget is placed on: the window's canvas when it is laid out (a wide
+// window has a wide one), else the reference screen.
+engine::Vec2 ScreenOf(const engine::Object& widget, engine::World& world) {
+  return widget.get<engine::Layout>() ? world.input().canvas() : HVY_UIDashboard::kScreen;
+}
+
 // A HUD widget laid out on the canvas moves by its offset from its anchor (its parent
 // fills the screen); one without a layout by its position.
-void PlaceOnScreen(engine::Object& widget, engine::Vec2 at) {
-  widget.set_position({at.x, at.y, 0.f});
+// (The layout adds the object's own x and y to its offset, so those stay at 0 then.)
+void PlaceOnScreen(engine::Object& widget, engine::Vec2 at, engine::Vec2 screen) {
   if (auto* layout = widget.get<engine::Layout>()) {
     const engine::Vec2 anchor = layout->rect.anchor_min;
-    layout->rect.position = {at.x - anchor.x * HVY_UIDashboard::kScreen.x,
-                             at.y - anchor.y * HVY_UIDashboard::kScreen.y};
+    layout->rect.position = {at.x - anchor.x * screen.x, at.y - anchor.y * screen.y};
+    widget.set_local_position({0.f, 0.f, widget.local_position().z});
+  } else {
+    widget.set_position({at.x, at.y, 0.f});
   }
 }
 
@@ -70,7 +78,9 @@ void HVY_UIDashboard::on_late_frame() {
   const engine::Camera* view = rig ? rig->cam.get() : nullptr;
   if (engine::Object* cross = crosshair.get(); cross && view)
     if (const engine::Object* aim = gun->directedTarget.get())
-      if (auto at = view->world_to_screen(aim->position(), kScreen)) PlaceOnScreen(*cross, *at);
+      if (const engine::Vec2 screen = ScreenOf(*cross, world());
+          auto at = view->world_to_screen(aim->position(), screen))
+        PlaceOnScreen(*cross, *at, screen);
   // Turned right on the hull turns the indicator clockwise on the screen.
   if (engine::Object* indicator = turretIndicator.get())
     indicator->set_local_euler({0.f, 0.f, -gun->rotationOfTheGun});

@@ -2,6 +2,8 @@
 // gun reloads, the crosshair where the gun points, and the turret's angle on the hull.
 #include <gtest/gtest.h>
 
+#include "platform/widgets.h"
+
 #include "mission/mission_fixture.h"
 #include "platform/engine.h"
 #include "tank/HVY_TankGunController.h"
@@ -24,10 +26,17 @@ TEST_F(DashboardTest, ShowsTheShellTheRoundsOrReloadingTheAimAndTheTurretAngle) 
 
   // The gun points ahead of the tank, as the view does: the crosshair is in the middle
   // of the screen from left to right, low in it where the gun meets the ground.
-  const engine::Vec3 cross = dashboard.crosshair->position();
-  EXPECT_NEAR(cross.x, HVY_UIDashboard::kScreen.x / 2, 40.f);
-  EXPECT_GT(cross.y, 0.f);
-  EXPECT_LT(cross.y, HVY_UIDashboard::kScreen.y);
+  // Laid out on the canvas, it is drawn where its layout puts it, on a wide window too.
+  for (const engine::Vec2 canvas : {engine::Vec2{1280, 720}, engine::Vec2{1920, 720}}) {
+    world().input().set_canvas(canvas);
+    Frames(1);
+    const auto placed = engine::layout_rect(*dashboard.crosshair, canvas);
+    ASSERT_TRUE(placed);
+    const engine::Vec2 cross = placed->center();
+    EXPECT_NEAR(cross.x, canvas.x / 2, 40.f);
+    EXPECT_GT(cross.y, 0.f);
+    EXPECT_LT(cross.y, canvas.y);
+  }
 
   gun.Fire();
   Frames(1);
