@@ -344,8 +344,15 @@ void LayoutPanels(engine::World& world) {
   }
 }
 
-// The guided steps' hints of the early missions, under the objective; the victory caption.
+// The guided steps' hints of the early missions, under the objective; a tip while the
+// mission loads.
 void LayoutGuidance(engine::World& world) {
+  if (Object* tips = look::Place(world, "Canvas/LoadingTips", RectLayout::fill())) {
+    look::AddText(world, *tips, "Tip", At(kCentre, {0, -60}, {900, 40}),
+                  {"Tip: drag the right half of the screen to turn the turret, then FIRE", look::kBody,
+                   look::kMuted, false});
+    look::Type(world.find_path("Canvas/LoadingPanel/Label"), look::kTitle, true, kAmber);
+  }
   if (Object* steps = world.find_path("GuidedSteps")) {
     look::Place(world, steps, RectLayout::fill());
     for (Object* step : steps->children()) {

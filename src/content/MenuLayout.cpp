@@ -109,13 +109,13 @@ constexpr std::array<ArrowPlace, menu::kArrowCount> kArrowPlaces = {{
     {"Panels/LevelSelection/Cards", Side::Left},  // the card's Play, the same on every card
     {"Panels/MainMenu/HangarButton", Side::Right},
     {"Panels/Hangar/UpgradePanelT1/Armour/Plus", Side::Right},
-    {"Panels/Hangar/UpgradePanelT1/Armour/Popup/Buy1", Side::Above},
+    {"Panels/Hangar/UpgradePanelT1/Armour/Popup/Buy1", Side::Left},
     {"Panels/Hangar/UpgradePanelT1/Attack/Plus", Side::Right},
-    {"Panels/Hangar/UpgradePanelT1/Attack/Popup/Buy1", Side::Above},
+    {"Panels/Hangar/UpgradePanelT1/Attack/Popup/Buy1", Side::Left},
     {"Panels/Hangar/UpgradePanelT1/Speed/Plus", Side::Right},
-    {"Panels/Hangar/UpgradePanelT1/Speed/Popup/Buy1", Side::Above},
+    {"Panels/Hangar/UpgradePanelT1/Speed/Popup/Buy1", Side::Left},
     {"Panels/Hangar/UpgradePanelT1/FireSpeed/Plus", Side::Right},
-    {"Panels/Hangar/UpgradePanelT1/FireSpeed/Popup/Buy1", Side::Above},
+    {"Panels/Hangar/UpgradePanelT1/FireSpeed/Popup/Buy1", Side::Left},
     {"Tutorial/Hint16/ToMissionsButton", Side::Below},
     {"Panels/LevelSelection/LevelList/Levels/Level2", Side::Inside},
 }};
@@ -486,17 +486,18 @@ void LayoutGuides(World& world, Object& canvas, MainManager& mm) {
     auto& layout = hint->get<engine::Layout>() ? *hint->get<engine::Layout>() : hint->add<engine::Layout>();
     layout.layer = kGuideLayer;
     if (Object* screen = ScreenOf(*panels, where.screen)) layout.follow = engine::Ref<Object>(screen);
-    const float y = -175 - 56 * static_cast<float>(where.slot);
-    RectLayout rect = At(kTop, {0, y}, {600, 48});
-    if (where.screen == Screen::Hangar) rect = At(kTopLeft, {360, y}, {600, 48});
-    if (where.screen == Screen::Main) rect = RectLayout::at(kTopLeft, {400, y - 40}, {560, 48}, {0, 0.5f});
+    const float y = -160 - 50 * static_cast<float>(where.slot);
+    RectLayout rect = At(kTop, {0, y}, {600, 44});
+    if (where.screen == Screen::Hangar) rect = At(kTopLeft, {360, y}, {600, 44});
+    if (where.screen == Screen::Main) rect = RectLayout::at(kTopLeft, {400, y - 50}, {560, 44}, {0, 0.5f});
     if (where.screen == Screen::Levels) rect = At(kTop, {0, where.slot == 0 ? -162.f : -600.f}, {700, 44});
-    if (where.screen == Screen::Everywhere) rect = At(kBottom, {80, 120}, {520, 44});
+    if (where.screen == Screen::Everywhere)
+      rect = RectLayout::at(kBottomLeft, {kColumnX, 126}, {520, 40}, {0, 0.5f});
     Place(world, hint, rect, Plate({0.05f, 0.06f, 0.05f, 0.85f}, 12));
     if (auto* t = Type(hint, kBody, true, kText)) t->text = kHintTexts[h];
     if (h == menu::guide::kToLevelsHint) {
-      Place(world, hint, At(kTopLeft, {360, -175}, {600, 110}), Plate({0.05f, 0.06f, 0.05f, 0.85f}, 12));
-      Place(world, hint->find("ToMissionsButton"), At(kBottom, {0, 30}, {240, 52}),
+      Place(world, hint, At(kTopLeft, {360, -200}, {600, 140}), Plate({0.05f, 0.06f, 0.05f, 0.85f}, 12));
+      Place(world, hint->find("ToMissionsButton"), At(kBottom, {0, 34}, {240, 52}),
             MainButton("MISSIONS", kBody));
     }
   }
