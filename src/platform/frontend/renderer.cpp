@@ -592,8 +592,9 @@ void SceneRenderer::draw_minimap(World& world, const MinimapView& map, CanvasRec
   auto dot = [&](Vec3 p, const MinimapMarker& m) {
     const Vec2 d{(p.x - at.x) / map.range, (p.z - at.z) / map.range};
     if (std::abs(d.x) > 1 || std::abs(d.y) > 1) return;
-    const Vec2 c{mid.x + d.x * half, mid.y + d.y * half};
     const float s = 5.f * std::max(0.4f, m.size);
+    const float room = std::max(0.f, half - s - 2.f);  // the whole dot stays on the map
+    const Vec2 c{mid.x + d.x * room, mid.y + d.y * room};
     ui_rect({c - Vec2{s, s}, c + Vec2{s, s}}, m.color, s);
   };
   for (MinimapMarker* m : world.find_all<MinimapMarker>())
