@@ -80,6 +80,7 @@ std::optional<std::string> bad_key(std::string_view key) {
 void print_help(std::ostream& out) {
   out << R"(usage: tankgame [--profile FILE] [--seconds S] [--size WxH] [--fullscreen] [--seed N]
        tankgame --headless [--profile FILE] [--fps N] [--seconds S] [--script FILE] [--seed N]
+                [--size WxH]
        tankgame --screenshot FILE [--size WxH] [--profile FILE] [--fps N] [--seconds S] [--script FILE]
                   [--seed N]
        tankgame prefs [--profile FILE] get KEY | set KEY VALUE | delete KEY | dump [--json]
@@ -98,7 +99,8 @@ void print_help(std::ostream& out) {
                   not with --script, where the script decides
   --screenshot FILE  run as --headless does, then draw the last frame offscreen into a
                   PNG file (without --seconds or --script: after the first frame)
-  --size WxH      pixels of the window or the screenshot (default 1280x720)
+  --size WxH      pixels of the window or the screenshot (default 1280x720); headless, the
+                  window the screens are laid out for (the dump's rects, pointer steps)
   --script FILE   follow a script of player actions and checks instead; no scene is loaded
                   until its first `load`. stdout then carries only what `dump` prints (one
                   JSON object a line) and the summary goes to stderr
