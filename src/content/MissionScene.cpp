@@ -6,9 +6,11 @@
 #include "content/GunAuthoring.h"
 #include "content/HudLayout.h"
 #include "content/LooksAuthoring.h"
+#include "content/SceneryAuthoring.h"
 #include "content/SupplyAuthoring.h"
 #include "content/SupportAuthoring.h"
 #include "content/TankAuthoring.h"
+#include "content/TutorialAuthoring.h"
 
 #include <algorithm>
 #include <array>
@@ -18,12 +20,10 @@
 
 #include "audio/BGMusicScript.h"
 #include "audio/SoundMenager.h"
-#include "enemies/LevelStarterArg.h"
 #include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "mission/Gems_Board.h"
-#include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -510,40 +510,6 @@ void BuildVictoryView(World& world, GameManager& gm) {
   gm.victoriaJets = Ref<Object>(jets);
 }
 
-// Guided steps of mission 2, held for the tutorial. Opening a step pops its hint in and
-// puts every other step's hint away.
-constexpr std::array<const char*, GuidedStep::Count> kGuidedHints = {
-    "Swipe the right half of the screen to turn the turret",
-    "Enemy in sight: press fire",
-    "Hit! Keep firing until it burns",
-    "One target left: reset the turret and drive on",
-    "Drive on to the last target",
-    "Gun sight: the aim turns the turret directly",
-};
-constexpr float kGuidedHintDelay = 0.5f;
-
-void BuildGuidedSteps(World& world) {
-  Object& steps = Make(world, "GuidedSteps", nullptr);
-  auto& holder = steps.add<LevelsFunctions>();
-  std::vector<Ref<Object>> hints;
-  std::vector<LevelStarterArg*> starters;
-  for (size_t n = 0; n < kGuidedHints.size(); ++n) {
-    Object& step = Make(world, "Step" + std::to_string(n), &steps, false);
-    holder.levelFunc.emplace_back(step);
-    engine::Text& hint = MakeText(world, "Hint", step, kGuidedHints[n], true);
-    hint.object().set_active(false);
-    AddPop(hint.object());
-    hints.emplace_back(hint.object());
-    starters.push_back(&step.add<LevelStarterArg>());
-  }
-  for (size_t n = 0; n < starters.size(); ++n) {
-    starters[n]->timer = kGuidedHintDelay;
-    starters[n]->activator = {hints[n]};
-    for (size_t other = 0; other < hints.size(); ++other)
-      if (other != n) starters[n]->deactivator.push_back(hints[other]);
-  }
-}
-
 }  // namespace
 
 void BuildLevelsScene(World& world) {
@@ -567,11 +533,12 @@ void BuildLevelsScene(World& world) {
     BuildIntros(world, gm);
     BuildVictoryView(world, gm);
     BuildHud(world, gm);
-    BuildGuidedSteps(world);
     look.skybox = gm.Skyboxes[Environment::Day];
     // Routes, zones and convoys first, so that each mission's ground reaches under them;
     // then the player's tank, its gun and controls, the airstrike and supplies, the enemies.
     AuthorBattlefields(world, gm);
+    AuthorTutorial(world, gm);
+    AuthorScenery(world, gm);
     AuthorTank(world, gm);
     AuthorGun(world, gm);
     AuthorControls(world, gm);

@@ -163,3 +163,51 @@ inline constexpr int LandingSmoke = 0;  // shown once the box is down
 inline constexpr int Parachute = 1;     // shown during the descent
 inline constexpr int HangingPoint = 2;  // where the item hangs
 }  // namespace SmokeBoxPart
+
+// TutorialManager's hint sets: position k of textDetail, ArrowsForJoySktick and Hands,
+// shown together with the one hint panel.
+namespace HintSet {
+inline constexpr int Drive = 0;      // mission 1's opening: push the joystick up
+inline constexpr int TurnRight = 1;  // mission 2's first opening hint
+inline constexpr int TurnLeft = 2;   // mission 2's second opening hint
+inline constexpr int Reverse = 3;    // authored for completeness; no step shows it
+inline constexpr int Swipe = 4;      // the tank holds still: swipe to turn the turret
+inline constexpr int Count = 5;
+}  // namespace HintSet
+
+// TutorialManager::SmokeCollectablesForJoyStick: the smoke on the ground at each tutorial
+// zone, hidden when the tank reaches it.
+namespace SmokeMarker {
+inline constexpr int Finish = 0;       // mission 1's finish ("check1")
+inline constexpr int FiringPoint = 1;  // mission 2's firing point ("check2")
+inline constexpr int LastTarget = 2;   // mission 2's way to the last target ("check3")
+inline constexpr int Outpost = 3;      // mission 3's first enemy ("check4")
+inline constexpr int Count = 4;
+}  // namespace SmokeMarker
+
+// TutorialManager::ArrowsDestination: the arrows on the ground that point the way.
+namespace WayArrow {
+inline constexpr int FinishNear = 0;  // hidden at "check1"
+inline constexpr int FinishFar = 1;
+inline constexpr int FiringPointNear = 2;  // hidden at "check2"
+inline constexpr int FiringPointFar = 3;
+inline constexpr int Count = 4;
+}  // namespace WayArrow
+
+// TutorialManager::DummyTAnkForTutorial: the targets the zones reveal.
+namespace PracticeTarget {
+inline constexpr int FirstShot = 0;  // revealed at "check2"
+inline constexpr int LastShot = 1;   // revealed at "check3"
+inline constexpr int Outpost = 2;    // revealed at "check4"
+inline constexpr int Count = 3;
+}  // namespace PracticeTarget
+
+// HighlightEnemy::deactive_activator_deactivater on mission 3: once one enemy is left the
+// hints of the airstrike drop go and the airstrike's own hint comes.
+namespace AimHold {
+inline constexpr int CallAirstrike = 0;  // shown at the second step
+inline constexpr int PickupCaption = 1;  // hidden at the first step, with the two below
+inline constexpr int PickupPointer = 2;
+inline constexpr int HoldCaption = 3;
+inline constexpr int Count = 4;
+}  // namespace AimHold

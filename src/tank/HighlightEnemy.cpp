@@ -7,8 +7,10 @@
 #include "mission/LevelsFunctions.h"
 #include "mission/MissionLists.h"
 #include "platform/animation.h"
+#include "platform/object_list.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
+#include "tank/AimRay.h"
 #include "tank/HVY_TouchInput.h"
 
 engine::Static<engine::Ref<HighlightEnemy>> HighlightEnemy::instance;
@@ -16,23 +18,8 @@ engine::Static<bool> HighlightEnemy::disabletutFire{false};
 
 namespace {
 
-// Layer 8 holds what the aim looks through (the player's own tank and its effects).
-constexpr uint32_t kAimMask = ~engine::layer_bit(8);
-
-// The first thing straight ahead of the object, however far.
-engine::Collider* AimedAt(const engine::Object& from) {
-  engine::RaycastHit hit;
-  if (!from.world().system<engine::PhysicsSystem>().raycast(from.position(), from.forward(), hit, kAimMask))
-    return nullptr;
-  return hit.collider.get();
-}
-
-// The outline sits on the enemy's root, the parent of the body. A body without a root, or
-// a root without an outline, is left alone.
-void SetOutline(const engine::Object* body, bool on) {
-  if (!body || !body->parent()) return;
-  if (engine::Outline* outline = body->parent()->get<engine::Outline>()) outline->set_enabled(on);
-}
+using aim::AimedAt;
+using aim::SetOutline;
 
 engine::RigidBody* HullBody() {
   GameManager* mission = GameManager::Instance();
@@ -112,18 +99,15 @@ void HighlightEnemy::on_frame() {
 
   // Mission 3 with one enemy left: release the tank and switch the hints, one step a frame.
   if (mission == 3 && Complete::EnemyCount.get() == 1) {
-    auto set = [this](size_t i, bool on) {
-      if (i < deactive_activator_deactivater.size())
-        if (engine::Object* o = deactive_activator_deactivater[i].get()) o->set_active(on);
-    };
+    auto set = [this](int i, bool on) { engine::lists::set_active(deactive_activator_deactivater, i, on); };
     if (once_de_activator) {
       SetHullKinematic(false);
-      set(1, false);
-      set(2, false);
-      set(3, false);
+      set(AimHold::PickupCaption, false);
+      set(AimHold::PickupPointer, false);
+      set(AimHold::HoldCaption, false);
       once_de_activator = false;
     } else if (once_activator) {
-      set(0, true);
+      set(AimHold::CallAirstrike, true);
       once_activator = false;
     }
   }

@@ -20,7 +20,7 @@ class HighlightEnemy : public engine::Behaviour<HighlightEnemy> {
   static engine::Static<bool> disabletutFire;
   bool once_de_activator = true;
   bool once_activator = true;
-  // Mission 3: position 0 is shown at the second step, 1 to 3 are hidden at the first.
+  // AimHold: mission 3's hints switched once one enemy is left.
   std::vector<engine::Ref<engine::Object>> deactive_activator_deactivater;
 
   void hittank(engine::Object& tank);

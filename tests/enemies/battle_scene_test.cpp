@@ -149,7 +149,7 @@ TEST_F(BattleSceneTest, TheAirstrikeTheTankTheWallsAndTheGuidedStepsAreInPlace) 
   for (const auto& step : steps.levelFunc) {
     const auto* starter = step->get<LevelStarterArg>();
     ASSERT_NE(starter, nullptr) << step->name();
-    EXPECT_EQ(starter->activator.size(), 1u);
+    EXPECT_FALSE(starter->activator.empty()) << step->name() << " brings its hint";
   }
 }
 

@@ -10,6 +10,7 @@
 #include "content/EnemyAuthoring.h"
 #include "enemies/E1health.h"
 #include "enemies/EnemyShooting.h"
+#include "enemies/LevelStarterArg.h"
 #include "enemies/movingTankChain.h"
 #include "enemies/navmeshagent.h"
 #include "mission/Complete.h"
@@ -41,6 +42,10 @@ class EnemyHealthTest : public MissionSceneTest {
   }
 
   static Object& Group(GameManager& gm) { return *gm.Enemies[static_cast<size_t>(gm.templvl - 1)]; }
+  // The tutorial's zones reveal mission 2's practice targets; here they are all in play.
+  static void RevealPracticeTargets(GameManager& gm) {
+    for (Object* target : Group(gm).children()) target->set_active(true);
+  }
   static Ref<E1health> Enemy(GameManager& gm, size_t n) {
     Object* root = Group(gm).child(n);
     return root ? Ref<E1health>(root->child(0)->get<E1health>()) : Ref<E1health>();
@@ -209,6 +214,7 @@ TEST_F(EnemyHealthTest, TheTerritoryFlagFallsWithEachDyingFrameExceptOnMissions8
   for (const Case& c : {Case{8, true}, Case{9, true}, Case{4, false}, Case{11, false}}) {
     SCOPED_TRACE("mission " + std::to_string(c.mission));
     GameManager& gm = Start(c.mission);
+    RevealPracticeTargets(gm);
     Ref<E1health> e = Enemy(gm, 0);
     EnemyShooting::enemyTeritory = true;
     e->e1health = 0;
@@ -272,9 +278,10 @@ TEST_F(EnemyHealthTest, TheLastKillWinsTheMission) {
 
 TEST_F(EnemyHealthTest, Mission2OpensItsThirdGuidedStepOnceForEachEnemyDyingWhenOneIsLeft) {
   GameManager& gm = Start(2);
+  RevealPracticeTargets(gm);
   Object* step = LevelsFunctions::Instance()->levelFunc[3].get();
   ASSERT_NE(step, nullptr);
-  Object* hint = step->find("Hint");
+  Object* hint = step->get<LevelStarterArg>()->activator.front().get();
   ASSERT_NE(hint, nullptr);
   ASSERT_EQ(Complete::EnemyCount, 3);
   EXPECT_FALSE(gm.DonotGeneratePowers);
@@ -313,6 +320,7 @@ TEST_F(EnemyHealthTest, DeathUnloadsTheGunAndMovesTheDropPointToTheEnemyExceptOn
   for (const Case& c : {Case{4, true}, Case{2, false}}) {
     SCOPED_TRACE("mission " + std::to_string(c.mission));
     GameManager& gm = Start(c.mission);
+    RevealPracticeTargets(gm);
     Ref<E1health> e = Enemy(gm, 0);
     EnemyShooting& gun = *e->object().get<EnemyShooting>();
     ASSERT_TRUE(gun.projectile && gun.Bullet_Fire_Pos);
