@@ -85,7 +85,8 @@ const std::array<Lesson, 3>& Lessons() {
   static const std::array<Lesson, 3> lessons = {{
       {1,
        std::nullopt,
-       {{WayArrow::FinishNear, {113.6f, 0.f, -43.1f}, 103.f}, {WayArrow::FinishFar, {127.3f, 0.f, -46.3f}, 103.f}},
+       {{WayArrow::FinishNear, {113.6f, 0.f, -43.1f}, 103.f},
+        {WayArrow::FinishFar, {127.3f, 0.f, -46.3f}, 103.f}},
        {{SmokeMarker::Finish, {142.9f, 0.f, -49.9f}}},
        Vec3{142.9f, 0.f, -49.9f},
        {},
@@ -99,7 +100,7 @@ const std::array<Lesson, 3>& Lessons() {
        {{1, {224.7f, 0.f, 9.1f}, -146.f, PracticeTarget::FirstShot},
         {2, {213.5f, 0.f, 15.3f}, -158.f, std::nullopt},
         {3, {172.2f, 0.f, 61.1f}, 165.f, PracticeTarget::LastShot}},
-       {"Follow the arrows into the red smoke", 10.3f, 24.f}},
+       {"Follow the arrows into the red smoke", 10.3f, 20.f}},
       {3,
        Field{{280.f, 0.f, -260.f}, {530.f, 0.f, -60.f}},
        {},
@@ -133,15 +134,41 @@ struct HintSpec {
 constexpr Vec2 kBottomLeft{0, 0}, kBottomRight{1, 0}, kTop{0.5f, 1}, kBottom{0.5f, 0};
 
 const std::array<HintSpec, HintSet::Count> kHintSets = {{
-    {"Push the joystick up to drive forward", "\u25B2", kBottomLeft, {200, 350}, "\u261D", kBottomLeft,
+    {"Push the joystick up to drive forward",
+     "\u25B2",
+     kBottomLeft,
+     {200, 350},
+     "\u261D",
+     kBottomLeft,
      {218, 165}},
-    {"Push the joystick right to turn right", "\u25B6", kBottomLeft, {350, 200}, "\u261E", kBottomLeft,
+    {"Push the joystick right to turn right",
+     "\u25B6",
+     kBottomLeft,
+     {350, 200},
+     "\u261E",
+     kBottomLeft,
      {125, 200}},
-    {"Push the joystick left to turn left", "\u25C0", kBottomLeft, {50, 200}, "\u261C", kBottomLeft,
+    {"Push the joystick left to turn left",
+     "\u25C0",
+     kBottomLeft,
+     {50, 200},
+     "\u261C",
+     kBottomLeft,
      {275, 200}},
-    {"Pull the joystick down to back up", "\u25BC", kBottomLeft, {200, 50}, "\u261F", kBottomLeft, {200, 250}},
-    {"Your tank holds here: swipe across the right half of the screen to turn the turret", "\u25C0   \u25B6",
-     kBottomRight, {-320, 420}, "\u261D", kBottomRight, {-320, 330}},
+    {"Pull the joystick down to back up",
+     "\u25BC",
+     kBottomLeft,
+     {200, 50},
+     "\u261F",
+     kBottomLeft,
+     {200, 250}},
+    {"Your tank holds here. Swipe the right half of the screen to turn the turret",
+     "\u25C0 \u25B6",
+     kBottomRight,
+     {-320, 420},
+     "\u261D",
+     kBottomRight,
+     {-320, 330}},
 }};
 
 // Mission 2's guided steps: the words each step brings, a hand that points at the
@@ -158,9 +185,14 @@ const std::array<StepSpec, GuidedStep::Count>& Steps() {
       {"Turn the turret until the enemy tank sits in the crosshair", nullptr, {}, {}},
       {"Enemy in your sights: press FIRE", "\u261E", {-255, 130}, {}},
       {"Keep firing until both tanks are destroyed", nullptr, {}, {}},
-      {"One tank left: press RST to turn the turret back to the front", "\u261F", {-270, 218},
+      {"One tank left: press RST to turn the turret back to the front",
+       "\u261F",
+       {-270, 218},
        {Control::GunResetButton}},
-      {"Your tank can move again: drive into the red smoke to find the last tank", nullptr, {}, {Control::Joystick}},
+      {"Your tank can move again: drive into the red smoke to find the last tank",
+       nullptr,
+       {},
+       {Control::Joystick}},
       {"Gun sight: drag to aim, press ZOOM again to look around", nullptr, {}, {}},
   }};
   return steps;
@@ -169,8 +201,10 @@ constexpr float kStepDelay = 0.5f;  // a step's words come a moment after what o
 
 // Mission 3: what the supply drops bring and what the aim's hold says.
 constexpr const char* kPickupWords = "An airstrike was dropped: drive over the orange crate to collect it";
-constexpr const char* kHoldWords = "While an enemy is in your sights your tank holds still: look away to drive";
-constexpr const char* kRepairWords = "A repair kit is coming down by parachute: collect it, then press + to repair";
+constexpr const char* kHoldWords =
+    "While an enemy is in your sights your tank holds still: look away to drive";
+constexpr const char* kRepairWords =
+    "A repair kit is coming down by parachute: collect it, then press + to repair";
 constexpr const char* kCallAirstrikeWords = "Last tank: aim at it and press AIR to call in your airstrike";
 constexpr Vec2 kAirstrikeHandAt{-170, 300};  // beside the airstrike button
 // Where the supply hints wait, out of sight under the ground, until a drop moves them.
@@ -248,7 +282,11 @@ Object& Caption(World& world, const std::string& name, Object& parent, const std
 
 Object& Glyph(World& world, const std::string& name, Object& parent, const char* glyph, Vec2 anchor, Vec2 at,
               float size, Color color) {
-  Object& o = Widget(world, name, parent, anchor, at, {size * 1.6f, size * 1.3f});
+  // As wide as its characters (UTF-8 lead bytes), a glyph and a half each.
+  float characters = 0;
+  for (const char* c = glyph; *c; ++c)
+    characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80 ? 1.f : 0.f;
+  Object& o = Widget(world, name, parent, anchor, at, {size * 1.5f * characters, size * 1.3f});
   Words(o, glyph, size, color);
   return o;
 }
@@ -342,10 +380,10 @@ HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutori
     Object& text = Widget(world, "HintText" + n, hud, kTop, {0, -kHintBelowTop}, kHintSize);
     Words(text, spec.words, kHintFont, kWhite);
     out.text[k] = Ref<Object>(text);
-    out.arrow[k] =
-        Ref<Object>(Glyph(world, "HintArrow" + n, hud, spec.arrow, spec.arrow_anchor, spec.arrow_at, kArrowFont, kAmber));
-    out.hand[k] =
-        Ref<Object>(Glyph(world, "HintHand" + n, hud, spec.hand, spec.hand_anchor, spec.hand_at, kHandFont, kHand));
+    out.arrow[k] = Ref<Object>(
+        Glyph(world, "HintArrow" + n, hud, spec.arrow, spec.arrow_anchor, spec.arrow_at, kArrowFont, kAmber));
+    out.hand[k] = Ref<Object>(
+        Glyph(world, "HintHand" + n, hud, spec.hand, spec.hand_anchor, spec.hand_at, kHandFont, kHand));
     tutorial.textDetail.push_back(out.text[k]);
     tutorial.ArrowsForJoySktick.push_back(out.arrow[k]);
     tutorial.Hands.push_back(out.hand[k]);
@@ -358,6 +396,7 @@ HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutori
 void AuthorGuidedSteps(World& world, GameManager& gm, Object& hud, LevelsFunctions& holder,
                        const HintSetObjects& hints, const std::vector<Ref<Object>>& step_extras) {
   Object& words_parent = Make(world, "Steps", &hud);
+  words_parent.add<engine::Layout>().rect = RectLayout::fill();
   std::vector<std::vector<Ref<Object>>> shown(GuidedStep::Count);
   for (int n = 0; n < GuidedStep::Count; ++n) {
     const StepSpec& spec = Steps()[static_cast<size_t>(n)];
@@ -369,8 +408,8 @@ void AuthorGuidedSteps(World& world, GameManager& gm, Object& hud, LevelsFunctio
     pop.auto_play = false;
     own.emplace_back(caption);
     if (spec.hand)
-      own.emplace_back(
-          Glyph(world, "StepHand" + std::to_string(n), words_parent, spec.hand, kBottomRight, spec.hand_at, kHandFont, kHand));
+      own.emplace_back(Glyph(world, "StepHand" + std::to_string(n), words_parent, spec.hand, kBottomRight,
+                             spec.hand_at, kHandFont, kHand));
   }
   for (int n = 0; n < GuidedStep::Count; ++n) {
     Object& step = *holder.levelFunc[static_cast<size_t>(n)];
@@ -379,7 +418,8 @@ void AuthorGuidedSteps(World& world, GameManager& gm, Object& hud, LevelsFunctio
     starter.activator = shown[static_cast<size_t>(n)];
     for (int control : Steps()[static_cast<size_t>(n)].controls)
       if (Object* c = engine::lists::at(gm.ObjsTo_DeActive, control)) starter.activator.emplace_back(*c);
-    if (n == GuidedStep::GunReset) starter.activator.insert(starter.activator.end(), step_extras.begin(), step_extras.end());
+    if (n == GuidedStep::GunReset)
+      starter.activator.insert(starter.activator.end(), step_extras.begin(), step_extras.end());
     for (int other = 0; other < GuidedStep::Count; ++other)
       if (other != n)
         for (const auto& o : shown[static_cast<size_t>(other)]) starter.deactivator.push_back(o);
@@ -400,7 +440,8 @@ Object& DropPointer(World& world, const std::string& name, Object& hint, Color c
 // Mission 3: the hints the supply drops carry at positions 0 and 1 of the guided steps,
 // and what the aim's hold switches once one enemy is left. They stay off in the other
 // missions: only mission 3's opening switches them on, inside their still hidden steps.
-std::vector<Ref<Object>> AuthorSupplyHints(World& world, GameManager& gm, Object& hud, LevelsFunctions& holder) {
+std::vector<Ref<Object>> AuthorSupplyHints(World& world, GameManager& gm, Object& hud,
+                                           LevelsFunctions& holder) {
   Object& air = *holder.levelFunc[SupplyHint::GroundAirstrike];
   Object& kit = *holder.levelFunc[SupplyHint::SkyRepair];
   Object& pickup_pointer = DropPointer(world, "PickupPointer", air, kPickupOrange);
@@ -431,15 +472,18 @@ std::vector<Ref<Object>> AuthorSupplyHints(World& world, GameManager& gm, Object
 // A radio line at the bottom of the screen: it slides in when the mission's timer shows
 // it, and the end of the slide starts its typing.
 Object& AuthorRadio(World& world, Object& hud, Object& level, int mission, const RadioLine& line) {
-  Object& radio = Widget(world, "Radio" + std::to_string(mission), hud, kBottom, {0, kRadioAboveBottom}, kRadioSize);
+  Object& radio =
+      Widget(world, "Radio" + std::to_string(mission), hud, kBottom, {0, kRadioAboveBottom}, kRadioSize);
   auto& panel = radio.add<engine::Image>();
   panel.color = kPanel;
   panel.corner_radius = 10;
   Object& speaker = Make(world, "Speaker", &radio, false);
-  speaker.add<engine::Layout>().rect = RectLayout::at({0, 0.5f}, {kRadioTextInset * 0.5f, 0}, {kRadioTextInset, 30});
+  speaker.add<engine::Layout>().rect =
+      RectLayout::at({0, 0.5f}, {kRadioTextInset * 0.5f, 0}, {kRadioTextInset, 30});
   Words(speaker, "HQ", 16, kAmber);
   Object& words = Make(world, "Line", &radio);
-  words.add<engine::Layout>().rect = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {kRadioTextInset * 0.5f - 8, 0}, {-kRadioTextInset - 16, 0}};
+  words.add<engine::Layout>().rect = {
+      {0, 0}, {1, 1}, {0.5f, 0.5f}, {kRadioTextInset * 0.5f - 8, 0}, {-kRadioTextInset - 16, 0}};
   auto& text = Words(words, line.words, 20, kWhite);
   text.bold = false;
   text.alignment = engine::TextAlign::kLeft;

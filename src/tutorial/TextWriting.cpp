@@ -16,11 +16,11 @@ std::vector<char32_t> CodePoints(const std::string& text) {
   std::vector<char32_t> out;
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80            ? 0
-                      : (lead >> 5) == 0x6   ? 1
-                      : (lead >> 4) == 0xE   ? 2
-                      : (lead >> 3) == 0x1E  ? 3
-                                             : -1;
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x6  ? 1
+                      : (lead >> 4) == 0xE  ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
       out.push_back(0xFFFD);
       ++i;

@@ -15,9 +15,9 @@
 class TextWriting : public engine::Behaviour<TextWriting> {
  public:
   static engine::Static<engine::Ref<TextWriting>> instance;  // the last one set up
-  engine::Ref<engine::Text> txt;  // its own text widget
-  std::string story;              // the whole caption
-  engine::Ref<engine::Object> WrittenText;  // switched on at set-up
+  engine::Ref<engine::Text> txt;                             // its own text widget
+  std::string story;                                         // the whole caption
+  engine::Ref<engine::Object> WrittenText;                   // switched on at set-up
 
   // Takes the authored words into story and empties the widget.
   void on_awake() override;

@@ -18,7 +18,7 @@ class TutorialManager : public engine::Behaviour<TutorialManager> {
  public:
   using ObjectList = std::vector<engine::Ref<engine::Object>>;
 
-  ObjectList SmokeCollectablesForJoyStick;  // SmokeMarker: each with a box collider
+  ObjectList SmokeCollectablesForJoyStick;          // SmokeMarker: each with a box collider
   engine::Ref<engine::Object> TutorialInformation;  // the hint panel
   ObjectList ArrowsForJoySktick;                    // HintSet: the joystick's arrow
   ObjectList textDetail;                            // HintSet: the words

@@ -20,6 +20,8 @@
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "tank/HighlightEnemy.h"
+#include "tutorial/TutorialManager.h"
 
 namespace {
 
@@ -97,6 +99,24 @@ TEST_F(NamedPositionsTest, MissionSceneHasEveryNamedPosition) {
   EXPECT_ENTRY(steps->levelFunc, SupplyHint::GroundAirstrike);
   EXPECT_ENTRY(steps->levelFunc, SupplyHint::SkyRepair);
   EXPECT_ENTRY(gm.ObjsToActive, Scenery::EscortLostHides);
+
+  // The tutorial on the player's tank, and the mission-3 hints of the aim's hold.
+  const auto* tutorial = gm.Hvy_Tank->get<TutorialManager>();
+  ASSERT_NE(tutorial, nullptr);
+  EXPECT_TRUE(tutorial->TutorialInformation);
+  for (int set = 0; set < HintSet::Count; ++set) {
+    EXPECT_ENTRY(tutorial->textDetail, set);
+    EXPECT_ENTRY(tutorial->ArrowsForJoySktick, set);
+    EXPECT_ENTRY(tutorial->Hands, set);
+  }
+  for (int marker = 0; marker < SmokeMarker::Count; ++marker)
+    EXPECT_ENTRY(tutorial->SmokeCollectablesForJoyStick, marker);
+  for (int arrow = 0; arrow < WayArrow::Count; ++arrow) EXPECT_ENTRY(tutorial->ArrowsDestination, arrow);
+  for (int target = 0; target < PracticeTarget::Count; ++target)
+    EXPECT_ENTRY(tutorial->DummyTAnkForTutorial, target);
+  const auto* aim = gm.HvyCamera->get<HighlightEnemy>();
+  ASSERT_NE(aim, nullptr);
+  for (int hint = 0; hint < AimHold::Count; ++hint) EXPECT_ENTRY(aim->deactive_activator_deactivater, hint);
 
   // Every supply item names both pick-up captions; every smoke box has its three parts.
   const auto generators = world_->find_all<PowerGenerator>(true);
