@@ -111,7 +111,7 @@ const std::array<Lesson, 3>& Lessons() {
         {3, {425.5f, 0.f, -154.4f}, -70.f, std::nullopt},
         {4, {432.8f, 0.f, -176.5f}, -60.f, std::nullopt},
         {5, {452.5f, 0.f, -148.2f}, -75.f, std::nullopt}},
-       {"Enemy outpost ahead: drive into the smoke, then destroy every tank", 10.5f, 26.f}},
+       {"Drive into the smoke, then destroy every tank", 10.5f, 26.f}},
   }};
   return lessons;
 }
@@ -162,7 +162,7 @@ const std::array<HintSpec, HintSet::Count> kHintSets = {{
      "\u261F",
      kBottomLeft,
      {200, 250}},
-    {"Your tank holds here. Swipe the right half of the screen to turn the turret",
+    {"Your tank holds here: swipe the right half of the screen to aim",
      "\u25C0 \u25B6",
      kBottomRight,
      {-320, 420},

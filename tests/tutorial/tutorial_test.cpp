@@ -84,7 +84,8 @@ TEST_F(TutorialTest, EachMissionShowsItsOwnMarkersAndOpeningAndMissionFourNothin
           << "marker " << marker;
     if (c.marker_on >= 0) {
       // Mission 1's finish smoke is only its look: the flag's own zone ends the mission.
-      const auto* zone = t.SmokeCollectablesForJoyStick[static_cast<size_t>(c.marker_on)]->get<engine::Collider>();
+      const auto* zone =
+          t.SmokeCollectablesForJoyStick[static_cast<size_t>(c.marker_on)]->get<engine::Collider>();
       EXPECT_EQ(zone->enabled(), c.mission != 1);
     }
     EXPECT_EQ(HintSetShown(t, HintSet::Drive), c.drive_hint);
