@@ -26,15 +26,15 @@ wait 2.5
 expect active Canvas/TutorialHints/HintText0 true
 expect text Canvas/TutorialHints/HintText0 Push the joystick up to drive forward
 expect active Canvas/TutorialHints/HintArrow0 true
-# the finger on the joystick's knob, pushed up as far as it goes
-pointer down 200 200
+# the finger on the joystick's knob (window pixels, origin top left), pushed up as far as it goes
+pointer down 200 520
 frames 1
-pointer move 200 320
+pointer move 200 400
 wait 3
 expect active Canvas/TutorialHints/HintText0 false
 expect active Levels/Level1/Tutorial/WayArrow0 true
 wait 12
-pointer up 200 320
+pointer up 200 400
 expect active Levels/Level1/Tutorial/WayArrow0 false
 expect pref LockOpened 2
 wait 6
