@@ -123,7 +123,7 @@ constexpr std::array<const char*, SmokeMarker::Count> kMarkerTags = {"check1", "
 
 // A hint set's words in the hint panel, the arrow shown on the control and the hand that
 // works it. The joystick's centre rests at (200, 200); the aiming area is the right half.
-struct HintSpec {
+struct HintSetLook {
   const char* words;
   const char* arrow;
   Vec2 arrow_anchor, arrow_at;
@@ -133,7 +133,7 @@ struct HintSpec {
 
 constexpr Vec2 kBottomLeft{0, 0}, kBottomRight{1, 0}, kTop{0.5f, 1}, kBottom{0.5f, 0};
 
-const std::array<HintSpec, HintSet::Count> kHintSets = {{
+const std::array<HintSetLook, HintSet::Count> kHintSets = {{
     {"Push the joystick up to drive forward",
      "\u25B2",
      kBottomLeft,
@@ -173,15 +173,15 @@ const std::array<HintSpec, HintSet::Count> kHintSets = {{
 
 // Mission 2's guided steps: the words each step brings, a hand that points at the
 // control to use, and the controls it brings back.
-struct StepSpec {
+struct StepLook {
   const char* words;
   const char* hand;  // none: no hand
   Vec2 hand_at;      // from the bottom right corner
   std::vector<int> controls;
 };
 
-const std::array<StepSpec, GuidedStep::Count>& Steps() {
-  static const std::array<StepSpec, GuidedStep::Count> steps = {{
+const std::array<StepLook, GuidedStep::Count>& Steps() {
+  static const std::array<StepLook, GuidedStep::Count> steps = {{
       {"Turn the turret until the enemy tank sits in the crosshair", nullptr, {}, {}},
       {"Enemy in your sights: press FIRE", "\u261E", {-255, 130}, {}},
       {"Keep firing until both tanks are destroyed", nullptr, {}, {}},
@@ -374,16 +374,16 @@ HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutori
   out.panel = Ref<Object>(panel);
   tutorial.TutorialInformation = out.panel;
   for (int set = 0; set < HintSet::Count; ++set) {
-    const HintSpec& spec = kHintSets[static_cast<size_t>(set)];
+    const HintSetLook& look = kHintSets[static_cast<size_t>(set)];
     const std::string n = std::to_string(set);
     const auto k = static_cast<size_t>(set);
     Object& text = Widget(world, "HintText" + n, hud, kTop, {0, -kHintBelowTop}, kHintSize);
-    Words(text, spec.words, kHintFont, kWhite);
+    Words(text, look.words, kHintFont, kWhite);
     out.text[k] = Ref<Object>(text);
     out.arrow[k] = Ref<Object>(
-        Glyph(world, "HintArrow" + n, hud, spec.arrow, spec.arrow_anchor, spec.arrow_at, kArrowFont, kAmber));
+        Glyph(world, "HintArrow" + n, hud, look.arrow, look.arrow_anchor, look.arrow_at, kArrowFont, kAmber));
     out.hand[k] = Ref<Object>(
-        Glyph(world, "HintHand" + n, hud, spec.hand, spec.hand_anchor, spec.hand_at, kHandFont, kHand));
+        Glyph(world, "HintHand" + n, hud, look.hand, look.hand_anchor, look.hand_at, kHandFont, kHand));
     tutorial.textDetail.push_back(out.text[k]);
     tutorial.ArrowsForJoySktick.push_back(out.arrow[k]);
     tutorial.Hands.push_back(out.hand[k]);
@@ -399,17 +399,17 @@ void AuthorGuidedSteps(World& world, GameManager& gm, Object& hud, LevelsFunctio
   words_parent.add<engine::Layout>().rect = RectLayout::fill();
   std::vector<std::vector<Ref<Object>>> shown(GuidedStep::Count);
   for (int n = 0; n < GuidedStep::Count; ++n) {
-    const StepSpec& spec = Steps()[static_cast<size_t>(n)];
+    const StepLook& look = Steps()[static_cast<size_t>(n)];
     auto& own = shown[static_cast<size_t>(n)];
-    Object& caption = Caption(world, "StepHint" + std::to_string(n), words_parent, spec.words, kHintBelowTop);
+    Object& caption = Caption(world, "StepHint" + std::to_string(n), words_parent, look.words, kHintBelowTop);
     auto& pop = caption.add<engine::Tween>();
     pop.id = "pop";
     pop.duration = 0.3;
     pop.auto_play = false;
     own.emplace_back(caption);
-    if (spec.hand)
-      own.emplace_back(Glyph(world, "StepHand" + std::to_string(n), words_parent, spec.hand, kBottomRight,
-                             spec.hand_at, kHandFont, kHand));
+    if (look.hand)
+      own.emplace_back(Glyph(world, "StepHand" + std::to_string(n), words_parent, look.hand, kBottomRight,
+                             look.hand_at, kHandFont, kHand));
   }
   for (int n = 0; n < GuidedStep::Count; ++n) {
     Object& step = *holder.levelFunc[static_cast<size_t>(n)];
