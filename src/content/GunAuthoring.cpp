@@ -26,6 +26,10 @@ constexpr Vec3 kTurretSeat{0.f, 2.0f, 0.f};     // on the hull's roof
 constexpr Vec3 kBarrelMount{0.f, 0.35f, 1.0f};  // the mantlet, in the turret
 constexpr Vec3 kMuzzle{0.f, 0.f, 4.0f};         // past the hull's front, so shells leave clear
 constexpr float kTurretMass = 4000;
+// The traverse gear holds the turret once nobody turns it: without it the turret coasts on
+// after the finger lifts. Strong enough to stop it within a few tenths of a second, weak
+// against the gun's own turning torque.
+constexpr float kTurretTraverseDrag = 10;
 constexpr float kShellMass = 20;
 constexpr float kShellRadius = 0.15f;
 constexpr double kBlastSeconds = 2.0;
@@ -68,7 +72,11 @@ void AuthorTurret(World& world, Object& tank, HVY_TankGunController& gun) {
   if (turret.local_position().length_sq() == 0.f) turret.set_local_position(kTurretSeat);
   if (!turret.get<engine::Collider>())
     turret.add<engine::Collider>().set_box({2.4f, 0.9f, 3.0f}, {0.f, 0.45f, 0.f});
-  if (!turret.get<engine::RigidBody>()) turret.add<engine::RigidBody>().mass = kTurretMass;
+  if (!turret.get<engine::RigidBody>()) {
+    auto& body = turret.add<engine::RigidBody>();
+    body.mass = kTurretMass;
+    body.angular_drag = kTurretTraverseDrag;
+  }
   if (!turret.get<engine::HingeJoint>()) {
     auto& hinge = turret.add<engine::HingeJoint>();
     hinge.connected_body = Ref<engine::RigidBody>(tank.get<engine::RigidBody>());
