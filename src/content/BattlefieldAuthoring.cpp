@@ -1,6 +1,8 @@
 #include "content/BattlefieldAuthoring.h"
 
 #include "content/CaptionAuthoring.h"
+#include "content/MissionLayout.h"
+#include "content/MissionTerrain.h"
 
 #include <array>
 #include <memory>
@@ -30,102 +32,11 @@ namespace {
 
 using engine::Object;
 using engine::Ref;
+using engine::Vec2;
 using engine::Vec3;
 using engine::World;
 
-// --- The layout of each mission (positions in its level, which sits at the origin) ----
-
-// A zone across the way from the start point to the enemy line: entering it wakes the
-// listed targets (numbered from 1 in their group) and pops a caption in for a moment.
-struct WakeZone {
-  Vec3 at;
-  Vec3 size;
-  std::vector<int> wakes;
-  const char* caption;
-};
-
-// An ambush on a convoy route: leaving it wakes one target (0: the whole enemy group).
-struct Ambush {
-  Vec3 at;
-  Vec3 size;
-  int wakes;
-};
-
-struct Layout {
-  int mission;
-  std::vector<int> chasers;  // targets that chase the player's tank while the alert is up
-  std::vector<WakeZone> zones;
-  // The convoy's route (none: no convoy). Sixteen waypoints park the column at the last
-  // one; a longer route would have it shuttle over its last stretch after arriving.
-  std::vector<Vec3> route;
-  int vehicles = 0;
-  std::vector<Ambush> ambushes;
-};
-
-constexpr Vec3 kBand{900.f, 30.f, 24.f};  // a zone the tank cannot drive round
-constexpr Vec3 kAmbushBox{160.f, 30.f, 50.f};
-
-const std::vector<Layout>& Layouts() {
-  static const std::vector<Layout> layouts = {
-      {4, {}, {{{200.f, 0.f, -40.f}, kBand, {6}, "Enemy tank ahead!"}}, {}, 0, {}},
-      {5, {5, 6}, {{{250.f, 0.f, -60.f}, kBand, {5, 6, 7}, "Enemy tanks ahead!"}}, {}, 0, {}},
-      {6,
-       {3},
-       {},
-       {{590.f, 0.f, -215.f},
-        {550.f, 0.f, -200.f},
-        {470.f, 0.f, -170.f},
-        {390.f, 0.f, -140.f},
-        {350.f, 0.f, -130.f},
-        {310.f, 0.f, -110.f},
-        {270.f, 0.f, -95.f},
-        {230.f, 0.f, -75.f},
-        {190.f, 0.f, -60.f},
-        {150.f, 0.f, -40.f},
-        {140.f, 0.f, -10.f},
-        {130.f, 0.f, 20.f},
-        {120.f, 0.f, 50.f},
-        {110.f, 0.f, 80.f},
-        {105.f, 0.f, 110.f},
-        {100.f, 0.f, 140.f}},
-       3,
-       {{{350.f, 0.f, -130.f}, kAmbushBox, 0},
-        {{190.f, 0.f, -60.f}, kAmbushBox, 3},
-        {{130.f, 0.f, 20.f}, kAmbushBox, 4}}},
-      {8, {1, 2, 3, 4, 5}, {}, {}, 0, {}},
-      {9,
-       {1, 2, 3, 4, 5, 6},
-       {},
-       {{890.f, 0.f, -335.f},
-        {850.f, 0.f, -320.f},
-        {750.f, 0.f, -280.f},
-        {650.f, 0.f, -240.f},
-        {550.f, 0.f, -190.f},
-        {500.f, 0.f, -165.f},
-        {450.f, 0.f, -140.f},
-        {400.f, 0.f, -115.f},
-        {350.f, 0.f, -90.f},
-        {300.f, 0.f, -60.f},
-        {260.f, 0.f, -30.f},
-        {230.f, 0.f, 0.f},
-        {210.f, 0.f, 40.f},
-        {200.f, 0.f, 80.f},
-        {195.f, 0.f, 120.f},
-        {190.f, 0.f, 160.f}},
-       2,
-       {{{450.f, 0.f, -140.f}, kAmbushBox, 3}, {{260.f, 0.f, -30.f}, kAmbushBox, 4}}},
-      {11, {6, 7}, {{{550.f, 0.f, -150.f}, kBand, {6, 7, 8}, "Enemy tanks ahead!"}}, {}, 0, {}},
-      {13, {2, 4, 6}, {}, {}, 0, {}},
-      {14,
-       {8, 9},
-       {{{700.f, 0.f, -250.f}, kBand, {5, 6, 7}, "Enemy positions ahead!"},
-        {{500.f, 0.f, 0.f}, kBand, {8, 9, 10}, "Enemy tanks closing in!"}},
-       {},
-       0,
-       {}},
-  };
-  return layouts;
-}
+constexpr float kZoneHeight = 30.f;  // zones reach well over a tank, whatever the slope
 
 // --- Settings shared by every mission ----------------------------------------------------
 
@@ -141,7 +52,6 @@ constexpr float kNavClearance = 2.f;  // the mesh keeps this far from walls and 
 
 constexpr float kConvoySpeed = 6.f;
 constexpr float kConvoyArrival = 2.f;
-constexpr float kConvoyGap = 14.f;  // between vehicles at the start
 constexpr Vec3 kTruckBody{3.f, 2.6f, 7.f};
 constexpr float kTruckClearance = 0.6f;  // the body rides over its wheels
 constexpr int kTruckWheels = 3;
@@ -181,11 +91,20 @@ Object& Caption(World& world, const std::string& name, const char* words, engine
   return AuthorCaption(world, CaptionHolder(world, "MissionCaptions"), name, words, kCaptionBelowTop, color);
 }
 
-void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object& zones) {
+Vec3 OnGround(const MissionTerrain& terrain, Vec2 at) { return terrain.on_ground(at); }
+
+engine::Collider& ZoneVolume(Object& zone, const Area& area) {
+  return zone.add<engine::Collider>()
+      .set_box({area.size.x, kZoneHeight, area.size.y}, {0.f, kZoneHeight * 0.25f, 0.f})
+      .set_trigger();
+}
+
+void AuthorWakeZones(World& world, GameManager& gm, const MissionLayout& layout,
+                     const MissionTerrain& terrain, Object& zones) {
   for (size_t n = 0; n < layout.zones.size(); ++n) {
     const WakeZone& wake = layout.zones[n];
     const std::string suffix = std::to_string(layout.mission) + "_" + std::to_string(n + 1);
-    Object& caption = Caption(world, "WakeCaption" + suffix, wake.caption);
+    Object& caption = Caption(world, "WakeCaption" + suffix, wake.caption.c_str());
     // Puts the caption away again: woken with the group, it waits and hides it.
     Object& timer = Make(world, "CaptionTimer" + std::to_string(n + 1), &zones, false);
     auto& hide = timer.add<LevelStarter>();
@@ -193,8 +112,8 @@ void AuthorWakeZones(World& world, GameManager& gm, const Layout& layout, Object
     hide.deactivatorDelayed = {Ref<Object>(caption)};
 
     Object& zone = Make(world, "WakeZone" + std::to_string(n + 1), &zones);
-    zone.set_local_position(wake.at);
-    zone.add<engine::Collider>().set_box(wake.size).set_trigger();
+    zone.set_position(OnGround(terrain, wake.area.at));
+    ZoneVolume(zone, wake.area);
     auto& starter = zone.add<LevelStarter>();
     starter.colliderTag = "Player";
     starter.timeOfTrigDelay = kZoneTriggerDelay;
@@ -235,7 +154,9 @@ Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>
   return truck;
 }
 
-void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& level, Object& warning) {
+void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, const MissionTerrain& terrain,
+                  Object& level, Object& warning) {
+  const ConvoySpec& spec = *layout.convoy;
   // The column rolls out when the loading screens go, not behind them.
   Object& convoy = Make(world, "Convoy", &level, false);
   const MissionRow* row = FindMissionRow(layout.mission);
@@ -244,15 +165,17 @@ void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& l
   departure.activatorDelayed = {Ref<Object>(convoy)};
   Object& route_parent = Make(world, "Route", &convoy);
   std::vector<Ref<Object>> route;
-  for (size_t n = 0; n < layout.route.size(); ++n) {
+  std::vector<Vec3> points;
+  for (size_t n = 0; n < spec.route.size(); ++n) {
     Object& point = Make(world, "Waypoint" + std::to_string(n), &route_parent);
-    point.set_local_position(layout.route[n]);
+    points.push_back(OnGround(terrain, spec.route[n]));
+    point.set_position(points.back());
     route.emplace_back(point);
   }
 
-  // The column lines up behind the first waypoint, facing it.
-  const Vec3 first = layout.route.front();
-  const Vec3 back = (first - layout.route[1]).normalized();
+  // The column lines up behind the first waypoint, facing it, on the road's slope.
+  const Vec3 first = points.front();
+  const Vec3 back = (OnGround(terrain, ConvoyTail(spec)) - first).normalized();
   std::vector<Ref<Object>> column;
   std::vector<WayPoints*> drivers;
   // Friendly olive with the light stripe, like the player's own tank.
@@ -261,7 +184,7 @@ void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& l
   paint->accent_color = {0.86f, 0.83f, 0.64f, 1.f};
   auto rubber = engine::make_material("ConvoyWheel");
   rubber->color = {0.2f, 0.2f, 0.19f, 1.f};
-  for (int n = 0; n < layout.vehicles; ++n) {
+  for (int n = 0; n < spec.vehicles; ++n) {
     Object& truck = Truck(world, convoy, n, route, paint, rubber);
     truck.set_local_position(first + back * (kConvoyGap * static_cast<float>(n + 1)));
     truck.look_at(level.transform_point(first));
@@ -289,18 +212,18 @@ void AuthorConvoy(World& world, GameManager& gm, const Layout& layout, Object& l
   control.leadVehicle = lead;
 
   Object& destination = Make(world, "ConvoyDestination", &convoy);
-  destination.set_local_position(layout.route.back());
+  destination.set_position(points.back());
   destination.add<engine::Collider>().set_box(kDestination, {0.f, kDestination.y * 0.5f, 0.f}).set_trigger();
   destination.add<ConveyCompleteLevel>();
 
-  for (size_t n = 0; n < layout.ambushes.size(); ++n) {
-    const Ambush& ambush = layout.ambushes[n];
+  for (size_t n = 0; n < spec.ambushes.size(); ++n) {
+    const Ambush& ambush = spec.ambushes[n];
     Object* wakes = ambush.wakes == 0 ? Group(gm, layout.mission) : Target(gm, layout.mission, ambush.wakes);
     if (!wakes) continue;
     if (ambush.wakes != 0) wakes->set_active(false);
     Object& zone = Make(world, "Ambush" + std::to_string(n + 1), &convoy);
-    zone.set_local_position(ambush.at);
-    zone.add<engine::Collider>().set_box(ambush.size).set_trigger();
+    zone.set_position(OnGround(terrain, ambush.area.at));
+    ZoneVolume(zone, ambush.area);
     zone.add<ActivateEnemiesInConveyMode>().Enemy = *wakes;
   }
 }
@@ -335,11 +258,13 @@ void AuthorBattlefields(World& world, GameManager& gm) {
   world.build([&] {
     if (world.find_path("Canvas/MissionCaptions/ConvoyWarning")) return;
     Object& warning = Caption(world, "ConvoyWarning", "Stay with the convoy!", kWarningRed);
-    for (const Layout& layout : Layouts()) {
-      Object* level = Level(gm, layout.mission);
+    for (int mission = 1; mission <= kMissionCount; ++mission) {
+      Object* level = Level(gm, mission);
       if (!level) continue;
-      if (!layout.zones.empty()) AuthorWakeZones(world, gm, layout, Make(world, "Zones", level));
-      if (layout.route.size() >= 2 && layout.vehicles > 0) AuthorConvoy(world, gm, layout, *level, warning);
+      const MissionLayout& layout = MissionLayoutFor(mission);
+      const MissionTerrain& terrain = MissionTerrain::For(mission);
+      if (!layout.zones.empty()) AuthorWakeZones(world, gm, layout, terrain, Make(world, "Zones", level));
+      if (layout.convoy) AuthorConvoy(world, gm, layout, terrain, *level, warning);
     }
     // The navigation mesh is built for the mission that starts, at a grain fit for tanks:
     // a finer one costs most of a second of loading on the largest battlefields.
@@ -352,8 +277,11 @@ void AuthorBattlefields(World& world, GameManager& gm) {
 
 void AuthorChasers(World& world, GameManager& gm) {
   world.build([&] {
-    for (const Layout& layout : Layouts())
-      for (int number : layout.chasers)
-        if (Object* target = Target(gm, layout.mission, number)) AuthorChaser(world, *target);
+    for (int mission = 1; mission <= kMissionCount; ++mission) {
+      const std::vector<EnemyPlacement>& enemies = MissionLayoutFor(mission).enemies;
+      for (size_t n = 0; n < enemies.size(); ++n)
+        if (enemies[n].chase)
+          if (Object* target = Target(gm, mission, static_cast<int>(n + 1))) AuthorChaser(world, *target);
+    }
   });
 }

@@ -1,5 +1,8 @@
 #include "content/EnemyAuthoring.h"
 
+#include "content/MissionLayout.h"
+#include "content/MissionTerrain.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -25,34 +28,70 @@ using engine::Object;
 using engine::Ref;
 using engine::Vec3;
 
-constexpr int kMissions = 15;
+constexpr int kMissions = kMissionCount;
 
 // Starting health of each target, by mission: the tutorial's targets fall to a few
 // shells of the first tank, later ones take more.
 constexpr std::array<float, kMissions> kHealthPerMission = {60,  60,  80,  100, 100, 100, 120, 120,
                                                             120, 140, 140, 140, 160, 160, 180};
 
-// The visible parts of a body, in child order; positions 1 and 2 are the treads.
+// The visible parts of a body, in child order; on the tanks positions 1 and 2 are the
+// treads. Each kind has its own outline, so that a glance tells a gun position from a
+// tank and a heavy tank from both.
 struct PartSpec {
   const char* name;
   Vec3 position;
   Vec3 size;
+  const char* mesh;  // none: the part's name picks its look
 };
-constexpr std::array<PartSpec, 4> kParts = {{
-    {"Hull", {0.f, 1.f, 0.f}, {3.f, 1.2f, 5.f}},
-    {"TrackLeft", {-1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}},
-    {"TrackRight", {1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}},
-    {"Turret", {0.f, 2.1f, -0.3f}, {2.f, 1.f, 2.4f}},
-}};
+struct KindSpec {
+  std::array<PartSpec, 4> parts;
+  float toughness;  // times the mission's health
+};
 constexpr size_t kTurretPart = 3;
+
+const KindSpec& Kind(EnemyKind kind) {
+  static const KindSpec tank = {{{
+                                    {"Hull", {0.f, 1.f, 0.f}, {3.f, 1.2f, 5.f}, nullptr},
+                                    {"TrackLeft", {-1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}, nullptr},
+                                    {"TrackRight", {1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}, nullptr},
+                                    {"Turret", {0.f, 2.1f, -0.3f}, {2.f, 1.f, 2.4f}, nullptr},
+                                }},
+                                1.f};
+  static const KindSpec heavy = {{{
+                                     {"Hull", {0.f, 1.15f, 0.f}, {3.8f, 1.5f, 6.4f}, nullptr},
+                                     {"TrackLeft", {-2.2f, 0.6f, 0.f}, {0.8f, 1.2f, 6.6f}, nullptr},
+                                     {"TrackRight", {2.2f, 0.6f, 0.f}, {0.8f, 1.2f, 6.6f}, nullptr},
+                                     {"Turret", {0.f, 2.45f, -0.5f}, {2.8f, 1.2f, 3.2f}, nullptr},
+                                 }},
+                                 1.5f};
+  // Dug in behind a ring of sandbags, a gun shield before the breech.
+  static const KindSpec gun = {{{
+                                   {"Sandbags", {0.f, 0.5f, 0.f}, {6.f, 1.f, 6.f}, "cylinder"},
+                                   {"Mount", {0.f, 1.2f, -0.4f}, {1.2f, 1.f, 1.2f}, "cylinder"},
+                                   {"Shield", {0.f, 1.7f, 1.0f}, {2.8f, 1.4f, 0.3f}, "box"},
+                                   {"Turret", {0.f, 1.9f, -0.4f}, {1.4f, 0.8f, 2.f}, nullptr},
+                               }},
+                               1.f};
+  switch (kind) {
+    case EnemyKind::Heavy:
+      return heavy;
+    case EnemyKind::Gun:
+      return gun;
+    case EnemyKind::Tank:
+      break;
+  }
+  return tank;
+}
 
 // The gun wakes when the player rolls into this range. The targets of a mission stand
 // 12 apart in a row, so a tank fighting one is in range of its neighbours too, and a tank
 // that backs off beyond it is out of the fight.
 constexpr float kEngagementRadius = 70.f;
-// The muzzle, on the turret's front, 1.9 above the enemy's base (the tank's "Ptank"
-// volume is laid out for this height).
-constexpr Vec3 kMuzzleOnTurret{0.f, -0.2f, 4.3f};
+// The muzzle, ahead of the turret, 1.9 above the enemy's base whatever its kind (the
+// tank's "Ptank" volume is laid out for this height).
+constexpr float kMuzzleHeight = 1.9f;
+constexpr float kMuzzleAhead = 4.3f;
 constexpr Vec3 kSkullAbove{0.f, 6.f, 0.f};
 constexpr double kSkullPopSeconds = 0.6;
 
@@ -62,18 +101,6 @@ constexpr float kShellRadius = 0.3f;
 constexpr float kShellReach = 6.6f;
 constexpr float kShellMass = 10.f;
 constexpr double kShellBlastSeconds = 1.5;
-
-// Aircraft: gunships over one end of some missions' enemy lines, out of reach of the
-// tank's gun; a tank fighting from the other end keeps out of their range.
-struct AircraftSpec {
-  int mission;
-  Vec3 position;  // in the mission's level
-  float range;    // its guns' reach, a sphere around it
-};
-constexpr std::array<AircraftSpec, 2> kAircraft = {{
-    {5, {84.f, 30.f, 120.f}, 70.f},
-    {14, {120.f, 30.f, 120.f}, 70.f},
-}};
 
 Object& Make(engine::World& world, std::string name, Object* parent, bool active = true) {
   Object& o = world.create(std::move(name), parent);
@@ -123,13 +150,14 @@ Object& MuzzleSmoke(engine::World& world, Object& fire_point) {
 void AuthorGun(engine::World& world, Object& body, EnemyShooting& gun, Object& shell) {
   Object* turret = body.child(kTurretPart);
   Object& muzzle = Make(world, "FirePoint", turret ? turret : &body);
-  muzzle.set_local_position(kMuzzleOnTurret);
+  const float seat = turret ? turret->local_position().y : 0.f;
+  muzzle.set_local_position({0.f, kMuzzleHeight - seat, kMuzzleAhead});
   gun.Bullet_Fire_Pos = Ref<Object>(muzzle);
   gun.smoke = Ref<Object>(MuzzleSmoke(world, muzzle));
   gun.projectile = Ref<Object>(shell);
 }
 
-void AuthorTarget(engine::World& world, Object& root, float health,
+void AuthorTarget(engine::World& world, Object& root, const KindSpec& kind, float health,
                   const std::shared_ptr<engine::Material>& dying, PowerGenerator* generator, Object& shell) {
   Object* body = root.find("Body");
   if (!body) body = root.child(0);
@@ -141,12 +169,17 @@ void AuthorTarget(engine::World& world, Object& root, float health,
     if (own->material()) looks = own->material();
     own->set_enabled(false);
   }
-  for (const PartSpec& spec : kParts) {
+  for (const PartSpec& spec : kind.parts) {
     Object& part = Make(world, spec.name, body);
     part.set_local_position(spec.position);
     part.set_tag("E1");
     part.add<engine::Renderer>().set_material(looks);
     part.add<engine::Collider>().set_box(spec.size);
+    if (spec.mesh) {
+      auto mesh = std::make_shared<engine::Mesh>();
+      mesh->name = spec.mesh;
+      part.add<engine::MeshFilter>().mesh = std::move(mesh);
+    }
   }
 
   auto& label = Ensure<engine::HealthLabel>(*body);
@@ -174,12 +207,13 @@ void AuthorTarget(engine::World& world, Object& root, float health,
 
 // A gunship hanging over the enemy lines: its guns cover a sphere around it, and it
 // turns to the tank while it fires. It is no target: the tank's gun does not reach it.
-void AuthorAircraft(engine::World& world, GameManager& gm, const AircraftSpec& spec, Object& shell) {
-  if (spec.mission < 1 || static_cast<size_t>(spec.mission) >= gm.levels.size()) return;
-  Object* level = gm.levels[static_cast<size_t>(spec.mission)].get();
-  if (!level || level->find("Aircraft")) return;
-  Object& aircraft = Make(world, "Aircraft", level);
-  aircraft.set_local_position(spec.position);
+void AuthorAircraft(engine::World& world, GameManager& gm, int mission, size_t n, Object& shell) {
+  const GunshipSpec& spec = MissionLayoutFor(mission).gunships[n];
+  Object* level = gm.levels[static_cast<size_t>(mission)].get();
+  const std::string name = n == 0 ? "Aircraft" : "Aircraft" + std::to_string(n + 1);
+  if (!level || level->find(name)) return;
+  Object& aircraft = Make(world, name, level);
+  aircraft.set_position(MissionTerrain::For(mission).on_ground(spec.at, spec.altitude));
   aircraft.add<engine::Renderer>().set_material(engine::make_material("EnemyAircraft"));
   auto& sound = aircraft.add<engine::AudioSource>();
   sound.clip = engine::make_clip("aircraftgun", 0.8);
@@ -218,9 +252,14 @@ void AuthorEnemies(engine::World& world, GameManager& gm) {
   for (size_t g = 0; g < groups; ++g) {
     Object* group = gm.Enemies[g].get();
     if (!group) continue;
-    const float health = kHealthPerMission[g];
+    const std::vector<EnemyPlacement>& placed = MissionLayoutFor(static_cast<int>(g + 1)).enemies;
     const std::vector<Object*> targets = group->children();
-    for (Object* root : targets) AuthorTarget(world, *root, health, dying, generator, shell);
+    for (size_t t = 0; t < targets.size(); ++t) {
+      const KindSpec& kind = Kind(t < placed.size() ? placed[t].kind : EnemyKind::Tank);
+      AuthorTarget(world, *targets[t], kind, kHealthPerMission[g] * kind.toughness, dying, generator, shell);
+    }
   }
-  for (const AircraftSpec& spec : kAircraft) AuthorAircraft(world, gm, spec, shell);
+  for (int mission = 1; mission <= kMissions && static_cast<size_t>(mission) < gm.levels.size(); ++mission)
+    for (size_t n = 0; n < MissionLayoutFor(mission).gunships.size(); ++n)
+      AuthorAircraft(world, gm, mission, n, shell);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "content/MissionLayout.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "platform/animation.h"
@@ -27,6 +28,9 @@ constexpr Color kStripe{0.86f, 0.83f, 0.64f, 1};
 constexpr Color kTrack{0.30f, 0.29f, 0.27f, 1};
 constexpr Color kGunMetal{0.33f, 0.35f, 0.30f, 1};
 constexpr Color kEnemy{0.47f, 0.43f, 0.38f, 1};
+constexpr Color kEnemyHeavy{0.34f, 0.32f, 0.29f, 1};
+constexpr Color kEnemyGun{0.52f, 0.48f, 0.40f, 1};
+constexpr Color kSandbags{0.66f, 0.60f, 0.44f, 1};
 constexpr Color kEnemyBand{0.72f, 0.14f, 0.10f, 1};
 constexpr Color kAimOutline{1.f, 0.82f, 0.25f, 1};
 
@@ -48,10 +52,6 @@ constexpr float kTrackX = 1.35f, kTrackY = 0.55f;
 constexpr float kWheelX = 1.72f, kWheelY = 0.48f, kWheelPitch = 1.6f;
 constexpr double kEngineLoopSeconds = 1.0, kEngineStartSeconds = 2.0, kBrakeSeconds = 1.0;
 
-// Terrain: flat over the play area and a margin, hills beyond it up to the edge.
-constexpr float kFlatMargin = 80.f, kHillBand = 320.f, kHillHeight = 38.f;
-constexpr int kTerrainCells = 40;
-
 std::shared_ptr<engine::Mesh> NamedMesh(std::string name) {
   auto m = std::make_shared<engine::Mesh>();
   m->name = std::move(name);
@@ -71,46 +71,6 @@ void Show(Object& o, const std::string& mesh, std::shared_ptr<engine::Material> 
   auto* f = o.get<engine::MeshFilter>();
   if (!f) f = &o.add<engine::MeshFilter>();
   if (!f->mesh) f->mesh = NamedMesh(mesh);
-}
-
-float Hills(float x, float z) {
-  return std::sin(x * 0.011f) * std::cos(z * 0.013f) * 0.6f + std::sin(x * 0.031f + z * 0.023f) * 0.4f;
-}
-
-// A height field over [lo, hi] plus the hill band, in the terrain object's frame.
-std::shared_ptr<engine::Mesh> TerrainMesh(Vec3 lo, Vec3 hi, Vec3 origin) {
-  auto mesh = NamedMesh("Terrain");
-  const float x0 = lo.x - kFlatMargin - kHillBand, x1 = hi.x + kFlatMargin + kHillBand;
-  const float z0 = lo.z - kFlatMargin - kHillBand, z1 = hi.z + kFlatMargin + kHillBand;
-  const int n = kTerrainCells;
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i) {
-      const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n);
-      const float z = z0 + (z1 - z0) * static_cast<float>(j) / static_cast<float>(n);
-      // Distance outside the flat area, 0 inside it.
-      const float dx = std::max({lo.x - kFlatMargin - x, x - hi.x - kFlatMargin, 0.f});
-      const float dz = std::max({lo.z - kFlatMargin - z, z - hi.z - kFlatMargin, 0.f});
-      const float out = std::min(1.f, std::sqrt(dx * dx + dz * dz) / kHillBand);
-      const float h = out * out * kHillHeight * (0.7f + 0.5f * Hills(x, z)) - 0.02f;
-      mesh->vertices.push_back(Vec3{x, origin.y + h, z} - origin);
-    }
-  const auto row = static_cast<uint32_t>(n + 1);
-  for (uint32_t j = 0; j < static_cast<uint32_t>(n); ++j)
-    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
-      const uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
-      mesh->indices.insert(mesh->indices.end(), {a, c, d, a, d, b});
-    }
-  return mesh;
-}
-
-void Grow(Vec3& lo, Vec3& hi, Vec3 p) {
-  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-}
-
-void GrowOver(Vec3& lo, Vec3& hi, const Object& o) {
-  Grow(lo, hi, o.position());
-  for (const Object* c : o.children()) GrowOver(lo, hi, *c);
 }
 
 void AuthorPlayerTank(GameManager& gm) {
@@ -157,16 +117,36 @@ void AuthorPlayerTank(GameManager& gm) {
   }
 }
 
+// Enemies in desaturated grey-brown with a red band; heavy tanks darker and gun positions
+// behind khaki sandbags, so that each kind reads at a glance.
+Color EnemyPaint(EnemyKind kind) {
+  switch (kind) {
+    case EnemyKind::Heavy:
+      return kEnemyHeavy;
+    case EnemyKind::Gun:
+      return kEnemyGun;
+    case EnemyKind::Tank:
+      break;
+  }
+  return kEnemy;
+}
+
 void AuthorEnemyLooks(World& world, GameManager& gm) {
-  for (const auto& group_ref : gm.Enemies) {
-    Object* group = group_ref.get();
+  auto sandbags = engine::make_material("Sandbags");
+  Paint(sandbags, kSandbags, kSandbags);
+  for (size_t g = 0; g < gm.Enemies.size(); ++g) {
+    Object* group = gm.Enemies[g].get();
     if (!group) continue;
     // A gunship is an enemy set of its own, no group of targets.
     if (!group->get<Complete>()) {
       if (auto* r = group->get<engine::Renderer>()) Paint(r->material(), kEnemy, kEnemyBand);
       continue;
     }
-    for (Object* root : group->children()) {
+    const std::vector<EnemyPlacement>* placed =
+        g < static_cast<size_t>(kMissionCount) ? &MissionLayoutFor(static_cast<int>(g + 1)).enemies : nullptr;
+    const std::vector<Object*> roots = group->children();
+    for (size_t t = 0; t < roots.size(); ++t) {
+      Object* root = roots[t];
       if (!root->get<engine::Outline>()) {
         auto& outline = root->add<engine::Outline>();
         outline.color = kAimOutline;
@@ -175,8 +155,12 @@ void AuthorEnemyLooks(World& world, GameManager& gm) {
       }
       Object* body = root->find("Body");
       if (!body) continue;
-      if (Object* hull = body->find("Hull"))
-        if (auto* r = hull->get<engine::Renderer>()) Paint(r->material(), kEnemy, kEnemyBand);
+      const EnemyKind kind = placed && t < placed->size() ? (*placed)[t].kind : EnemyKind::Tank;
+      for (Object* part : body->children())
+        if (auto* r = part->get<engine::Renderer>()) {
+          Paint(r->material(), EnemyPaint(kind), kEnemyBand);
+          if (part->name() == "Sandbags") r->set_material(sandbags);
+        }
       Object* turret = body->find("Turret");
       if (turret && !turret->find("Barrel")) {
         Object& barrel = world.create("Barrel", turret);
@@ -189,20 +173,8 @@ void AuthorEnemyLooks(World& world, GameManager& gm) {
   }
 }
 
-void AuthorTerrain(GameManager& gm) {
-  for (size_t m = 1; m < gm.levels.size(); ++m) {
-    Object* level = gm.levels[m].get();
-    Object* terrain = level ? level->find("Terrain") : nullptr;
-    if (!terrain || terrain->get<engine::Renderer>()) continue;
-    Vec3 lo = terrain->position(), hi = lo;
-    GrowOver(lo, hi, *level);
-    if (m - 1 < gm.levelpos.size())
-      if (const Object* start = gm.levelpos[m - 1].get()) Grow(lo, hi, start->position());
-    auto ground = engine::make_material("Terrain");
-    Show(*terrain, "", ground);
-    terrain->get<engine::MeshFilter>()->mesh = TerrainMesh(lo, hi, terrain->position());
-  }
-  // The environments' ground reaches past every mission's hills.
+// The environments' ground reaches past every mission's hills.
+void AuthorPlain(GameManager& gm) {
   const std::array<Color, 3> tints = {{{1, 1, 1, 1}, {0.86f, 0.9f, 0.86f, 1}, {1.2f, 1.05f, 0.8f, 1}}};
   for (size_t i = 0; i < gm.Environments.size() && i < tints.size(); ++i)
     if (Object* env = gm.Environments[i].get())
@@ -216,7 +188,7 @@ void AuthorLooks(World& world, GameManager& gm) {
   world.build([&] {
     AuthorPlayerTank(gm);
     AuthorEnemyLooks(world, gm);
-    AuthorTerrain(gm);
+    AuthorPlain(gm);
     for (const auto& jet : {"VictoryJets/Jet1", "VictoryJets/Jet2", "VictoryJets/Jet3"})
       if (Object* o = world.find_path(jet))
         if (auto* r = o->get<engine::Renderer>()) Paint(r->material(), {0.55f, 0.58f, 0.6f, 1});

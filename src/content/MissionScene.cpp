@@ -6,20 +6,26 @@
 #include "content/GunAuthoring.h"
 #include "content/HudLayout.h"
 #include "content/LooksAuthoring.h"
+#include "content/MissionLayout.h"
+#include "content/MissionTerrain.h"
 #include "content/SceneryAuthoring.h"
 #include "content/SupplyAuthoring.h"
 #include "content/SupportAuthoring.h"
 #include "content/TankAuthoring.h"
+#include "content/TerrainAuthoring.h"
 #include "content/TutorialAuthoring.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/BGMusicScript.h"
 #include "audio/SoundMenager.h"
+#include "enemies/LevelStarter.h"
 #include "mission/Coin_board.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
@@ -40,20 +46,20 @@ namespace {
 
 using engine::Object;
 using engine::Ref;
+using engine::Vec2;
 using engine::World;
 
-constexpr int kMissions = 15;
+constexpr int kMissions = kMissionCount;
 
-// Targets per mission's enemy group, and the totals the objective counter shows
-// (position M - 2 belongs to mission M; mission 8 shows position 1). Mission 12's nine
-// are what its countdown weighs: all nine standing when time runs out loses it.
-constexpr std::array<int, kMissions> kTargetsPerMission = {2, 3, 5, 6, 7, 4, 9, 5, 10, 6, 8, 9, 9, 10, 12};
+// The totals the objective counter shows (position M - 2 belongs to mission M; mission 8
+// shows position 1): each equals the number of targets in the mission's layout.
+constexpr float kStartLift = 0.6f;   // the tank settles onto its tracks from here
+constexpr float kZoneHeight = 10.f;  // zones reach well over a tank
+constexpr float kBaseHeight = 30.f;
 
-// Targets that wait, hidden, at the end of a group: mission 7's castle defenders and the
-// reinforcement waves of missions 9 and 12.
-constexpr int kCastleDefenders = 2;
-constexpr int kConvoyWaves = 6;
-constexpr int kCountdownWaves = 2;
+// The heading that faces along a direction on the ground.
+float Heading(Vec2 towards) { return std::atan2(towards.x, towards.y) * 180.f / 3.14159265f; }
+
 const std::vector<int> kTargetTotals = {3, 5, 6, 7, 4, 9, 8, 10, 6, 8, 9, 9, 10, 12};
 
 // The in-mission controls by their place in the list; pause and victory hide them all.
@@ -220,12 +226,30 @@ void BuildCastleFlags(World& world, Object& level, Complete& objective) {
   objective.flagvictory = Ref<Object>(raising);
 }
 
+// Mission 10's completion zone: it appears when two targets are left, and rolling into
+// it wins the mission.
+void BuildCompletionZone(World& world, GameManager& gm, Object& level, const MissionLayout& layout,
+                         const MissionTerrain& terrain) {
+  const Area& area = *layout.completion_zone;
+  Object& zone = Make(world, "CompletionZone", &level, false);
+  zone.set_position(terrain.on_ground(area.at));
+  zone.add<engine::Collider>()
+      .set_box({area.size.x, kZoneHeight, area.size.y}, {0.f, kZoneHeight * 0.5f, 0.f})
+      .set_trigger();
+  auto& finish = zone.add<LevelStarter>();
+  finish.colliderTag = "Player";
+  finish.islast = true;
+  gm.CompletionBox = Ref<Object>(zone);
+}
+
 void BuildLevels(World& world, GameManager& gm) {
   Object& levels = Make(world, "Levels", nullptr);
   Object& starts = Make(world, "StartPoints", nullptr);
   // Position 0 is a root no mission uses.
   gm.levels.emplace_back(Make(world, "Level0", &levels, false));
   for (int m = 1; m <= kMissions; ++m) {
+    const MissionLayout& layout = MissionLayoutFor(m);
+    const MissionTerrain& terrain = MissionTerrain::For(m);
     Object& level = Make(world, "Level" + std::to_string(m), &levels, false);
     gm.levels.emplace_back(level);
     Make(world, "Terrain", &level);
@@ -233,32 +257,34 @@ void BuildLevels(World& world, GameManager& gm) {
     Object& group = Make(world, "EnemyGroup", &level);
     Complete& objective = group.add<Complete>();
     objective.Manager = Ref<Object>(gm.object());
-    const int targets = kTargetsPerMission[static_cast<size_t>(m - 1)];
-    const int waiting = m == 7 ? kCastleDefenders : m == 9 ? kConvoyWaves : m == 12 ? kCountdownWaves : 0;
-    for (int t = 1; t <= targets; ++t) {
-      const bool waits = t > targets - waiting;
-      Object& target = Make(world, "Target" + std::to_string(t), &group, !waits);
-      target.set_local_position({static_cast<float>(t) * 12.f, 0.f, 80.f});
+    for (size_t t = 0; t < layout.enemies.size(); ++t) {
+      const EnemyPlacement& placed = layout.enemies[t];
+      const bool waits = placed.role != EnemyRole::Line;
+      Object& target = Make(world, "Target" + std::to_string(t + 1), &group, !waits);
+      target.set_position(terrain.on_ground(placed.at));
+      const Vec2 to_start = layout.start - placed.at;
+      target.set_euler({0.f, placed.heading ? *placed.heading : Heading(to_start), 0.f});
       Object& body = Make(world, "Body", &target);
       MakeRenderer(body, engine::make_material("EnemyBody"));
-      if (!waits) continue;
-      if (m == 7) objective.insideCastleEnemy.emplace_back(target);
-      else objective.EnemyIndex.emplace_back(target);
+      if (placed.role == EnemyRole::Defender) objective.insideCastleEnemy.emplace_back(target);
+      if (placed.role == EnemyRole::Wave) objective.EnemyIndex.emplace_back(target);
     }
     // Rolling into the enemy base starts the reinforcement clock.
-    if (m == 9 || m == 12)
-      group.add<engine::Collider>().set_box({120.f, 20.f, 60.f}, {60.f, 0.f, 80.f}).set_trigger();
-    gm.Enemies.emplace_back(group);
-    if (m == 7) BuildCastleFlags(world, level, objective);
-    if (m == 10) {
-      Object& zone = Make(world, "CompletionZone", &level, false);
-      zone.set_local_position({0.f, 0.f, 160.f});
-      zone.add<engine::Collider>().set_box({20.f, 10.f, 20.f}).set_trigger();
-      gm.CompletionBox = Ref<Object>(zone);
+    if (layout.base) {
+      const Area& base = *layout.base;
+      const float y = terrain.height_at(base.at.x, base.at.y);
+      group.add<engine::Collider>()
+          .set_box({base.size.x, kBaseHeight, base.size.y}, {base.at.x, y, base.at.y})
+          .set_trigger();
     }
+    gm.Enemies.emplace_back(group);
+    if (layout.castle) BuildCastleFlags(world, level, objective);
+    if (layout.completion_zone) BuildCompletionZone(world, gm, level, layout, terrain);
+    if (layout.countdown) gm.TimeLeft = *layout.countdown;
+    AuthorMissionGround(world, level, layout, terrain);
 
     Object& start = Make(world, "Start" + std::to_string(m), &starts);
-    start.set_position({static_cast<float>(m) * 100.f, 1.f, static_cast<float>(m) * -40.f});
+    start.set_position(terrain.on_ground(layout.start, kStartLift));
     gm.levelpos.emplace_back(start);
   }
 }
@@ -454,7 +480,9 @@ void BuildHud(World& world, GameManager& gm) {
   gm.objsremaining = Ref<engine::Text>(MakeText(world, "Destroyed", objectives, "0", false));
   gm.slash = Ref<engine::Text>(MakeText(world, "Slash", objectives, "/", false));
   gm.totalObjs = Ref<engine::Text>(MakeText(world, "Total", objectives, "0", false));
-  gm.timerText = Ref<engine::Text>(MakeText(world, "Countdown", objectives, "5", false));
+  char countdown[32];
+  std::snprintf(countdown, sizeof countdown, "%g", static_cast<double>(gm.TimeLeft));
+  gm.timerText = Ref<engine::Text>(MakeText(world, "Countdown", objectives, countdown, false));
   gm.totaltargetamount = kTargetTotals;
 
   gm.Map = Ref<Object>(Make(world, "Minimap", &canvas));

@@ -45,14 +45,6 @@ constexpr float kTargetDepth = kHullMiddle - kEnemyMuzzleHeight;
 // The fail camera looks at the wreck from behind and to one side.
 constexpr Vec3 kFailCameraAt{9.f, 7.f, -14.f};
 
-// Flat ground reaching this far past everything a mission places.
-constexpr float kGroundMargin = 60;
-constexpr float kGroundThickness = 2;
-// Boundary walls: taller than any tank, with a touch volume reaching this far in front.
-constexpr float kWallHeight = 12;
-constexpr float kWallThickness = 2;
-constexpr float kWallTouch = 1;
-
 void AddWheel(World& world, Object& parent, const std::string& name, Vec3 at) {
   Object& o = world.create(name, &parent);
   o.set_local_position(at);
@@ -132,55 +124,6 @@ void AuthorFailEnding(World& world, GameManager& gm, Object& tank) {
   }
 }
 
-void Grow(Vec3& lo, Vec3& hi, Vec3 p) {
-  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-}
-
-void GrowOver(Vec3& lo, Vec3& hi, const Object& o) {
-  Grow(lo, hi, o.position());
-  for (const Object* c : o.children()) GrowOver(lo, hi, *c);
-}
-
-// A wall along one edge of the ground: it stops tanks and enemy shells ("OB"), and shows
-// while the player's tank touches it (a volume a little thicker than the wall).
-void AuthorBoundaryWall(Object& terrain, const std::string& name, Vec3 centre_world, Vec3 size) {
-  Object& wall = terrain.world().create(name, &terrain);
-  wall.set_tag("OB");
-  wall.set_position(centre_world);
-  wall.add<engine::Collider>().set_box(size);
-  wall.add<engine::Collider>().set_box(size + Vec3{kWallTouch, 0.f, kWallTouch} * 2.f).set_trigger();
-  auto& looks = wall.add<engine::Renderer>();
-  looks.set_material(engine::make_material("BoundaryWall"));
-  looks.set_enabled(false);
-  wall.add<BoundaryHighlighting>();
-}
-
-// A box whose top is the terrain's height, over the mission's content and its start
-// point, so that the navigation mesh stays no larger than the mission needs; walls along
-// its edges keep the fight on it. The terrain is an obstacle to enemy shells.
-void AuthorGround(Object& terrain, const Object& level, const Object* start) {
-  if (terrain.get<engine::Collider>()) return;
-  Vec3 lo = terrain.position(), hi = lo;
-  GrowOver(lo, hi, level);
-  if (start) Grow(lo, hi, start->position());
-  const float top = terrain.position().y;
-  const Vec3 size{hi.x - lo.x + 2 * kGroundMargin, kGroundThickness, hi.z - lo.z + 2 * kGroundMargin};
-  const Vec3 centre_world{(lo.x + hi.x) * 0.5f, top - kGroundThickness * 0.5f, (lo.z + hi.z) * 0.5f};
-  terrain.set_tag("OB");
-  terrain.add<engine::Collider>().set_box(size, terrain.inverse_transform_point(centre_world));
-
-  const float y = top + kWallHeight * 0.5f;
-  const Vec3 along_x{size.x + 2 * kWallThickness, kWallHeight, kWallThickness};
-  const Vec3 along_z{kWallThickness, kWallHeight, size.z};
-  const float half_x = (size.x + kWallThickness) * 0.5f;
-  const float half_z = (size.z + kWallThickness) * 0.5f;
-  AuthorBoundaryWall(terrain, "BoundaryNorth", {centre_world.x, y, centre_world.z + half_z}, along_x);
-  AuthorBoundaryWall(terrain, "BoundarySouth", {centre_world.x, y, centre_world.z - half_z}, along_x);
-  AuthorBoundaryWall(terrain, "BoundaryEast", {centre_world.x + half_x, y, centre_world.z}, along_z);
-  AuthorBoundaryWall(terrain, "BoundaryWest", {centre_world.x - half_x, y, centre_world.z}, along_z);
-}
-
 }  // namespace
 
 void AuthorTank(World& world, GameManager& gm) {
@@ -188,14 +131,5 @@ void AuthorTank(World& world, GameManager& gm) {
     AuthorTankRunningGear(world, *tank);
     AuthorTankAsTarget(world, *tank);
     AuthorFailEnding(world, gm, *tank);
-  }
-
-  for (size_t m = 1; m < gm.levels.size(); ++m) {
-    Object* level = gm.levels[m].get();
-    if (!level) continue;
-    Object* terrain = level->find("Terrain");
-    if (!terrain) continue;
-    const Object* start = m - 1 < gm.levelpos.size() ? gm.levelpos[m - 1].get() : nullptr;
-    AuthorGround(*terrain, *level, start);
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The player tank's running gear and the ground it drives on in the mission scene.
+// The player tank's running gear in the mission scene.
 namespace engine {
 class Object;
 class World;
@@ -8,9 +8,8 @@ class GameManager;
 
 // Gives gm.Hvy_Tank its hull body and collider, eight road wheels a side and the drive
 // controller's references, the "Player" and "Ptank" colliders the battle knows it by, the
-// fail camera and the flames of its ending, and a ground collider under each mission's
-// terrain that has none. Call after the mission scene's objects exist; a second call
-// changes nothing.
+// fail camera and the flames of its ending. Call after the mission scene's objects exist;
+// a second call changes nothing.
 void AuthorTank(engine::World& world, GameManager& gm);
 
 // The hull body and collider, the road wheels and the drive controller's references on
