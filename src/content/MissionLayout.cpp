@@ -22,8 +22,8 @@ class Reader {
       : file_(file), node_(std::move(node)), where_(std::move(where)) {}
 
   [[noreturn]] void fail(const std::string& what) const {
-    throw MissionDataError(file_.string() + ": " + (where_.empty() ? std::string("the file") : where_) + ": " +
-                           what);
+    throw MissionDataError(file_.string() + ": " + (where_.empty() ? std::string("the file") : where_) +
+                           ": " + what);
   }
 
   Reader field(std::string_view key) const {
@@ -148,7 +148,9 @@ Vec2 point_inside(const Reader& r, const Bounds& b) {
   return p;
 }
 
-Area area(const Reader& r, const Bounds& b) { return {point_inside(r.field("at"), b), r.field("size").extent()}; }
+Area area(const Reader& r, const Bounds& b) {
+  return {point_inside(r.field("at"), b), r.field("size").extent()};
+}
 
 TerrainSpec terrain(const Reader& r) {
   TerrainSpec t;
@@ -180,7 +182,8 @@ int target_number(const Reader& r, size_t targets, bool group_allowed) {
   const int n = r.whole();
   if (n == 0 && group_allowed) return 0;
   if (n < 1 || static_cast<size_t>(n) > targets)
-    r.fail("target " + std::to_string(n) + " is not in the enemy list (1 to " + std::to_string(targets) + ")");
+    r.fail("target " + std::to_string(n) + " is not in the enemy list (1 to " + std::to_string(targets) +
+           ")");
   return n;
 }
 
@@ -209,14 +212,15 @@ void enemies(const Reader& r, MissionLayout& m, const Bounds& b) {
 MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) {
   std::string why;
   const auto doc = ConfigNode::load(file, why);
-  if (!doc) throw MissionDataError(file.string() + ": " + why);
+  if (!doc) throw MissionDataError(file.string() + " " + why);
   if (!doc->is_object()) throw MissionDataError(file.string() + ": the file is not a JSON object");
   const Reader r(file, *doc);
 
   MissionLayout m;
   m.file = file;
   m.mission = r.field("mission").whole();
-  if (m.mission != mission) r.field("mission").fail("says " + std::to_string(m.mission) + ", not " + std::to_string(mission));
+  if (m.mission != mission)
+    r.field("mission").fail("says " + std::to_string(m.mission) + ", not " + std::to_string(mission));
   m.name = r.field("name").text();
   m.terrain = terrain(r.field("terrain"));
   const Bounds bounds{m.terrain.corner, m.terrain.corner + m.terrain.size};
@@ -255,8 +259,8 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
   }
 
   for (const Reader& g : r.field("gunships").optional_list())
-    m.gunships.push_back({point_inside(g.field("at"), bounds), g.field("altitude").positive(),
-                          g.field("range").positive()});
+    m.gunships.push_back(
+        {point_inside(g.field("at"), bounds), g.field("altitude").positive(), g.field("range").positive()});
 
   if (r.has("completion_zone")) m.completion_zone = area(r.field("completion_zone"), bounds);
   if (r.has("base")) m.base = area(r.field("base"), bounds);
@@ -284,6 +288,7 @@ const MissionLayout& MissionLayoutFor(int mission) {
   // Read once: the files are part of the game and do not change while it runs.
   static std::map<int, std::unique_ptr<const MissionLayout>> loaded;
   auto& slot = loaded[mission];
-  if (!slot) slot = std::make_unique<const MissionLayout>(LoadMissionLayout(MissionLayoutPath(mission), mission));
+  if (!slot)
+    slot = std::make_unique<const MissionLayout>(LoadMissionLayout(MissionLayoutPath(mission), mission));
   return *slot;
 }

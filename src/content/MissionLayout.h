@@ -39,9 +39,9 @@ struct TerrainFeature {
 struct TerrainSpec {
   engine::Vec2 corner;  // the play area's lowest x and z; boundary walls stand on its edges
   engine::Vec2 size;
-  float cell = 4;          // metres between height samples
-  unsigned seed = 1;       // the noise's seed: the same seed, the same ground
-  float roughness = 1;     // amplitude of the noise, metres
+  float cell = 4;           // metres between height samples
+  unsigned seed = 1;        // the noise's seed: the same seed, the same ground
+  float roughness = 1;      // amplitude of the noise, metres
   float max_grade = 0.45f;  // steepest rise per metre anywhere a tank can drive
   std::vector<TerrainFeature> features;
 };
@@ -111,9 +111,9 @@ struct GunshipSpec {
 };
 
 struct CastleSpec {
-  Area area;         // inside the walls
-  float wall = 6;    // height of the curtain walls
-  float gate = 14;   // the gap in the wall that faces the player's start
+  Area area;        // inside the walls
+  float wall = 6;   // height of the curtain walls
+  float gate = 14;  // the gap in the wall that faces the player's start
 };
 
 struct MissionLayout {

@@ -32,7 +32,8 @@ float smoothstep(float edge0, float edge1, float x) {
 
 // Value noise from a hashed lattice: gentle undulation that the seed picks.
 float lattice(int ix, int iz, unsigned seed) {
-  uint32_t h = static_cast<uint32_t>(ix) * 0x8da6b343u ^ static_cast<uint32_t>(iz) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+  uint32_t h =
+      static_cast<uint32_t>(ix) * 0x8da6b343u ^ static_cast<uint32_t>(iz) * 0xd8163841u ^ seed * 0xcb1ab31fu;
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
@@ -82,7 +83,9 @@ struct Grid {
   float cell;
   Vec2 corner;
   std::vector<float> h;
-  float& at(int x, int z) { return h[static_cast<size_t>(z) * static_cast<size_t>(columns) + static_cast<size_t>(x)]; }
+  float& at(int x, int z) {
+    return h[static_cast<size_t>(z) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+  }
   Vec2 point(int x, int z) const {
     return {corner.x + static_cast<float>(x) * cell, corner.y + static_cast<float>(z) * cell};
   }
@@ -228,7 +231,9 @@ Vec2 MissionTerrain::size() const {
   return {e.x, e.z};
 }
 
-float MissionTerrain::height_at(float x, float z) const { return field_->height_at(x - corner_.x, z - corner_.z); }
+float MissionTerrain::height_at(float x, float z) const {
+  return field_->height_at(x - corner_.x, z - corner_.z);
+}
 
 float MissionTerrain::steepest_grade() const {
   const HeightField& f = *field_;

@@ -32,7 +32,9 @@ class MissionTerrain {
 
   // Ground height at a point of the level, clamped to the play area's edge.
   float height_at(float x, float z) const;
-  engine::Vec3 on_ground(engine::Vec2 p, float lift = 0) const { return {p.x, height_at(p.x, p.y) + lift, p.y}; }
+  engine::Vec3 on_ground(engine::Vec2 p, float lift = 0) const {
+    return {p.x, height_at(p.x, p.y) + lift, p.y};
+  }
   // The steepest rise per metre of any triangle of the grid.
   float steepest_grade() const;
 

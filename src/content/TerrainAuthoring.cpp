@@ -93,7 +93,8 @@ std::shared_ptr<engine::Mesh> GroundMesh(const engine::HeightField& f) {
 }
 
 float Undulation(float x, float z) {
-  return 0.65f + 0.35f * std::sin(x * 0.013f + std::cos(z * 0.009f) * 2.f) * std::cos(z * 0.011f - x * 0.004f);
+  return 0.65f +
+         0.35f * std::sin(x * 0.013f + std::cos(z * 0.009f) * 2.f) * std::cos(z * 0.011f - x * 0.004f);
 }
 
 // The hills round the play area, in the terrain object's frame.
@@ -215,8 +216,8 @@ Object& Piece(World& world, Object& parent, std::string name, Vec3 at, Vec3 scal
   return o;
 }
 
-void AuthorObstacle(World& world, Object& parent, const Obstacle& ob, const MissionTerrain& t, const Paints& p,
-                    int n) {
+void AuthorObstacle(World& world, Object& parent, const Obstacle& ob, const MissionTerrain& t,
+                    const Paints& p, int n) {
   const std::string id = std::to_string(n);
   const Vec3 s = ob.size;
   const Vec3 base{ob.at.x, FootHeight(t, ob.at, {s.x * 0.5f, s.z * 0.5f}, ob.heading), ob.at.y};
@@ -237,7 +238,8 @@ void AuthorObstacle(World& world, Object& parent, const Obstacle& ob, const Miss
     case ObstacleKind::Wreck: {
       // A burnt-out tank: the hull askew, the turret blown off beside it.
       Object& wreck = Solid(world, parent, "Wreck" + id, base, s, ob.heading);
-      Piece(world, wreck, "WreckHull", {0, 0.1f, 0}, {s.x / 3.2f, s.y / 2.f, s.z / 6.6f}, p.wreck, "Wreck_Hull")
+      Piece(world, wreck, "WreckHull", {0, 0.1f, 0}, {s.x / 3.2f, s.y / 2.f, s.z / 6.6f}, p.wreck,
+            "Wreck_Hull")
           .set_local_rotation(Quat::euler(0, 0, 6));
       Piece(world, wreck, "WreckTurret", {s.x * 0.7f, 0.f, s.z * 0.2f}, Vec3::one(), p.wreck, "Wreck_Turret")
           .set_local_rotation(Quat::euler(0, 40, 25));
@@ -317,7 +319,8 @@ void AuthorCastle(World& world, Object& castle, const MissionLayout& layout, con
     if (Object* f = castle.find(flag)) f->set_local_position({back.x, keep_height, back.y});
   if (Object* camera = castle.find("FlagCamera")) {
     const Vec3 keep_top = castle.transform_point({back.x, keep_height + 3, back.y});
-    const Vec3 from = gate_on_x ? Vec3{gate_sign * (half.x + 30), 14, 0} : Vec3{0, 14, gate_sign * (half.y + 30)};
+    const Vec3 from =
+        gate_on_x ? Vec3{gate_sign * (half.x + 30), 14, 0} : Vec3{0, 14, gate_sign * (half.y + 30)};
     camera->set_position(castle.transform_point(from));
     camera->look_at(keep_top);
   }
@@ -325,7 +328,8 @@ void AuthorCastle(World& world, Object& castle, const MissionLayout& layout, con
 
 }  // namespace
 
-void AuthorMissionGround(World& world, Object& level, const MissionLayout& layout, const MissionTerrain& terrain) {
+void AuthorMissionGround(World& world, Object& level, const MissionLayout& layout,
+                         const MissionTerrain& terrain) {
   world.build([&] {
     Object* ground = level.find("Terrain");
     if (!ground) ground = &Make(world, "Terrain", &level);

@@ -89,6 +89,7 @@ TEST_F(InstallTest, InstalledGamePlaysWithoutTheSourceTree) {
   const fs::path share = prefix_ / "share";
   EXPECT_TRUE(fs::is_regular_file(share / "tankgame" / "deployment.json"));
   EXPECT_TRUE(fs::is_regular_file(share / "tankgame" / "HVY Assets" / "HVY_Settings.json"));
+  EXPECT_TRUE(fs::is_regular_file(share / "tankgame" / "missions" / "mission15.json"));
   EXPECT_TRUE(fs::is_regular_file(share / "icons" / "hicolor" / "scalable" / "apps" / "tankgame.svg"));
   const std::string desktop = read_file(share / "applications" / "tankgame.desktop");
   EXPECT_NE(desktop.find("\nExec=tankgame\n"), std::string::npos) << desktop;
@@ -101,14 +102,15 @@ TEST_F(InstallTest, InstalledGamePlaysWithoutTheSourceTree) {
   EXPECT_NE(r.output.find("scene:               \"Levels\""), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("cannot be read"), std::string::npos) << r.output;
 
-  // Without them, the game says where it looked; a setting points elsewhere.
+  // Without them, the game says where it looked; a setting points elsewhere. A mission
+  // cannot be laid out without its layout: the run stops at the first mission file.
   const fs::path moved = root_ / "moved-assets";
   fs::rename(share / "tankgame", moved);
   r = play();
-  for (const char* file :
-       {"deployment.json", "HVY Assets/HVY_Settings.json", "HVY Assets/HVY_Ammunation.json"})
-    EXPECT_NE(r.output.find((share / "tankgame" / file).string() + " cannot be read"), std::string::npos)
-        << r.output;
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find((share / "tankgame" / "missions" / "mission01.json").string() + " cannot be read"),
+            std::string::npos)
+      << r.output;
   r = play("TANKGAME_ASSETS=" + sh_quoted(moved));
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("cannot be read"), std::string::npos) << r.output;

@@ -33,6 +33,13 @@ class AirstrikeTest : public MissionSceneTest {
 
   // The body of target n of the mission's group.
   Object& Enemy(size_t n) const { return *GameManager::Instance()->Enemies[3]->child(n)->child(0); }
+  // The body of the mission's first tank (its parts are a hull and a turret, one over the
+  // other).
+  Object& FirstTank() const {
+    for (Object* root : GameManager::Instance()->Enemies[3]->children())
+      if (root->active_self() && root->child(0)->find("Hull")) return *root->child(0);
+    return *GameManager::Instance()->Enemies[3]->child(0)->child(0);
+  }
   void Aim(Object& body) const {
     MissileAttack::highlighted = true;
     MissileAttack::Enemy_Targets = Ref<Object>(body);
@@ -60,7 +67,7 @@ TEST_F(AirstrikeTest, TheLastAirstrikeDropsAMissileOnTheEnemyUnderTheAimAndDestr
   EXPECT_EQ(gm.airStrikes_text->text, "1");
   EXPECT_EQ(gm.airStrikes_text->color, engine::Color::green());
   const size_t pool = launcher_->allMissiles.size();
-  Object& body = Enemy(0);
+  Object& body = FirstTank();
   Ref<E1health> enemy(body.get<E1health>());
   const int standing = Complete::EnemyCount;
   Aim(body);
@@ -140,7 +147,7 @@ TEST_F(AirstrikeTest, TwoQuickAirstrikesDestroyTwoEnemies) {
 TEST_F(AirstrikeTest, ATargetGoneBeforeTheLaunchIsNotAimedAtAndTheMissileStillComesBack) {
   Start(1);
   const size_t pool = launcher_->allMissiles.size();
-  Object& body = Enemy(0);
+  Object& body = FirstTank();
   Aim(body);
   Press();
   world().destroy(*body.parent());

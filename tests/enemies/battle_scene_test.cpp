@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/MissionTerrain.h"
 #include "enemies/AircraftGunShooting.h"
 #include "enemies/E1health.h"
 #include "enemies/EbulletExplusion.h"
@@ -52,7 +53,13 @@ void ExpectLoaded(const Gun& gun) {
   EXPECT_TRUE(shell.get<EbulletExplusion>()->explosioneffect);
 }
 
-class BattleSceneTest : public MissionSceneTest {};
+class BattleSceneTest : public MissionSceneTest {
+ protected:
+  // A point of a mission's ground, where the tank's base rests.
+  static Vec3 Ground(int mission, float x, float z) {
+    return {x, MissionTerrain::For(mission).height_at(x, z) + 0.3f, z};
+  }
+};
 
 TEST_F(BattleSceneTest, EveryEnemyOfEveryMissionHasALoadedGunAndARangeTheTankCanEnterAndLeave) {
   GameManager& gm = Load(1);
@@ -66,8 +73,10 @@ TEST_F(BattleSceneTest, EveryEnemyOfEveryMissionHasALoadedGunAndARangeTheTankCan
     const Object* start = gm.levelpos[static_cast<size_t>(m - 1)].get();
     const Collider* ground = level->find("Terrain")->get<Collider>();
     ASSERT_NE(ground, nullptr);
-    const Vec3 ground_half = ground->size * 0.5f;
-    const Vec3 ground_centre = level->find("Terrain")->transform_point(ground->center);
+    ASSERT_TRUE(ground->height_field);
+    const Vec3 lo = level->find("Terrain")->position();
+    const Vec3 hi = lo + ground->height_field->extent();
+    const auto on_ground = [&](Vec3 p) { return p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z; };
     for (const Object* root : group->object().children()) {
       SCOPED_TRACE(root->name());
       ASSERT_NE(root->get<engine::Outline>(), nullptr) << "the aim outlines the enemy's root";
@@ -78,12 +87,13 @@ TEST_F(BattleSceneTest, EveryEnemyOfEveryMissionHasALoadedGunAndARangeTheTankCan
       const Collider* range = Range(body);
       ASSERT_NE(range, nullptr);
       EXPECT_EQ(range->shape, engine::ShapeKind::sphere);
-      // The tank starts outside it and the ground reaches past it on every side, so the
-      // tank can drive in and back out.
+      // The tank starts outside it, and the ground reaches past it on the way from the
+      // start, so the tank can drive in and back out.
       EXPECT_GT(engine::distance(start->position(), body.position()), range->radius);
-      EXPECT_LT(body.position().x + range->radius, ground_centre.x + ground_half.x);
-      EXPECT_GT(body.position().x - range->radius, ground_centre.x - ground_half.x);
-      EXPECT_GT(body.position().z - range->radius, ground_centre.z - ground_half.z);
+      EXPECT_TRUE(on_ground(body.position()));
+      Vec3 back = start->position() - body.position();
+      back.y = 0.f;
+      EXPECT_TRUE(on_ground(body.position() + back.normalized() * (range->radius + 10.f)));
       EXPECT_GT(range->radius, 30.f) << "a range worth fighting at";
     }
   }
@@ -159,11 +169,11 @@ TEST_F(BattleSceneTest, AWallShowsWhileTheTankTouchesIt) {
   Object& wall = *gm.levels[4]->find("Terrain/BoundaryNorth");
   const float face = wall.position().z - wall.get<Collider>()->size.z * 0.5f;
   Object& tank = *gm.Hvy_Tank;
-  tank.set_position({wall.position().x, 0.f, face - 3.4f});
+  tank.set_position(Ground(4, wall.position().x, face - 3.4f));
   tank.set_rotation({});
   Frames(5);
   EXPECT_TRUE(wall.get<engine::Renderer>()->enabled());
-  tank.set_position({wall.position().x, 0.f, face - 30.f});
+  tank.set_position(Ground(4, wall.position().x, face - 30.f));
   Frames(5);
   EXPECT_FALSE(wall.get<engine::Renderer>()->enabled());
 }
@@ -173,7 +183,7 @@ TEST_F(BattleSceneTest, TheViewOutlinesTheEnemyAheadAndLetsGoWhenItLooksAtTheGro
   RunUntil(world().time() + gm.loadingTime + 0.5);
   Object& target = *gm.Enemies[3]->child(0);
   Object& tank = *gm.Hvy_Tank;
-  tank.set_position(target.position() + Vec3{0.f, 0.f, -40.f});
+  tank.set_position(Ground(4, target.position().x, target.position().z - 40.f));
   tank.set_rotation({});
   Frames(3);
   EXPECT_TRUE(target.get<engine::Outline>()->enabled());
@@ -198,7 +208,7 @@ TEST_F(BattleSceneTest, AGunshipsShellsComeDownOnTheTankUnderIt) {
   const AircraftGunShooting& plane = *world().find<AircraftGunShooting>();
   Object& tank = *gm.Hvy_Tank;
   const Vec3 below = plane.object().position();
-  tank.set_position({below.x + 20.f, 0.f, below.z - 20.f});
+  tank.set_position(Ground(5, below.x + 20.f, below.z - 20.f));
   tank.set_rotation({});
   const double placed = world().time();
   RunUntil(placed + 3.6);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/MissionTerrain.h"
 #include "enemies/ActivateEnemiesInConveyMode.h"
 #include "enemies/ConveyCompleteLevel.h"
 #include "enemies/ConveyControl.h"
@@ -207,7 +208,8 @@ TEST_F(BattlefieldSceneTest, ThePlayersTankCollectsWhatDropsOnTheBattlefield) {
     GameManager& gm = Start(4);
     PowerGenerator& gen = *world().find_all<PowerGenerator>(true).front();
     // Where an enemy would have died, off to the side of the tank's start.
-    const Vec3 kill = gm.Hvy_Tank->position() + Vec3{40.f, -gm.Hvy_Tank->position().y, 0.f};
+    const Vec3 beside = gm.Hvy_Tank->position() + Vec3{40.f, 0.f, 0.f};
+    const Vec3 kill{beside.x, MissionTerrain::For(4).height_at(beside.x, beside.z), beside.z};
     PowerGenerator::Enemy_Targets.get()->set_position(kill);
     gen.randConParashute = c.by_parachute;
     gen.powerPos(c.kind == PowerGenerator::kRepairKit ? gen.allPower1 : gen.allPower2);
@@ -215,9 +217,10 @@ TEST_F(BattlefieldSceneTest, ThePlayersTankCollectsWhatDropsOnTheBattlefield) {
     if (c.by_parachute) RunUntil(world().time() + 10.0);
     EXPECT_EQ(prefs().get_int(c.key), 0);
     // The tank rolls onto the spot.
-    gm.Hvy_Tank->set_position(kill + Vec3{0.f, 0.f, -8.f});
+    gm.Hvy_Tank->set_position(
+        {kill.x, MissionTerrain::For(4).height_at(kill.x, kill.z - 8.f) + 0.3f, kill.z - 8.f});
     RunUntil(world().time() + 1.0);  // settled on its tracks
-    gm.Hvy_Tank->set_position(kill);
+    gm.Hvy_Tank->set_position(kill + Vec3{0.f, 0.3f, 0.f});
     RunUntil(world().time() + 0.5);
     EXPECT_EQ(prefs().get_int(c.key), 1);
   }

@@ -5,13 +5,17 @@
 // enemy line fire for real.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/BGMusicScript.h"
+#include "content/MissionTerrain.h"
 #include "enemies/ConveyControl.h"
 #include "enemies/EbulletExplusion.h"
+#include "enemies/EnemyShooting.h"
 #include "mission/MissionLists.h"
 #include "mission/mission_fixture.h"
 #include "platform/engine.h"
@@ -273,16 +277,29 @@ TEST_F(PlayerDamageTest, TheEnemyLineFiresAtATankInItsRangeUntilTheFailurePanelS
   GameManager& m = Start(4);
   const Object& first = *m.Enemies[3]->child(0);
   Object& tank = *m.Hvy_Tank;
-  tank.set_position(first.position() + engine::Vec3{0.f, 0.f, -50.f});
+  const float x = first.position().x, z = first.position().z - 50.f;
+  tank.set_position({x, MissionTerrain::For(4).height_at(x, z) + 0.3f, z});
   tank.set_rotation({});
+  // Every gun of the line whose range reaches the tank fires 4 s after it rolled in and
+  // every 7.01 s after that; tank 1 takes 0.168 a hit, so the sixth hit loses.
+  int reach = 0;
+  for (const EnemyShooting* gun : world().find_all<EnemyShooting>())
+    for (const auto& c : gun->object().components())
+      if (auto* range = dynamic_cast<const engine::Collider*>(c.get());
+          range && range->is_trigger && range->shape == engine::ShapeKind::sphere)
+        reach += engine::distance(gun->object().position(), tank.position()) < range->radius ? 1 : 0;
+  ASSERT_GE(reach, 1);
   const double placed = world().time();
-  // Five guns of the line reach it: five shells 4 s after it rolled in, five more 7.01 s
-  // later; tank 1 takes 0.168 a hit.
-  RunUntil(placed + 4.6);
-  EXPECT_EQ(Plays("enemytankfire"), 5);
-  EXPECT_NEAR(Health().fill_amount(), 1.f - 5 * kTank1Armour0, 1e-5f);
-  EXPECT_FALSE(On(m.AllPannels[Panel::Failure]));
-  RunUntil(placed + 11.8);
+  int hits = 0;
+  for (int volley = 0; hits < 6; ++volley) {
+    SCOPED_TRACE("volley " + std::to_string(volley + 1));
+    EXPECT_FALSE(On(m.AllPannels[Panel::Failure]));
+    RunUntil(placed + 4.6 + 7.01 * volley);
+    hits += reach;
+    EXPECT_EQ(Plays("enemytankfire"), reach * (volley + 1));
+    EXPECT_NEAR(Health().fill_amount(), std::max(0.f, 1.f - static_cast<float>(hits) * kTank1Armour0), 1e-5f);
+  }
+  RunUntil(world().time() + 0.5);
   EXPECT_EQ(Health().fill_amount(), 0.f);
   EXPECT_TRUE(On(m.AllPannels[Panel::Failure]));
   EXPECT_EQ(Plays("fail"), 1);

@@ -34,7 +34,8 @@ TEST_F(MissionAdsTest, EverySecondWinOfTheRunPlacesAnAdvertisement) {
 TEST_F(MissionAdsTest, EverySecondFailureOfTheRunPlacesAnAdvertisement) {
   GameManager* gm = &Start(12);
   for (int failure = 1; failure <= 3; ++failure) {
-    RunFor(30);  // the countdown runs out with all nine standing
+    gm->TimeLeft = 5;  // a short countdown, so that it runs out before the enemies arrive
+    RunFor(30);        // the countdown runs out with all nine standing
     ASSERT_TRUE(Active(gm->AllPannels[2])) << failure;
     EXPECT_EQ(AdCalls("cache", "mission_failed"), failure >= 2 ? 1 : 0) << failure;
     EXPECT_EQ(EbulletExplusion::Adfail, failure % 2);

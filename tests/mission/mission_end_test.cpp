@@ -265,6 +265,7 @@ TEST_F(MissionEndTest, CountdownOutcomeByTargetsStanding) {
   for (const Case& c : {Case{8, true, false}, Case{9, false, true}, Case{10, false, false}}) {
     SetUp();
     GameManager& gm = Start(12);
+    gm.TimeLeft = 5;  // a short countdown, before the intro starts it
     HVY_UIDragController::aimpressed = true;
     ASSERT_EQ(Complete::EnemyCount, 9);
     if (c.standing < 9) Kill(gm, 9 - c.standing);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "content/MissionScene.h"
+#include "content/MissionTerrain.h"
 #include "content/TankAuthoring.h"
 #include "mission/GameManager.h"
 #include "platform/math.h"
@@ -428,7 +429,7 @@ TEST(TankInMission, AuthoredTankSettlesOnTheTerrainAndDrives) {
   EXPECT_EQ(drive->allWheelColliders.size(), 16u);  // authoring twice fits the wheels once
   EXPECT_EQ(drive->leftTrackMesh.get(), tank.find("TrackLeft")->get<engine::Renderer>());
   for (int i = 0; i < 180; ++i) world->step(kFrame);
-  const float ground = gm->levels[4]->find("Terrain")->position().y;
+  const float ground = MissionTerrain::For(4).height_at(tank.position().x, tank.position().z);
   EXPECT_NEAR(tank.position().y, ground, 0.2f);
   for (const auto& w : drive->allWheelColliders) EXPECT_TRUE(w->isGrounded());
 
