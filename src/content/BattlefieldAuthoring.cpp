@@ -230,8 +230,8 @@ void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, co
 
 void AuthorChaser(World& world, Object& root) {
   if (root.get<navmeshagent>()) return;
-  // A body of its own, so that the mesh is not cut round the tank that drives on it.
-  if (!root.get<engine::RigidBody>()) root.add<engine::RigidBody>().is_kinematic = true;
+  // No body: the agent carries its colliders along, and the mesh leaves them out. A body
+  // would sweep the range's sphere over the ground's triangles at every physics step.
   auto& agent = root.add<engine::NavMeshAgent>();
   agent.speed = kChaseSpeed;
   agent.acceleration = 8.f;

@@ -98,6 +98,8 @@ dump
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, IdleMission, ::testing::Range(1, kMissionCount + 1),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Mission" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Mission" + std::to_string(p.param);
+                         });
 
 }  // namespace

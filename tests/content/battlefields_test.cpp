@@ -141,7 +141,8 @@ TEST_P(BattlefieldTest, TheSceneHasWhatItsMissionNeeds) {
     if (zone->colliderTag == "Player") ExpectReachable(start_on_mesh, zone->object(), zone->object().path());
   std::vector<ActivateEnemiesInConveyMode*> ambushes;
   level.get_all_in_children<ActivateEnemiesInConveyMode>(ambushes, true);
-  for (const auto* ambush : ambushes) ExpectReachable(start_on_mesh, ambush->object(), ambush->object().path());
+  for (const auto* ambush : ambushes)
+    ExpectReachable(start_on_mesh, ambush->object(), ambush->object().path());
   std::vector<ConveyCompleteLevel*> destinations;
   level.get_all_in_children<ConveyCompleteLevel>(destinations, true);
   for (const auto* d : destinations) ExpectReachable(start_on_mesh, d->object(), d->object().path());
@@ -162,6 +163,8 @@ TEST_P(BattlefieldTest, TheSceneHasWhatItsMissionNeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, BattlefieldTest, ::testing::Range(1, kMissionCount + 1),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Mission" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Mission" + std::to_string(p.param);
+                         });
 
 }  // namespace

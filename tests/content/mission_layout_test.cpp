@@ -44,7 +44,10 @@ class MissionLayoutTest : public ::testing::Test {
   fs::path WriteWith(const std::string& from, const std::string& to) {
     std::string text = kValid;
     const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the fixture has no " << from;
+      return Write(text);
+    }
     return Write(text.replace(at, from.size(), to));
   }
 
@@ -76,7 +79,7 @@ TEST_F(MissionLayoutTest, ABrokenFileNamesItselfAndTheField) {
       {R"({"kind": "gun", "at": [0, 60]})", R"({"kind": "gun", "at": [0, 60], "chase": true})",
        "enemies[1].chase: a gun position cannot chase"},
       {R"("wakes": [2])", R"("wakes": [3])", "zones[0].wakes[0]: target 3 is not in the enemy list (1 to 2)"},
-      {R"("radius": 60)", R"("radius": -1)", "terrain.features[0].radius: must be above 0"},
+      {R"("radius": 80)", R"("radius": -1)", "terrain.features[0].radius: must be above 0"},
       {R"("cell": 4)", R"("cell": "four")", "terrain.cell: is not a number"},
       {R"("caption": "Enemy ahead!")", "", "zones[0].caption: missing (a text is needed)"},
       {R"("enemies": [{"kind": "tank", "at": [50, 50], "chase": true}, {"kind": "gun", "at": [0, 60]}])",

@@ -106,6 +106,29 @@ TEST_F(Field, AgentDrivesAroundTheWallToItsDestinationAndBack) {
   EXPECT_FALSE(crossed_wall);
 }
 
+// An agent's own solid parts, without a body, go where it goes: the mesh is not cut
+// round the spot it starts on, and it drives off from there.
+TEST_F(Field, AnAgentsOwnCollidersLeaveTheMeshWhole) {
+  world->load_scene_now("Field");
+  NavMeshAgent* a = nullptr;
+  world->build([&] {
+    a = &agent({0, 0, -15});
+    Object& hull = world->create("Hull", &a->object());
+    hull.set_local_position({0, 1, 0});
+    hull.add<Collider>().set_box({3, 2, 5});
+    Object& rock = world->create("Rock");
+    rock.set_position({0, 1, 15});
+    rock.add<Collider>().set_box({3, 2, 5});
+  });
+  nav().build();
+  Vec3 on;
+  EXPECT_TRUE(nav().sample_position({0, 0, -15}, 0.5f, on)) << "under the agent";
+  EXPECT_FALSE(nav().sample_position({0, 0, 15}, 0.5f, on)) << "under a rock";
+  frames(60, [&] { a->set_destination({20, 0, -15}); });
+  EXPECT_TRUE(a->is_on_navmesh());
+  EXPECT_GT(a->object().position().x, 5.f);
+}
+
 TEST_F(Field, AgentFacesWhereItDrivesAndKeepsItsStoppingDistance) {
   world->load_scene_now("Field");
   NavMeshAgent* a = nullptr;

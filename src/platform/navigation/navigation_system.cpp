@@ -210,6 +210,7 @@ NavGeometry NavigationSystem::static_geometry(const World& world) {
   NavGeometry g;
   for (const Collider* c : world.find_all<Collider>()) {
     if (!c->running() || c->is_trigger || c->attached_rigid_body()) continue;
+    if (c->object().get_in_parent<NavMeshAgent>()) continue;
     add_collider(g, *c);
   }
   return g;

@@ -38,8 +38,9 @@ class NavigationSystem : public System {
 
   NavMeshSettings& settings() { return settings_; }
 
-  // Builds from every running, static, solid collider of the scene. False when there
-  // is nothing to walk on.
+  // Builds from every running, static, solid collider of the scene, except those of an
+  // object that an agent drives (they go where it goes, not where the mesh is). False
+  // when there is nothing to walk on.
   bool build();
   bool build(const NavGeometry& geometry);
   bool has_mesh() const;
