@@ -269,6 +269,17 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
     m.castle = CastleSpec{area(c, bounds), c.field("wall").positive(), c.field("gate").positive()};
   }
   if (r.has("countdown")) m.countdown = r.field("countdown").positive();
+  if (r.has("intro")) {
+    const Reader i = r.field("intro");
+    IntroSpec intro;
+    intro.camera = point_inside(i.field("camera"), bounds);
+    intro.camera_height = i.field("camera_height").positive();
+    intro.looks_at = point_inside(i.field("looks_at"), bounds);
+    for (const Reader& p : i.field("pieces").list())
+      intro.pieces.push_back(
+          {p.field("name").text(), point_inside(p.field("at"), bounds), p.field("height").number_or(0.f)});
+    m.intro = std::move(intro);
+  }
 
   bool defenders = false;
   for (const EnemyPlacement& e : m.enemies) defenders = defenders || e.role == EnemyRole::Defender;

@@ -116,6 +116,20 @@ struct CastleSpec {
   float gate = 14;  // the gap in the wall that faces the player's start
 };
 
+// An opening shown from a camera of its own: where the camera stands and looks, and
+// where each of the intro's pieces (named as the scene names them) appears.
+struct IntroPiece {
+  std::string name;
+  engine::Vec2 at;
+  float height = 0;  // above the ground: fliers fly
+};
+struct IntroSpec {
+  engine::Vec2 camera;
+  float camera_height = 30;
+  engine::Vec2 looks_at;
+  std::vector<IntroPiece> pieces;
+};
+
 struct MissionLayout {
   int mission = 0;
   std::string name;
@@ -131,6 +145,7 @@ struct MissionLayout {
   std::optional<Area> base;             // rolling in starts the reinforcement clock
   std::optional<CastleSpec> castle;
   std::optional<float> countdown;  // the countdown's starting value
+  std::optional<IntroSpec> intro;
 };
 
 inline constexpr int kMissionCount = 15;

@@ -5,6 +5,7 @@
 #include "content/EnemyAuthoring.h"
 #include "content/GunAuthoring.h"
 #include "content/HudLayout.h"
+#include "content/IntroAuthoring.h"
 #include "content/LooksAuthoring.h"
 #include "content/MissionLayout.h"
 #include "content/MissionTerrain.h"
@@ -567,6 +568,7 @@ void BuildLevelsScene(World& world) {
     AuthorBattlefields(world, gm);
     AuthorTutorial(world, gm);
     AuthorScenery(world, gm);
+    AuthorIntros(world);
     AuthorTank(world, gm);
     AuthorGun(world, gm);
     AuthorControls(world, gm);

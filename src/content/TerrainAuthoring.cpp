@@ -8,6 +8,8 @@
 
 #include "content/MissionLayout.h"
 #include "content/MissionTerrain.h"
+#include "mission/MissionLists.h"
+#include "mission/MissionRows.h"
 #include "platform/object.h"
 #include "platform/physics/physics.h"
 #include "platform/render.h"
@@ -51,8 +53,22 @@ std::shared_ptr<engine::Material> Paint(const char* name, Color c, Color accent 
   return m;
 }
 
-Paints MakePaints() {
-  return {Paint("Terrain", Color::white()),
+// The ground's tint by scenery mode: greener in the day, paler in the fog, sandier in
+// the desert.
+Color GroundTint(int mission) {
+  const MissionRow* row = FindMissionRow(mission);
+  switch (row && row->mode ? *row->mode : Environment::Day) {
+    case Environment::Fog:
+      return {0.9f, 0.93f, 0.9f, 1};
+    case Environment::Desert:
+      return {1.25f, 1.08f, 0.78f, 1};
+    default:
+      return Color::white();
+  }
+}
+
+Paints MakePaints(int mission) {
+  return {Paint("Terrain", GroundTint(mission)),
           Paint("Building", {0.72f, 0.66f, 0.55f, 1}),
           Paint("Roof", {0.48f, 0.26f, 0.20f, 1}),
           Paint("Rock", {0.45f, 0.43f, 0.40f, 1}),
@@ -334,7 +350,7 @@ void AuthorMissionGround(World& world, Object& level, const MissionLayout& layou
     Object* ground = level.find("Terrain");
     if (!ground) ground = &Make(world, "Terrain", &level);
     if (ground->get<engine::Collider>()) return;  // laid already
-    const Paints paints = MakePaints();
+    const Paints paints = MakePaints(layout.mission);
     ground->set_tag("OB");
     ground->set_position(terrain.corner());
     ground->add<engine::Collider>().set_height_field(terrain.field());
