@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "content/MissionScene.h"
+#include "enemies/navmeshagent.h"
+#include "mission/GameManager.h"
 #include "platform/prefs.h"
+#include "platform/widgets.h"
 #include "platform/world.h"
 #include "profile/ProfileStore.h"
 
@@ -31,17 +34,45 @@ void BM_MissionFrame(benchmark::State& state) {
   for (auto _ : state) world->step(kFrame);
   state.SetLabel("mission " + std::to_string(mission));
 }
-BENCHMARK(BM_MissionFrame)->Arg(4)->Arg(10)->Arg(12)->Unit(benchmark::kMicrosecond);
+// Mission 15 is the busiest: twelve targets, every gun alerted from the start, three
+// chasers on their way and two gunships; mission 9 runs its convoy and chasers.
+BENCHMARK(BM_MissionFrame)->Arg(4)->Arg(9)->Arg(10)->Arg(12)->Arg(15)->Unit(benchmark::kMicrosecond);
 
-// A full load of the scene: the old one torn down, the new one authored, woken and started.
+// Mission 15 in the thick of it: every gun alerted, the chasers arrived and firing, the
+// gunships overhead. The tank's health is topped up by hand between frames, so that the
+// fight goes on for as long as the benchmark runs.
+void BM_BusiestMissionFrame(benchmark::State& state) {
+  auto world = MissionWorld(15, 0);
+  world->load_scene_now("Levels");
+  GameManager* gm = GameManager::Instance();
+  const auto keep_fighting = [&] {
+    if (engine::Image* health = gm->Player_health.get()) health->set_fill_amount(1.f);
+    if (engine::Image* health = gm->Player_healthMain.get()) health->set_fill_amount(1.f);
+  };
+  for (int i = 0; i < 60 * 30; ++i) {
+    keep_fighting();
+    world->step(kFrame);
+  }
+  for (auto _ : state) {
+    keep_fighting();
+    world->step(kFrame);
+  }
+  state.SetLabel(std::to_string(world->find_all<navmeshagent>().size()) + " chasers");
+}
+BENCHMARK(BM_BusiestMissionFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A full load of the scene: the old one torn down, the new one authored, woken and started,
+// with the navigation mesh of the mission's ground. Mission 9's ground is the largest.
 void BM_MissionSceneLoad(benchmark::State& state) {
-  auto world = MissionWorld(5, 5);
+  const int mission = static_cast<int>(state.range(0));
+  auto world = MissionWorld(mission, 5);
   world->load_scene_now("Levels");
   for (auto _ : state) {
     world->load_scene_now("Levels");
     world->step(kFrame);  // the end of frame reclaims what the load destroyed
   }
+  state.SetLabel("mission " + std::to_string(mission));
 }
-BENCHMARK(BM_MissionSceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionSceneLoad)->Arg(5)->Arg(9)->Arg(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,7 +59,11 @@ constexpr float kTruckWheelX = 1.55f, kTruckWheelY = 0.5f;
 constexpr std::array<float, kTruckWheels> kTruckWheelZ = {-2.4f, 0.f, 2.4f};
 constexpr Vec3 kTruckTouch{5.f, 4.f, 9.f};  // the player's tank halts the column in here
 constexpr float kEscortRadius = 80.f;
-constexpr Vec3 kDestination{40.f, 20.f, 40.f};
+// The destination: over the road's end, clear of the ground under it (a volume in the
+// ground would be tested against its triangles at every physics step), and reached by a
+// truck's body, which rides 0.6 over the road.
+constexpr Vec3 kDestination{16.f, 10.f, 16.f};
+constexpr float kDestinationLift = 1.5f;
 
 Object& Make(World& world, std::string name, Object* parent, bool active = true) {
   Object& o = world.create(std::move(name), parent);
@@ -133,7 +137,6 @@ Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>
               const std::shared_ptr<engine::Material>& rubber) {
   Object& truck = Make(world, "ConvoyTruck" + std::to_string(n + 1), &convoy);
   truck.set_tag("convey");
-  truck.add<engine::RigidBody>().is_kinematic = true;
   truck.add<engine::Collider>().set_box(kTruckBody, {0.f, kTruckBody.y * 0.5f + kTruckClearance, 0.f});
   truck.add<engine::Collider>().set_box(kTruckTouch, {0.f, kTruckTouch.y * 0.5f, 0.f}).set_trigger();
   truck.add<engine::Renderer>().set_material(paint);
@@ -193,15 +196,16 @@ void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, co
   }
   for (WayPoints* d : drivers) d->Convey = column;
 
-  // The lead truck carries the convoy's engine sound and the escort range, which rides
-  // with it on a body of its own (so that entering the range is not touching the truck).
+  // The lead truck carries the convoy's engine sound and the escort range. The trucks have
+  // no bodies: they are placed along the route, the player's tank meets their colliders,
+  // and the range's events stay the range's own (entering it is not touching the truck).
+  // A body would also sweep the range's sphere over the ground at every physics step.
   Object& lead = *column.front();
   auto& engine_sound = lead.add<engine::AudioSource>();
   engine_sound.clip = engine::make_clip("convoy_engine", 4.0);
   engine_sound.loop = true;
   engine_sound.set_spatial_blend(1.f);
   Object& escort = Make(world, "EscortRange", &lead);
-  escort.add<engine::RigidBody>().is_kinematic = true;
   escort.add<engine::Collider>().set_sphere(kEscortRadius).set_trigger();
   auto& alarm = escort.add<engine::AudioSource>();
   alarm.clip = engine::make_clip("convoy_warning", 1.0);
@@ -213,7 +217,11 @@ void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, co
 
   Object& destination = Make(world, "ConvoyDestination", &convoy);
   destination.set_position(points.back());
-  destination.add<engine::Collider>().set_box(kDestination, {0.f, kDestination.y * 0.5f, 0.f}).set_trigger();
+  // The zone holds still; its body is what lets the bodiless trucks be seen arriving.
+  destination.add<engine::RigidBody>().is_kinematic = true;
+  destination.add<engine::Collider>()
+      .set_box(kDestination, {0.f, kDestinationLift + kDestination.y * 0.5f, 0.f})
+      .set_trigger();
   destination.add<ConveyCompleteLevel>();
 
   for (size_t n = 0; n < spec.ambushes.size(); ++n) {

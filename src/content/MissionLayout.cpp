@@ -1,7 +1,9 @@
 #include "content/MissionLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -207,6 +209,57 @@ void enemies(const Reader& r, MissionLayout& m, const Bounds& b) {
   }
 }
 
+float distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 ab = b - a, ap = p - a;
+  const float len2 = ab.x * ab.x + ab.y * ab.y;
+  const float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.f, 1.f) : 0.f;
+  return (p - (a + ab * t)).length();
+}
+
+bool inside(const Area& a, Vec2 p, float margin) {
+  return std::abs(p.x - a.at.x) < a.size.x * 0.5f + margin &&
+         std::abs(p.y - a.at.y) < a.size.y * 0.5f + margin;
+}
+
+// Room a tree leaves round what the battle needs.
+constexpr float kClearOfStart = 24, kClearOfEnemy = 14, kClearOfObstacle = 6, kClearOfRoad = 12;
+constexpr float kClearOfZone = 4;
+
+bool clear_for_tree(const MissionLayout& m, Vec2 p) {
+  if ((p - m.start).length() < kClearOfStart) return false;
+  for (const EnemyPlacement& e : m.enemies)
+    if ((p - e.at).length() < kClearOfEnemy) return false;
+  for (const Obstacle& o : m.obstacles)
+    if ((p - o.at).length() < std::max(o.size.x, o.size.z) * 0.5f + kClearOfObstacle) return false;
+  if (m.convoy)
+    for (size_t i = 0; i + 1 < m.convoy->route.size(); ++i)
+      if (distance_to_segment(p, m.convoy->route[i], m.convoy->route[i + 1]) < kClearOfRoad) return false;
+  if (m.castle && inside(m.castle->area, p, 10)) return false;
+  if (m.completion_zone && inside(*m.completion_zone, p, kClearOfZone)) return false;
+  return true;
+}
+
+// Trees of a stand at places the seed picks, in the same order every time.
+void grow(MissionLayout& m, const Woods& w, size_t stand) {
+  uint32_t state = m.terrain.seed * 2654435761u + static_cast<uint32_t>(stand) * 40503u + 1u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state & 0xffffffu) / static_cast<float>(0x1000000);
+  };
+  const Bounds b{m.terrain.corner, m.terrain.corner + m.terrain.size};
+  int grown = 0;
+  for (int tries = 0; grown < w.trees && tries < w.trees * 12; ++tries) {
+    const float a = next() * 6.2831853f, r = std::sqrt(next()) * w.radius;
+    const Vec2 p{w.at.x + std::cos(a) * r, w.at.y + std::sin(a) * r};
+    const float height = 7 + next() * 5, spread = 4 + next() * 3;
+    if (!b.inside(p, kEdgeClearance) || !clear_for_tree(m, p)) continue;
+    m.obstacles.push_back({ObstacleKind::Tree, p, {spread, height, spread}, 0});
+    ++grown;
+  }
+}
+
 }  // namespace
 
 MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) {
@@ -279,6 +332,16 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
       intro.pieces.push_back(
           {p.field("name").text(), point_inside(p.field("at"), bounds), p.field("height").number_or(0.f)});
     m.intro = std::move(intro);
+  }
+
+  // Last, so that the trees keep clear of everything above.
+  const auto woods = r.field("woods").optional_list();
+  for (size_t n = 0; n < woods.size(); ++n) {
+    const Reader& w = woods[n];
+    const Woods stand{point_inside(w.field("at"), bounds), w.field("radius").positive(),
+                      w.field("trees").whole()};
+    if (stand.trees < 1) w.field("trees").fail("a wood has at least one tree");
+    grow(m, stand, n);
   }
 
   bool defenders = false;

@@ -104,6 +104,14 @@ struct Obstacle {
   float heading = 0;
 };
 
+// A stand of trees, scattered by the terrain's seed over a disc; none grows where
+// something stands or drives (the start, enemies, obstacles, zones, the convoy's road).
+struct Woods {
+  engine::Vec2 at;
+  float radius = 30;
+  int trees = 8;
+};
+
 struct GunshipSpec {
   engine::Vec2 at;
   float altitude = 30;  // above the ground under it
@@ -139,7 +147,7 @@ struct MissionLayout {
   std::vector<EnemyPlacement> enemies;  // the targets, in the enemy group's order
   std::vector<WakeZone> zones;
   std::optional<ConvoySpec> convoy;
-  std::vector<Obstacle> obstacles;
+  std::vector<Obstacle> obstacles;  // the woods' trees included, after the authored ones
   std::vector<GunshipSpec> gunships;
   std::optional<Area> completion_zone;  // appears when two targets are left; reaching it wins
   std::optional<Area> base;             // rolling in starts the reinforcement clock

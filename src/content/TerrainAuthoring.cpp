@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -354,11 +355,18 @@ void AuthorMissionGround(World& world, Object& level, const MissionLayout& layou
     ground->set_tag("OB");
     ground->set_position(terrain.corner());
     ground->add<engine::Collider>().set_height_field(terrain.field());
+    // The meshes are made once for the run and shared by every load of the scene: the
+    // same ground, drawn from the same buffers.
+    static std::map<const MissionTerrain*,
+                    std::pair<std::shared_ptr<engine::Mesh>, std::shared_ptr<engine::Mesh>>>
+        meshes;
+    auto& made = meshes[&terrain];
+    if (!made.first) made = {GroundMesh(*terrain.field()), HillsMesh(terrain)};
     Show(*ground, paints.ground);
-    ground->add<engine::MeshFilter>().mesh = GroundMesh(*terrain.field());
+    ground->add<engine::MeshFilter>().mesh = made.first;
     Object& hills = Make(world, "Hills", ground);
     Show(hills, paints.ground);
-    hills.add<engine::MeshFilter>().mesh = HillsMesh(terrain);
+    hills.add<engine::MeshFilter>().mesh = made.second;
     BoundaryWalls(world, *ground, terrain);
 
     Object& obstacles = Make(world, "Obstacles", &level);

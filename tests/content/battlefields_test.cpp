@@ -11,6 +11,8 @@
 #include "content/MissionLayout.h"
 #include "enemies/ActivateEnemiesInConveyMode.h"
 #include "enemies/ConveyCompleteLevel.h"
+#include "enemies/ConveyControl.h"
+#include "enemies/EnemyShooting.h"
 #include "enemies/LevelStarter.h"
 #include "enemies/WayPoints.h"
 #include "mission/Complete.h"
@@ -39,15 +41,15 @@ bool Within(const Object& o, const Object& root) {
   return false;
 }
 
+// The height of the level's terrain collider under a point.
+float Ground(const Object& level, float x, float z) {
+  const Object& terrain = *level.find("Terrain");
+  const auto& field = *terrain.get<engine::Collider>()->height_field;
+  return terrain.position().y + field.height_at(x - terrain.position().x, z - terrain.position().z);
+}
+
 class BattlefieldTest : public MissionSceneTest, public ::testing::WithParamInterface<int> {
  protected:
-  // The height of the level's terrain collider under a point.
-  float Ground(const Object& level, float x, float z) {
-    const Object& terrain = *level.find("Terrain");
-    const auto& field = *terrain.get<engine::Collider>()->height_field;
-    return terrain.position().y + field.height_at(x - terrain.position().x, z - terrain.position().z);
-  }
-
   // Where a path over the navigation mesh from `from` towards `to` ends.
   std::optional<Vec3> PathEnd(Vec3 from, Vec3 to) {
     std::vector<Vec3> corners;
@@ -159,6 +161,34 @@ TEST_P(BattlefieldTest, TheSceneHasWhatItsMissionNeeds) {
           << point->path();
     const Vec3 truck = driver->object().position();
     EXPECT_NEAR(truck.y, Ground(level, truck.x, truck.z), 0.5f) << driver->object().path();
+  }
+}
+
+// Escorted all the way, the convoy drives its road to the destination and the first truck
+// in wins. The tank rides beside the lead truck, put there by hand, and the enemies that
+// the ambushes wake hold their fire, so that only the route and its ending are on trial.
+TEST_F(MissionSceneTest, EachConvoyReachesItsDestinationAndWins) {
+  for (int m : {6, 9}) {
+    SCOPED_TRACE("mission " + std::to_string(m));
+    SetUp();
+    GameManager& gm = Load(m);
+    RunUntil(gm.loadingTime + 0.5);
+    ConveyControl* escort = ConveyControl::Instance();
+    ASSERT_NE(escort, nullptr);
+    Object& lead = *escort->leadVehicle;
+    Object& tank = *gm.Hvy_Tank;
+    const double give_up = world().time() + 300;
+    while (gm.vicCam && world().time() < give_up) {
+      for (EnemyShooting* gun : world().find_all<EnemyShooting>()) gun->Unload();
+      const Vec3 side = lead.transform_point({-14.f, 0.f, 0.f});
+      const Object& level = *gm.levels[static_cast<size_t>(m)];
+      tank.set_position({side.x, Ground(level, side.x, side.z) + 0.3f, side.z});
+      tank.set_rotation(lead.rotation());
+      Frames(1);
+    }
+    EXPECT_FALSE(gm.vicCam) << "won";
+    EXPECT_EQ(prefs().get_int("LockOpened"), m + 1);
+    EXPECT_FALSE(Active(escort->WarningTxt)) << "never out of range";
   }
 }
 
