@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "mission/MissionLists.h"
 #include "platform/config.h"
 
 namespace {
@@ -122,6 +123,27 @@ constexpr std::array<std::pair<const char*, EnemyRole>, 3> kRoles = {{
     {"defender", EnemyRole::Defender},
     {"wave", EnemyRole::Wave},
 }};
+constexpr std::array<std::pair<const char*, int>, WayArrow::Count> kArrows = {{
+    {"FinishNear", WayArrow::FinishNear},
+    {"FinishFar", WayArrow::FinishFar},
+    {"FiringPointNear", WayArrow::FiringPointNear},
+    {"FiringPointFar", WayArrow::FiringPointFar},
+}};
+constexpr std::array<std::pair<const char*, int>, SmokeMarker::Count> kMarkers = {{
+    {"Finish", SmokeMarker::Finish},
+    {"FiringPoint", SmokeMarker::FiringPoint},
+    {"LastTarget", SmokeMarker::LastTarget},
+    {"Outpost", SmokeMarker::Outpost},
+}};
+constexpr std::array<std::pair<const char*, int>, PracticeTarget::Count> kPractice = {{
+    {"FirstShot", PracticeTarget::FirstShot},
+    {"LastShot", PracticeTarget::LastShot},
+    {"Outpost", PracticeTarget::Outpost},
+}};
+constexpr std::array<std::pair<const char*, Prop::Kind>, 2> kPropKinds = {{
+    {"radar", Prop::Kind::Radar},
+    {"depot", Prop::Kind::Depot},
+}};
 constexpr std::array<std::pair<const char*, ObstacleKind>, 5> kObstacleKinds = {{
     {"building", ObstacleKind::Building},
     {"rock", ObstacleKind::Rock},
@@ -201,6 +223,7 @@ void enemies(const Reader& r, MissionLayout& m, const Bounds& b) {
     p.chase = e.field("chase").flag_or(false);
     if (p.chase && p.kind == EnemyKind::Gun) e.field("chase").fail("a gun position cannot chase");
     p.role = e.has("role") ? e.field("role").choice(kRoles) : EnemyRole::Line;
+    if (e.has("practice")) p.practice = e.field("practice").choice(kPractice);
     // The group's waiting targets are called by their place at its end.
     if (p.role == EnemyRole::Line && waiting_seen)
       e.field("role").fail("defenders and waves come after every target of the line");
@@ -236,6 +259,16 @@ bool clear_for_tree(const MissionLayout& m, Vec2 p) {
       if (distance_to_segment(p, m.convoy->route[i], m.convoy->route[i + 1]) < kClearOfRoad) return false;
   if (m.castle && inside(m.castle->area, p, 10)) return false;
   if (m.completion_zone && inside(*m.completion_zone, p, kClearOfZone)) return false;
+  if (m.lesson) {
+    for (const auto* spots : {&m.lesson->arrows, &m.lesson->markers})
+      for (const LessonSpot& s : *spots)
+        if ((p - s.at).length() < kClearOfEnemy) return false;
+    if (m.lesson->finish && (p - *m.lesson->finish).length() < kClearOfEnemy) return false;
+  }
+  for (const Prop& prop : m.props)
+    if ((p - prop.at).length() < kClearOfEnemy ||
+        (prop.kind == Prop::Kind::Depot && (p - prop.crane).length() < kClearOfEnemy))
+      return false;
   return true;
 }
 
@@ -332,6 +365,31 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
       intro.pieces.push_back(
           {p.field("name").text(), point_inside(p.field("at"), bounds), p.field("height").number_or(0.f)});
     m.intro = std::move(intro);
+  }
+
+  if (r.has("lesson")) {
+    const Reader l = r.field("lesson");
+    LessonSpec lesson;
+    for (const Reader& a : l.field("arrows").optional_list())
+      lesson.arrows.push_back({a.field("arrow").choice(kArrows), point_inside(a.field("at"), bounds),
+                               a.field("heading").number()});
+    for (const Reader& k : l.field("markers").optional_list())
+      lesson.markers.push_back({k.field("marker").choice(kMarkers), point_inside(k.field("at"), bounds), 0});
+    if (l.has("finish")) lesson.finish = point_inside(l.field("finish"), bounds);
+    m.lesson = std::move(lesson);
+  }
+
+  for (const Reader& p : r.field("props").optional_list()) {
+    Prop prop;
+    prop.kind = p.field("kind").choice(kPropKinds);
+    prop.at = point_inside(p.field("at"), bounds);
+    prop.heading = p.field("heading").number_or(0.f);
+    if (prop.kind == Prop::Kind::Radar) prop.turn = p.field("turn").number();
+    if (prop.kind == Prop::Kind::Depot) {
+      prop.crane = point_inside(p.field("crane"), bounds);
+      prop.looks_at = point_inside(p.field("looks_at"), bounds);
+    }
+    m.props.push_back(prop);
   }
 
   // Last, so that the trees keep clear of everything above.

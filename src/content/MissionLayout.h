@@ -64,6 +64,7 @@ struct EnemyPlacement {
   std::optional<float> heading;  // none: facing the player's start
   bool chase = false;            // drives to the player's tank while the alert is up
   EnemyRole role = EnemyRole::Line;
+  std::optional<int> practice;  // a PracticeTarget position: hidden until its zone reveals it
 };
 
 struct Area {
@@ -138,6 +139,33 @@ struct IntroSpec {
   std::vector<IntroPiece> pieces;
 };
 
+// The tutorial's marks on the ground of missions 1 to 3: the arrows that point the way
+// and the smoke markers (by their named positions, WayArrow and SmokeMarker), and
+// mission 1's finish.
+struct LessonSpot {
+  int position = 0;
+  engine::Vec2 at;
+  float heading = 0;  // arrows: where they point
+};
+struct LessonSpec {
+  std::vector<LessonSpot> arrows;
+  std::vector<LessonSpot> markers;
+  std::optional<engine::Vec2> finish;  // the zone that wins the mission ("check1")
+};
+
+// Scenery that moves: a radar mast whose dish turns `turn` degrees a frame, or a depot's
+// chain between two rollers, turned to `heading`, with a crane at `crane` whose magnet
+// looks at `looks_at`.
+struct Prop {
+  enum class Kind { Radar, Depot };
+  Kind kind = Kind::Radar;
+  engine::Vec2 at;
+  float heading = 0;
+  float turn = 1;
+  engine::Vec2 crane;
+  engine::Vec2 looks_at;
+};
+
 struct MissionLayout {
   int mission = 0;
   std::string name;
@@ -154,6 +182,8 @@ struct MissionLayout {
   std::optional<CastleSpec> castle;
   std::optional<float> countdown;  // the countdown's starting value
   std::optional<IntroSpec> intro;
+  std::optional<LessonSpec> lesson;
+  std::vector<Prop> props;
 };
 
 inline constexpr int kMissionCount = 15;

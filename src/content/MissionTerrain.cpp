@@ -196,6 +196,14 @@ MissionTerrain::MissionTerrain(const MissionLayout& layout) {
     pad(g, o.at, std::hypot(o.size.x, o.size.z) * 0.5f + kObstacleMargin);
   for (const EnemyPlacement& e : layout.enemies) pad(g, e.at, kEnemyPad);
   if (layout.completion_zone) pad(g, layout.completion_zone->at, kEnemyPad);
+  if (layout.lesson) {
+    for (const LessonSpot& s : layout.lesson->markers) pad(g, s.at, kEnemyPad);
+    if (layout.lesson->finish) pad(g, *layout.lesson->finish, kEnemyPad);
+  }
+  for (const Prop& p : layout.props) {
+    pad(g, p.at, kEnemyPad);
+    if (p.kind == Prop::Kind::Depot) pad(g, p.crane, kObstacleMargin * 2);
+  }
   pad(g, layout.start, kStartPad);
   if (layout.convoy) {
     std::vector<Vec2> road = layout.convoy->route;

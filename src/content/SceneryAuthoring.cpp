@@ -1,5 +1,8 @@
 #include "content/SceneryAuthoring.h"
 
+#include "content/MissionLayout.h"
+#include "content/MissionTerrain.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -23,29 +26,11 @@ using engine::Object;
 using engine::Vec3;
 using engine::World;
 
-// A radar mast whose dish sweeps round: it winds up over its first seconds, then turns
-// `degrees_per_frame` every frame.
-struct RadarMast {
-  int mission;
-  Vec3 at;  // in the mission's level
-  float degrees_per_frame;
-};
-constexpr std::array<RadarMast, 3> kRadarMasts = {{
-    {3, {446.f, 0.f, -132.f}, 1.5f},
-    {11, {70.f, 0.f, 112.f}, 1.2f},
-    {13, {70.f, 0.f, 112.f}, 1.2f},
-}};
-constexpr double kRadarWindUp = 3.0;  // seconds
-
-// Mission 8's depot: a chain running between two rollers, and a crane whose magnet looks
-// down the enemy line.
-constexpr int kChainMission = 8;
-constexpr Vec3 kChainAt{40.f, 0.f, 118.f};
-constexpr float kChainHeading = 90.f;
+// Where the masts and the depot stand is the mission's layout (its props).
+constexpr double kRadarWindUp = 3.0;          // seconds: the dish winds up to its turn
 constexpr Vec3 kChainScale{2.6f, 0.6f, 3.f};  // the tread's model is 0.7 x 1 x 6.8 metres
 constexpr float kRollerX = 10.f;
-constexpr Vec3 kMagnetAt{40.f, 7.f, 110.f};
-constexpr Vec3 kMagnetLooksAt{12.f, 1.2f, 80.f};
+constexpr float kMagnetHeight = 7.f;
 
 constexpr Color kSteel{0.42f, 0.44f, 0.42f, 1};
 constexpr Color kDarkSteel{0.22f, 0.23f, 0.22f, 1};
@@ -76,24 +61,24 @@ Object& Shape(World& world, const std::string& name, Object& parent, const char*
   return o;
 }
 
-void AuthorRadar(World& world, Object& level, const RadarMast& mast) {
+void AuthorRadar(World& world, Object& level, const Prop& mast, const MissionTerrain& ground) {
   Object& radar = Make(world, "RadarMast", &level);
-  radar.set_position(mast.at);
+  radar.set_position(ground.on_ground(mast.at));
   Shape(world, "Mast", radar, "cylinder", {0.f, 3.f, 0.f}, {0.5f, 6.f, 0.5f}, Paint("RadarMast", kDarkSteel));
   Object& head = Make(world, "Dish", &radar);
   head.set_local_position({0.f, 6.2f, 0.f});
   auto& turn = head.add<Rotator>();
   turn.curve.keys = {{0.0, 0.f}, {kRadarWindUp, 1.f}};
-  turn.speed = mast.degrees_per_frame;
+  turn.speed = mast.turn;
   auto white = Paint("RadarDish", kRadarWhite);
   Shape(world, "Reflector", head, "box", {0.f, 0.8f, 0.4f}, {3.4f, 1.6f, 0.15f}, white);
   Shape(world, "Feed", head, "cylinder", {0.f, 0.8f, 1.2f}, {0.12f, 0.12f, 1.6f}, white);
 }
 
-void AuthorDepot(World& world, Object& level) {
+void AuthorDepot(World& world, Object& level, const Prop& prop, const MissionTerrain& ground) {
   Object& depot = Make(world, "ChainDepot", &level);
-  depot.set_position(kChainAt);
-  depot.set_euler({0.f, kChainHeading, 0.f});
+  depot.set_position(ground.on_ground(prop.at));
+  depot.set_euler({0.f, prop.heading, 0.f});
   // Named for the tread it is, so that the window draws its links scrolling.
   Object& belt = Shape(world, "ChainTrack", depot, "tank_track", {0.f, 1.2f, 0.f}, kChainScale,
                        Paint("DepotChain", kDarkSteel));
@@ -108,12 +93,12 @@ void AuthorDepot(World& world, Object& level) {
   }
 
   Object& crane = Make(world, "Crane", &level);
-  crane.set_position({kMagnetAt.x, 0.f, kMagnetAt.z});
-  Shape(world, "Tower", crane, "box", {0.f, kMagnetAt.y * 0.5f, 0.f}, {0.8f, kMagnetAt.y, 0.8f},
+  crane.set_position(ground.on_ground(prop.crane));
+  Shape(world, "Tower", crane, "box", {0.f, kMagnetHeight * 0.5f, 0.f}, {0.8f, kMagnetHeight, 0.8f},
         Paint("CraneSteel", kSteel));
   Object& magnet = Make(world, "Magnet", &crane);
-  magnet.set_position(kMagnetAt);
-  magnet.look_at(kMagnetLooksAt);
+  magnet.set_local_position({0.f, kMagnetHeight, 0.f});
+  magnet.look_at(ground.on_ground(prop.looks_at, 1.2f));
   magnet.add<testmagneticeffect>();
   Shape(world, "Plate", magnet, "cylinder", {}, {1.6f, 0.4f, 1.6f}, Paint("Magnet", kDarkSteel));
 }
@@ -122,11 +107,14 @@ void AuthorDepot(World& world, Object& level) {
 
 void AuthorScenery(World& world, GameManager& gm) {
   world.build([&] {
-    for (const RadarMast& mast : kRadarMasts) {
-      Object* level = engine::lists::at(gm.levels, mast.mission);
-      if (level && !level->find("RadarMast")) AuthorRadar(world, *level, mast);
+    for (int mission = 1; mission <= kMissionCount; ++mission) {
+      Object* level = engine::lists::at(gm.levels, mission);
+      if (!level || level->find("RadarMast") || level->find("ChainDepot")) continue;
+      const MissionTerrain& ground = MissionTerrain::For(mission);
+      for (const Prop& prop : MissionLayoutFor(mission).props) {
+        if (prop.kind == Prop::Kind::Radar) AuthorRadar(world, *level, prop, ground);
+        if (prop.kind == Prop::Kind::Depot) AuthorDepot(world, *level, prop, ground);
+      }
     }
-    Object* level = engine::lists::at(gm.levels, kChainMission);
-    if (level && !level->find("ChainDepot")) AuthorDepot(world, *level);
   });
 }

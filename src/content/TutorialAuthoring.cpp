@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/MissionLayout.h"
+#include "content/MissionTerrain.h"
 #include "enemies/LevelStarter.h"
 #include "enemies/LevelStarterArg.h"
 #include "mission/GameManager.h"
@@ -32,7 +34,9 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::World;
 
-// --- Where each lesson stands (positions in the mission's level, which sits at the origin) -
+// --- The lessons -------------------------------------------------------------------------
+// Where each lesson's arrows, markers, finish and practice targets stand is the mission's
+// layout (assets/missions); the radio lines that go with them are here.
 
 struct ArrowSpot {
   int position;  // WayArrow
@@ -45,15 +49,6 @@ struct MarkerSpot {
   Vec3 at;
 };
 
-// A target of the mission's enemy group (numbered from 1) moved to its place in the
-// lesson; a practice target stays hidden until its zone reveals it.
-struct TargetSpot {
-  int number;
-  Vec3 at;
-  float heading;
-  std::optional<int> practice;  // PracticeTarget
-};
-
 // A radio line typed out at the bottom of the screen; hidden again at hide_at (0: it
 // stays until the mission ends).
 struct RadioLine {
@@ -62,59 +57,19 @@ struct RadioLine {
   float hide_at;
 };
 
-// The ground a lesson needs, corner to corner: the battlefield reaches past it, so that
-// every enemy's range lies on the ground.
-struct Field {
-  Vec3 min, max;
-};
-
 struct Lesson {
   int mission;
-  std::optional<Field> field;
-  std::vector<ArrowSpot> arrows;
-  std::vector<MarkerSpot> markers;
-  std::optional<Vec3> finish;  // the zone that wins the mission ("check1")
-  std::vector<TargetSpot> targets;
   RadioLine radio;
 };
 
 // Mission 1 drives straight ahead from its start point to the flag; mission 2 drives to
 // its firing point, fights two tanks from there and drives on to a third; mission 3 meets
 // an outpost beyond its smoke and four tanks behind it.
-const std::array<Lesson, 3>& Lessons() {
-  static const std::array<Lesson, 3> lessons = {{
-      {1,
-       std::nullopt,
-       {{WayArrow::FinishNear, {113.6f, 0.f, -43.1f}, 103.f},
-        {WayArrow::FinishFar, {127.3f, 0.f, -46.3f}, 103.f}},
-       {{SmokeMarker::Finish, {142.9f, 0.f, -49.9f}}},
-       Vec3{142.9f, 0.f, -49.9f},
-       {},
-       {"Follow the arrows to the flag", 5.3f, 0.f}},
-      {2,
-       Field{{120.f, 0.f, -130.f}, {300.f, 0.f, 140.f}},
-       {{WayArrow::FiringPointNear, {197.9f, 0.f, -67.8f}, -4.3f},
-        {WayArrow::FiringPointFar, {196.8f, 0.f, -53.f}, -9.7f}},
-       {{SmokeMarker::FiringPoint, {194.f, 0.f, -36.7f}}, {SmokeMarker::LastTarget, {179.8f, 0.f, 16.7f}}},
-       std::nullopt,
-       {{1, {224.7f, 0.f, 9.1f}, -146.f, PracticeTarget::FirstShot},
-        {2, {213.5f, 0.f, 15.3f}, -158.f, std::nullopt},
-        {3, {172.2f, 0.f, 61.1f}, 165.f, PracticeTarget::LastShot}},
-       {"Follow the arrows into the red smoke", 10.3f, 20.f}},
-      {3,
-       Field{{280.f, 0.f, -260.f}, {530.f, 0.f, -60.f}},
-       {},
-       {{SmokeMarker::Outpost, {334.1f, 0.f, -127.7f}}},
-       std::nullopt,
-       {{1, {382.9f, 0.f, -138.7f}, -77.f, PracticeTarget::Outpost},
-        {2, {426.8f, 0.f, -126.f}, -80.f, std::nullopt},
-        {3, {425.5f, 0.f, -154.4f}, -70.f, std::nullopt},
-        {4, {432.8f, 0.f, -176.5f}, -60.f, std::nullopt},
-        {5, {452.5f, 0.f, -148.2f}, -75.f, std::nullopt}},
-       {"Drive into the smoke, then destroy every tank", 10.5f, 26.f}},
-  }};
-  return lessons;
-}
+constexpr std::array<Lesson, 3> kLessons = {{
+    {1, {"Follow the arrows to the flag", 5.3f, 0.f}},
+    {2, {"Follow the arrows into the red smoke", 10.3f, 20.f}},
+    {3, {"Drive into the smoke, then destroy every tank", 10.5f, 26.f}},
+}};
 
 // The zone each smoke marker stands in.
 constexpr std::array<const char*, SmokeMarker::Count> kMarkerTags = {"check1", "check2", "check3", "check4"};
@@ -507,16 +462,15 @@ Object& AuthorRadio(World& world, Object& hud, Object& level, int mission, const
   return radio;
 }
 
-void PlaceTargets(GameManager& gm, const Lesson& lesson, TutorialManager& tutorial) {
-  for (const TargetSpot& spot : lesson.targets) {
-    Object* target = Target(gm, lesson.mission, spot.number);
-    if (!target) continue;
-    target->set_position(spot.at);
-    target->set_euler({0.f, spot.heading, 0.f});
-    if (!spot.practice) continue;
+// A practice target stays hidden until its zone reveals it.
+void ListPracticeTargets(GameManager& gm, int mission, TutorialManager& tutorial) {
+  const std::vector<EnemyPlacement>& enemies = MissionLayoutFor(mission).enemies;
+  for (size_t n = 0; n < enemies.size(); ++n) {
+    Object* target = Target(gm, mission, static_cast<int>(n + 1));
+    if (!target || !enemies[n].practice) continue;
     target->set_active(false);
     auto& list = tutorial.DummyTAnkForTutorial;
-    const auto at = static_cast<size_t>(*spot.practice);
+    const auto at = static_cast<size_t>(*enemies[n].practice);
     if (list.size() <= at) list.resize(at + 1);
     list[at] = Ref<Object>(*target);
   }
@@ -541,21 +495,21 @@ void AuthorTutorial(World& world, GameManager& gm) {
 
     auto arrow_paint = Glowing("WayArrow", kArrowPaint);
     auto marker_paint = Glowing("SmokeMarker", kMarkerRed);
-    for (const Lesson& lesson : Lessons()) {
+    for (const Lesson& lesson : kLessons) {
       Object* level = Level(gm, lesson.mission);
       if (!level) continue;
       Object& ground = Make(world, "Tutorial", level);
-      if (lesson.field)
-        for (const Vec3 corner : {lesson.field->min, lesson.field->max})
-          Make(world, "FieldCorner", &ground).set_position(corner);
-      for (const ArrowSpot& spot : lesson.arrows)
-        tutorial.ArrowsDestination[static_cast<size_t>(spot.position)] =
-            Ref<Object>(WayArrowLook(world, ground, spot, arrow_paint));
-      for (const MarkerSpot& spot : lesson.markers)
-        tutorial.SmokeCollectablesForJoyStick[static_cast<size_t>(spot.position)] =
-            Ref<Object>(SmokeMarkerLook(world, ground, spot, marker_paint));
-      if (lesson.finish) FinishLook(world, ground, *lesson.finish, marker_paint);
-      PlaceTargets(gm, lesson, tutorial);
+      const MissionTerrain& terrain = MissionTerrain::For(lesson.mission);
+      if (const std::optional<LessonSpec>& marks = MissionLayoutFor(lesson.mission).lesson) {
+        for (const LessonSpot& spot : marks->arrows)
+          tutorial.ArrowsDestination[static_cast<size_t>(spot.position)] = Ref<Object>(WayArrowLook(
+              world, ground, {spot.position, terrain.on_ground(spot.at), spot.heading}, arrow_paint));
+        for (const LessonSpot& spot : marks->markers)
+          tutorial.SmokeCollectablesForJoyStick[static_cast<size_t>(spot.position)] = Ref<Object>(
+              SmokeMarkerLook(world, ground, {spot.position, terrain.on_ground(spot.at)}, marker_paint));
+        if (marks->finish) FinishLook(world, ground, terrain.on_ground(*marks->finish), marker_paint);
+      }
+      ListPracticeTargets(gm, lesson.mission, tutorial);
       AuthorRadio(world, *hud, ground, lesson.mission, lesson.radio);
     }
     // The way to mission 2's last target is open once its smoke shows, collider and all.

@@ -137,10 +137,24 @@ TEST_P(BattlefieldTest, TheSceneHasWhatItsMissionNeeds) {
   ASSERT_TRUE(nav.sample_position(start, 4.f, start_on_mesh));
 
   // Every zone is reachable from the start over the navigation mesh.
-  std::vector<LevelStarter*> zones;
-  level.get_all_in_children<LevelStarter>(zones, true);
-  for (const LevelStarter* zone : zones)
-    if (zone->colliderTag == "Player") ExpectReachable(start_on_mesh, zone->object(), zone->object().path());
+  size_t zones = 0;
+  std::vector<LevelStarter*> starters;
+  level.get_all_in_children<LevelStarter>(starters, true);
+  for (const LevelStarter* zone : starters)
+    if (zone->colliderTag == "Player") {
+      ExpectReachable(start_on_mesh, zone->object(), zone->object().path());
+      ++zones;
+    }
+  // The tutorial's zones, known by their tags.
+  const auto lesson_zones = [&](const auto& self, const Object& o) -> void {
+    for (const char* tag : {"check1", "check2", "check3", "check4"})
+      if (o.compare_tag(tag)) {
+        ExpectReachable(start_on_mesh, o, o.path());
+        ++zones;
+      }
+    for (const Object* c : o.children()) self(self, *c);
+  };
+  lesson_zones(lesson_zones, level);
   std::vector<ActivateEnemiesInConveyMode*> ambushes;
   level.get_all_in_children<ActivateEnemiesInConveyMode>(ambushes, true);
   for (const auto* ambush : ambushes)
@@ -148,8 +162,8 @@ TEST_P(BattlefieldTest, TheSceneHasWhatItsMissionNeeds) {
   std::vector<ConveyCompleteLevel*> destinations;
   level.get_all_in_children<ConveyCompleteLevel>(destinations, true);
   for (const auto* d : destinations) ExpectReachable(start_on_mesh, d->object(), d->object().path());
-  EXPECT_EQ(zones.size() + ambushes.size() + destinations.size() > 0,
-            !layout.zones.empty() || layout.convoy || layout.completion_zone);
+  EXPECT_EQ(zones + ambushes.size() + destinations.size() > 0,
+            !layout.zones.empty() || layout.convoy || layout.completion_zone || layout.lesson);
 
   // The convoy's waypoints lie on the road, and so does the column at its start.
   std::vector<WayPoints*> drivers;

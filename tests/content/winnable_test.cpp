@@ -35,8 +35,8 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
  protected:
   static float Range(const Object& body) {
     for (const auto& c : body.components())
-      if (auto* col = dynamic_cast<const engine::Collider*>(c.get()); col && col->is_trigger &&
-                                                                      col->shape == engine::ShapeKind::sphere)
+      if (auto* col = dynamic_cast<const engine::Collider*>(c.get());
+          col && col->is_trigger && col->shape == engine::ShapeKind::sphere)
         return col->radius;
     return 0;
   }
@@ -47,8 +47,9 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
     for (Object* root : Group().children())
       if (auto* hp = root->child(0)->get<E1health>(); hp && hp->e1health > 0) out.push_back(root->child(0));
     std::vector<AircraftGunShooting*> gunships;
-    GameManager::Instance()->levels[static_cast<size_t>(GetParam())]->get_all_in_children<AircraftGunShooting>(
-        gunships, true);
+    GameManager::Instance()
+        ->levels[static_cast<size_t>(GetParam())]
+        ->get_all_in_children<AircraftGunShooting>(gunships, true);
     for (AircraftGunShooting* g : gunships) out.push_back(&g->object());
     return out;
   }
@@ -67,7 +68,8 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
       const auto* chase = root->get<navmeshagent>();
       const bool coming = chase && chase->running() && EnemyShooting::enemyTeritory.get();
       const int rank = (coming ? 2 : 0) + (Spot(ground, *body).has_value() ? 1 : 0);
-      const bool nearer = !best || engine::distance(body->position(), from) < engine::distance(best->position(), from);
+      const bool nearer =
+          !best || engine::distance(body->position(), from) < engine::distance(best->position(), from);
       if (rank > best_rank || (rank == best_rank && nearer)) {
         best = body;
         best_rank = rank;
@@ -76,12 +78,19 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
     return best;
   }
 
-  // A zone of the level still waiting for the player's tank.
+  // A zone of the level still waiting for the player's tank: a wake zone, or a smoke
+  // marker of the tutorial that reveals a practice target.
   Object* NextZone() {
+    Object& level = *GameManager::Instance()->levels[static_cast<size_t>(GetParam())];
     std::vector<LevelStarter*> zones;
-    GameManager::Instance()->levels[static_cast<size_t>(GetParam())]->get_all_in_children<LevelStarter>(zones);
+    level.get_all_in_children<LevelStarter>(zones);
     for (LevelStarter* z : zones)
       if (z->colliderTag == "Player" && !z->islast) return &z->object();
+    std::vector<engine::Collider*> volumes;
+    level.get_all_in_children<engine::Collider>(volumes);
+    for (engine::Collider* v : volumes)
+      for (const char* tag : {"check2", "check3", "check4"})
+        if (v->is_trigger && v->object().compare_tag(tag)) return &v->object();
     return nullptr;
   }
 
@@ -130,6 +139,15 @@ TEST_P(Winnable, EveryTargetFallsToTankOneFromOutsideTheGunsReach) {
     if (!target) {
       // Every target in the field is down: roll into the zone that wakes the next ones.
       Object* zone = NextZone();
+      // A guided step may show its marker a moment after what calls for it: on mission 2
+      // the gun reset that the lesson asks for at its firing point.
+      if (!zone)
+        if (auto* reset = gm.gunRotationnBtn ? gm.gunRotationnBtn->get<engine::Button>() : nullptr)
+          reset->click();
+      for (int wait = 0; !zone && wait < 10; ++wait) {
+        RunUntil(world().time() + 1.0);
+        zone = NextZone();
+      }
       ASSERT_NE(zone, nullptr) << Complete::EnemyCount << " left, none out and no zone to wake them";
       const Vec3 at = zone->position();
       tank.set_position({at.x, ground.height_at(at.x, at.z) + 0.3f, at.z});
@@ -170,6 +188,8 @@ TEST_P(Winnable, EveryTargetFallsToTankOneFromOutsideTheGunsReach) {
 // Mission 1 is won at a zone, and the convoy missions by the convoy's arrival (another
 // test escorts them there).
 INSTANTIATE_TEST_SUITE_P(Missions, Winnable, ::testing::Values(2, 3, 4, 5, 7, 8, 10, 11, 12, 13, 14, 15),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Mission" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Mission" + std::to_string(p.param);
+                         });
 
 }  // namespace
