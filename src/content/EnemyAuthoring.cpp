@@ -215,6 +215,10 @@ void AuthorAircraft(engine::World& world, GameManager& gm, int mission, size_t n
   Object& aircraft = Make(world, name, level);
   aircraft.set_position(MissionTerrain::For(mission).on_ground(spec.at, spec.altitude));
   aircraft.add<engine::Renderer>().set_material(engine::make_material("EnemyAircraft"));
+  // Drawn as the aircraft it is (its only collider is its guns' reach).
+  auto looks = std::make_shared<engine::Mesh>();
+  looks->name = "Gunship_Jet";
+  aircraft.add<engine::MeshFilter>().mesh = std::move(looks);
   auto& sound = aircraft.add<engine::AudioSource>();
   sound.clip = engine::make_clip("aircraftgun", 0.8);
   sound.play_on_awake = false;
