@@ -159,7 +159,7 @@ Object& Truck(World& world, Object& convoy, int n, const std::vector<Ref<Object>
 
 void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, const MissionTerrain& terrain,
                   Object& level, Object& warning) {
-  const ConvoySpec& spec = *layout.convoy;
+  const ConvoyRoute& plan = *layout.convoy;
   // The column rolls out when the loading screens go, not behind them.
   Object& convoy = Make(world, "Convoy", &level, false);
   const MissionRow* row = FindMissionRow(layout.mission);
@@ -169,16 +169,16 @@ void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, co
   Object& route_parent = Make(world, "Route", &convoy);
   std::vector<Ref<Object>> route;
   std::vector<Vec3> points;
-  for (size_t n = 0; n < spec.route.size(); ++n) {
+  for (size_t n = 0; n < plan.route.size(); ++n) {
     Object& point = Make(world, "Waypoint" + std::to_string(n), &route_parent);
-    points.push_back(OnGround(terrain, spec.route[n]));
+    points.push_back(OnGround(terrain, plan.route[n]));
     point.set_position(points.back());
     route.emplace_back(point);
   }
 
   // The column lines up behind the first waypoint, facing it, on the road's slope.
   const Vec3 first = points.front();
-  const Vec3 back = (OnGround(terrain, ConvoyTail(spec)) - first).normalized();
+  const Vec3 back = (OnGround(terrain, ConvoyTail(plan)) - first).normalized();
   std::vector<Ref<Object>> column;
   std::vector<WayPoints*> drivers;
   // Friendly olive with the light stripe, like the player's own tank.
@@ -187,7 +187,7 @@ void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, co
   paint->accent_color = {0.86f, 0.83f, 0.64f, 1.f};
   auto rubber = engine::make_material("ConvoyWheel");
   rubber->color = {0.2f, 0.2f, 0.19f, 1.f};
-  for (int n = 0; n < spec.vehicles; ++n) {
+  for (int n = 0; n < plan.vehicles; ++n) {
     Object& truck = Truck(world, convoy, n, route, paint, rubber);
     truck.set_local_position(first + back * (kConvoyGap * static_cast<float>(n + 1)));
     truck.look_at(level.transform_point(first));
@@ -224,8 +224,8 @@ void AuthorConvoy(World& world, GameManager& gm, const MissionLayout& layout, co
       .set_trigger();
   destination.add<ConveyCompleteLevel>();
 
-  for (size_t n = 0; n < spec.ambushes.size(); ++n) {
-    const Ambush& ambush = spec.ambushes[n];
+  for (size_t n = 0; n < plan.ambushes.size(); ++n) {
+    const Ambush& ambush = plan.ambushes[n];
     Object* wakes = ambush.wakes == 0 ? Group(gm, layout.mission) : Target(gm, layout.mission, ambush.wakes);
     if (!wakes) continue;
     if (ambush.wakes != 0) wakes->set_active(false);

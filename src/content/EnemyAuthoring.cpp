@@ -38,27 +38,27 @@ constexpr std::array<float, kMissions> kHealthPerMission = {60,  60,  80,  100, 
 // The visible parts of a body, in child order; on the tanks positions 1 and 2 are the
 // treads. Each kind has its own outline, so that a glance tells a gun position from a
 // tank and a heavy tank from both.
-struct PartSpec {
+struct PartShape {
   const char* name;
   Vec3 position;
   Vec3 size;
   const char* mesh;  // none: the part's name picks its look
 };
-struct KindSpec {
-  std::array<PartSpec, 4> parts;
+struct KindLook {
+  std::array<PartShape, 4> parts;
   float toughness;  // times the mission's health
 };
 constexpr size_t kTurretPart = 3;
 
-const KindSpec& Kind(EnemyKind kind) {
-  static const KindSpec tank = {{{
+const KindLook& Kind(EnemyKind kind) {
+  static const KindLook tank = {{{
                                     {"Hull", {0.f, 1.f, 0.f}, {3.f, 1.2f, 5.f}, nullptr},
                                     {"TrackLeft", {-1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}, nullptr},
                                     {"TrackRight", {1.7f, 0.5f, 0.f}, {0.6f, 1.f, 5.2f}, nullptr},
                                     {"Turret", {0.f, 2.1f, -0.3f}, {2.f, 1.f, 2.4f}, nullptr},
                                 }},
                                 1.f};
-  static const KindSpec heavy = {{{
+  static const KindLook heavy = {{{
                                      {"Hull", {0.f, 1.15f, 0.f}, {3.8f, 1.5f, 6.4f}, nullptr},
                                      {"TrackLeft", {-2.2f, 0.6f, 0.f}, {0.8f, 1.2f, 6.6f}, nullptr},
                                      {"TrackRight", {2.2f, 0.6f, 0.f}, {0.8f, 1.2f, 6.6f}, nullptr},
@@ -66,7 +66,7 @@ const KindSpec& Kind(EnemyKind kind) {
                                  }},
                                  1.5f};
   // Dug in behind a ring of sandbags, a gun shield before the breech.
-  static const KindSpec gun = {{{
+  static const KindLook gun = {{{
                                    {"Sandbags", {0.f, 0.5f, 0.f}, {6.f, 1.f, 6.f}, "cylinder"},
                                    {"Mount", {0.f, 1.2f, -0.4f}, {1.2f, 1.f, 1.2f}, "cylinder"},
                                    {"Shield", {0.f, 1.7f, 1.0f}, {2.8f, 1.4f, 0.3f}, "box"},
@@ -157,7 +157,7 @@ void AuthorGun(engine::World& world, Object& body, EnemyShooting& gun, Object& s
   gun.projectile = Ref<Object>(shell);
 }
 
-void AuthorTarget(engine::World& world, Object& root, const KindSpec& kind, float health,
+void AuthorTarget(engine::World& world, Object& root, const KindLook& kind, float health,
                   const std::shared_ptr<engine::Material>& dying, PowerGenerator* generator, Object& shell) {
   Object* body = root.find("Body");
   if (!body) body = root.child(0);
@@ -169,15 +169,15 @@ void AuthorTarget(engine::World& world, Object& root, const KindSpec& kind, floa
     if (own->material()) looks = own->material();
     own->set_enabled(false);
   }
-  for (const PartSpec& spec : kind.parts) {
-    Object& part = Make(world, spec.name, body);
-    part.set_local_position(spec.position);
+  for (const PartShape& shape : kind.parts) {
+    Object& part = Make(world, shape.name, body);
+    part.set_local_position(shape.position);
     part.set_tag("E1");
     part.add<engine::Renderer>().set_material(looks);
-    part.add<engine::Collider>().set_box(spec.size);
-    if (spec.mesh) {
+    part.add<engine::Collider>().set_box(shape.size);
+    if (shape.mesh) {
       auto mesh = std::make_shared<engine::Mesh>();
-      mesh->name = spec.mesh;
+      mesh->name = shape.mesh;
       part.add<engine::MeshFilter>().mesh = std::move(mesh);
     }
   }
@@ -208,12 +208,12 @@ void AuthorTarget(engine::World& world, Object& root, const KindSpec& kind, floa
 // A gunship hanging over the enemy lines: its guns cover a sphere around it, and it
 // turns to the tank while it fires. It is no target: the tank's gun does not reach it.
 void AuthorAircraft(engine::World& world, GameManager& gm, int mission, size_t n, Object& shell) {
-  const GunshipSpec& spec = MissionLayoutFor(mission).gunships[n];
+  const Gunship& gunship = MissionLayoutFor(mission).gunships[n];
   Object* level = gm.levels[static_cast<size_t>(mission)].get();
   const std::string name = n == 0 ? "Aircraft" : "Aircraft" + std::to_string(n + 1);
   if (!level || level->find(name)) return;
   Object& aircraft = Make(world, name, level);
-  aircraft.set_position(MissionTerrain::For(mission).on_ground(spec.at, spec.altitude));
+  aircraft.set_position(MissionTerrain::For(mission).on_ground(gunship.at, gunship.altitude));
   aircraft.add<engine::Renderer>().set_material(engine::make_material("EnemyAircraft"));
   // Drawn as the aircraft it is (its only collider is its guns' reach).
   auto looks = std::make_shared<engine::Mesh>();
@@ -224,7 +224,7 @@ void AuthorAircraft(engine::World& world, GameManager& gm, int mission, size_t n
   sound.play_on_awake = false;
   sound.set_spatial_blend(1.f);
   auto& gun = aircraft.add<AircraftGunShooting>();
-  aircraft.add<engine::Collider>().set_sphere(spec.range).set_trigger();
+  aircraft.add<engine::Collider>().set_sphere(gunship.range).set_trigger();
   Object& muzzle = Make(world, "FirePoint", &aircraft);
   muzzle.set_local_position({0.f, 0.f, 3.f});
   gun.Bullet_Fire_Pos = Ref<Object>(muzzle);
@@ -259,7 +259,7 @@ void AuthorEnemies(engine::World& world, GameManager& gm) {
     const std::vector<EnemyPlacement>& placed = MissionLayoutFor(static_cast<int>(g + 1)).enemies;
     const std::vector<Object*> targets = group->children();
     for (size_t t = 0; t < targets.size(); ++t) {
-      const KindSpec& kind = Kind(t < placed.size() ? placed[t].kind : EnemyKind::Tank);
+      const KindLook& kind = Kind(t < placed.size() ? placed[t].kind : EnemyKind::Tank);
       AuthorTarget(world, *targets[t], kind, kHealthPerMission[g] * kind.toughness, dying, generator, shell);
     }
   }

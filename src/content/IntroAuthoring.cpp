@@ -106,7 +106,7 @@ const std::array<Dress, 6> kDresses = {{
 }};
 
 void AuthorIntro(World& world, Object& root, const MissionLayout& layout, const MissionTerrain& ground) {
-  const IntroSpec& intro = *layout.intro;
+  const IntroShot& intro = *layout.intro;
   const Vec3 target = ground.on_ground(intro.looks_at, 2.f);
   for (Object* o : root.children())
     if (o->get<engine::Camera>()) {

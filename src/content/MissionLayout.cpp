@@ -176,8 +176,8 @@ Area area(const Reader& r, const Bounds& b) {
   return {point_inside(r.field("at"), b), r.field("size").extent()};
 }
 
-TerrainSpec terrain(const Reader& r) {
-  TerrainSpec t;
+TerrainShape terrain(const Reader& r) {
+  TerrainShape t;
   t.corner = r.field("corner").point();
   t.size = r.field("size").extent();
   t.cell = r.field("cell").positive();
@@ -325,7 +325,7 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
 
   if (r.has("convoy")) {
     const Reader c = r.field("convoy");
-    ConvoySpec convoy;
+    ConvoyRoute convoy;
     convoy.vehicles = c.field("vehicles").whole();
     if (convoy.vehicles < 1) c.field("vehicles").fail("a convoy needs at least one vehicle");
     for (const Reader& p : c.field("route").list()) convoy.route.push_back(point_inside(p, bounds));
@@ -352,12 +352,12 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
   if (r.has("base")) m.base = area(r.field("base"), bounds);
   if (r.has("castle")) {
     const Reader c = r.field("castle");
-    m.castle = CastleSpec{area(c, bounds), c.field("wall").positive(), c.field("gate").positive()};
+    m.castle = Castle{area(c, bounds), c.field("wall").positive(), c.field("gate").positive()};
   }
   if (r.has("countdown")) m.countdown = r.field("countdown").positive();
   if (r.has("intro")) {
     const Reader i = r.field("intro");
-    IntroSpec intro;
+    IntroShot intro;
     intro.camera = point_inside(i.field("camera"), bounds);
     intro.camera_height = i.field("camera_height").positive();
     intro.looks_at = point_inside(i.field("looks_at"), bounds);
@@ -369,7 +369,7 @@ MissionLayout LoadMissionLayout(const std::filesystem::path& file, int mission) 
 
   if (r.has("lesson")) {
     const Reader l = r.field("lesson");
-    LessonSpec lesson;
+    LessonMarks lesson;
     for (const Reader& a : l.field("arrows").optional_list())
       lesson.arrows.push_back({a.field("arrow").choice(kArrows), point_inside(a.field("at"), bounds),
                                a.field("heading").number()});

@@ -36,7 +36,7 @@ struct TerrainFeature {
   float height = 0;
 };
 
-struct TerrainSpec {
+struct TerrainShape {
   engine::Vec2 corner;  // the play area's lowest x and z; boundary walls stand on its edges
   engine::Vec2 size;
   float cell = 4;           // metres between height samples
@@ -87,7 +87,7 @@ struct Ambush {
   int wakes = 0;
 };
 
-struct ConvoySpec {
+struct ConvoyRoute {
   int vehicles = 0;
   // Sixteen waypoints park the column at the last one, where the destination is.
   std::vector<engine::Vec2> route;
@@ -113,13 +113,13 @@ struct Woods {
   int trees = 8;
 };
 
-struct GunshipSpec {
+struct Gunship {
   engine::Vec2 at;
   float altitude = 30;  // above the ground under it
   float range = 70;     // its guns' reach, a sphere around it
 };
 
-struct CastleSpec {
+struct Castle {
   Area area;        // inside the walls
   float wall = 6;   // height of the curtain walls
   float gate = 14;  // the gap in the wall that faces the player's start
@@ -132,7 +132,7 @@ struct IntroPiece {
   engine::Vec2 at;
   float height = 0;  // above the ground: fliers fly
 };
-struct IntroSpec {
+struct IntroShot {
   engine::Vec2 camera;
   float camera_height = 30;
   engine::Vec2 looks_at;
@@ -147,7 +147,7 @@ struct LessonSpot {
   engine::Vec2 at;
   float heading = 0;  // arrows: where they point
 };
-struct LessonSpec {
+struct LessonMarks {
   std::vector<LessonSpot> arrows;
   std::vector<LessonSpot> markers;
   std::optional<engine::Vec2> finish;  // the zone that wins the mission ("check1")
@@ -170,19 +170,19 @@ struct MissionLayout {
   int mission = 0;
   std::string name;
   std::filesystem::path file;
-  TerrainSpec terrain;
+  TerrainShape terrain;
   engine::Vec2 start;
   std::vector<EnemyPlacement> enemies;  // the targets, in the enemy group's order
   std::vector<WakeZone> zones;
-  std::optional<ConvoySpec> convoy;
+  std::optional<ConvoyRoute> convoy;
   std::vector<Obstacle> obstacles;  // the woods' trees included, after the authored ones
-  std::vector<GunshipSpec> gunships;
+  std::vector<Gunship> gunships;
   std::optional<Area> completion_zone;  // appears when two targets are left; reaching it wins
   std::optional<Area> base;             // rolling in starts the reinforcement clock
-  std::optional<CastleSpec> castle;
+  std::optional<Castle> castle;
   std::optional<float> countdown;  // the countdown's starting value
-  std::optional<IntroSpec> intro;
-  std::optional<LessonSpec> lesson;
+  std::optional<IntroShot> intro;
+  std::optional<LessonMarks> lesson;
   std::vector<Prop> props;
 };
 

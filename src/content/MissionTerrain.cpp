@@ -164,7 +164,7 @@ void limit_grade(Grid& g, float step) {
 
 }  // namespace
 
-Vec2 ConvoyTail(const ConvoySpec& convoy) {
+Vec2 ConvoyTail(const ConvoyRoute& convoy) {
   const Vec2 first = convoy.route[0], next = convoy.route[1];
   const Vec2 back = first - next;
   const float len = back.length();
@@ -173,7 +173,7 @@ Vec2 ConvoyTail(const ConvoySpec& convoy) {
 }
 
 MissionTerrain::MissionTerrain(const MissionLayout& layout) {
-  const TerrainSpec& t = layout.terrain;
+  const TerrainShape& t = layout.terrain;
   Grid g;
   g.cell = t.cell;
   g.corner = t.corner;

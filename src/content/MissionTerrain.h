@@ -16,7 +16,7 @@
 // The convoy lines up behind its first waypoint, this far between vehicles, on a stretch
 // of road graded like the rest of the route. The tail is the far end of that stretch.
 inline constexpr float kConvoyGap = 14;
-engine::Vec2 ConvoyTail(const ConvoySpec& convoy);
+engine::Vec2 ConvoyTail(const ConvoyRoute& convoy);
 
 class MissionTerrain {
  public:

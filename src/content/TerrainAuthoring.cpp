@@ -280,7 +280,7 @@ void AuthorObstacle(World& world, Object& parent, const Obstacle& ob, const Miss
 // at each corner and the keep at the back of the yard, where the flags fly.
 void AuthorCastle(World& world, Object& castle, const MissionLayout& layout, const MissionTerrain& t,
                   const Paints& p) {
-  const CastleSpec& c = *layout.castle;
+  const Castle& c = *layout.castle;
   const float ground = t.height_at(c.area.at.x, c.area.at.y) - kSinkIn;
   castle.set_position({c.area.at.x, ground, c.area.at.y});
   const Vec2 half = c.area.size * 0.5f;

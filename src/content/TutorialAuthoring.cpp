@@ -500,7 +500,7 @@ void AuthorTutorial(World& world, GameManager& gm) {
       if (!level) continue;
       Object& ground = Make(world, "Tutorial", level);
       const MissionTerrain& terrain = MissionTerrain::For(lesson.mission);
-      if (const std::optional<LessonSpec>& marks = MissionLayoutFor(lesson.mission).lesson) {
+      if (const std::optional<LessonMarks>& marks = MissionLayoutFor(lesson.mission).lesson) {
         for (const LessonSpot& spot : marks->arrows)
           tutorial.ArrowsDestination[static_cast<size_t>(spot.position)] = Ref<Object>(WayArrowLook(
               world, ground, {spot.position, terrain.on_ground(spot.at), spot.heading}, arrow_paint));
