@@ -81,16 +81,21 @@ std::string Object::path() const {
   return p;
 }
 
-Vec3 Object::position() const {
-  return parent_ ? parent_->transform_point(local_position_) : local_position_;
-}
-
-Quat Object::rotation() const {
-  return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
-}
-
-Vec3 Object::lossy_scale() const {
-  return parent_ ? engine::scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+void Object::refresh_pose() const {
+  // The same sums, in the same order, as composing the parent chain at every read: the
+  // world values are the same numbers whether they were kept or worked out just now.
+  if (parent_) {
+    const WorldTransform& p = parent_->pose();
+    pose_.position = p.rotation * engine::scale(local_position_, p.scale) + Vec3{} + p.position;
+    pose_.rotation = (p.rotation * local_rotation_).normalized();
+    pose_.scale = engine::scale(p.scale, local_scale_);
+  } else {
+    pose_.position = local_position_;
+    pose_.rotation = local_rotation_;
+    pose_.scale = local_scale_;
+  }
+  ++pose_.version;
+  pose_stale_ = false;
 }
 
 void Object::set_position(Vec3 p) {
@@ -104,21 +109,17 @@ void Object::set_rotation(Quat q) {
 }
 
 Vec3 Object::transform_point(Vec3 local) const {
-  const Vec3 p = rotation() * engine::scale(local, lossy_scale()) + Vec3{};
-  return p + position();
+  const WorldTransform& w = pose();
+  const Vec3 p = w.rotation * engine::scale(local, w.scale) + Vec3{};
+  return p + w.position;
 }
 
 Vec3 Object::inverse_transform_point(Vec3 world) const {
-  const Vec3 d = rotation().conjugate() * (world - position());
-  const Vec3 s = lossy_scale();
+  const WorldTransform& w = pose();
+  const Vec3 d = w.rotation.conjugate() * (world - w.position);
+  const Vec3 s = w.scale;
   auto safe = [](float v, float by) { return std::fabs(by) < 1e-12f ? 0.f : v / by; };
   return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
-}
-
-unsigned Object::transform_version() const {
-  unsigned v = 0;
-  for (const Object* o = this; o; o = o->parent_) v += o->local_version_;
-  return v;
 }
 
 void Object::attach(std::unique_ptr<Component> c) {

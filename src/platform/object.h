@@ -68,9 +68,11 @@ class Object : public Entity {
   }
   Vec3 local_euler() const { return local_rotation_.to_euler(); }
   void set_local_euler(Vec3 deg) { set_local_rotation(Quat::euler(deg)); }
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossy_scale() const;
+  // World values are kept from the last read until this object or an ancestor moves
+  // or changes parent; a read after a move works them out again down from the root.
+  Vec3 position() const { return pose().position; }
+  Quat rotation() const { return pose().rotation; }
+  Vec3 lossy_scale() const { return pose().scale; }
   void set_position(Vec3 p);
   void set_rotation(Quat q);
   Vec3 euler() const { return rotation().to_euler(); }
@@ -87,8 +89,9 @@ class Object : public Entity {
   void look_at(Vec3 target, Vec3 up = Vec3::up()) {
     set_rotation(Quat::look_rotation(target - position(), up));
   }
-  // Bumped whenever this object's or an ancestor's transform was set by hand.
-  unsigned transform_version() const;
+  // Bumped whenever this object's or an ancestor's transform was set by hand (or its
+  // parent changed) since the last read: equal versions mean an unchanged world pose.
+  unsigned transform_version() const { return pose().version; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -120,8 +123,27 @@ class Object : public Entity {
  private:
   friend class World;
   friend class Component;
+  struct WorldTransform {
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale = Vec3::one();
+    unsigned version = 0;
+  };
+
   void attach(std::unique_ptr<Component> c);
-  void moved() { ++local_version_; }
+  // Every write of a local value or of the parent ends here: this object and everything
+  // below it work out their world values again at their next read. An object already
+  // marked has all of its descendants marked, so the walk stops there.
+  void moved() {
+    if (pose_stale_) return;
+    pose_stale_ = true;
+    for (Object* c : children_) c->moved();
+  }
+  const WorldTransform& pose() const {
+    if (pose_stale_) refresh_pose();
+    return pose_;
+  }
+  void refresh_pose() const;
   void refresh_hierarchy_activity();
 
   World* world_;
@@ -139,7 +161,9 @@ class Object : public Entity {
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_ = Vec3::one();
-  unsigned local_version_ = 0;
+  // World values as of the last read, valid while not stale.
+  mutable WorldTransform pose_;
+  mutable bool pose_stale_ = true;
 };
 
 template <class T>

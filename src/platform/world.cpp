@@ -226,6 +226,7 @@ Object& World::copy_of(const Object& templ, Object* parent) {
   } else {
     roots_.push_back(&copy);
   }
+  copy.moved();
   order_dirty_ = true;
   return copy;
 }
@@ -252,6 +253,7 @@ void World::destroy(Object& o) {
   if (parent) std::erase(parent->children_, &o);
   else std::erase(roots_, &o);
   o.parent_ = nullptr;
+  o.moved();  // a destroyed object reads as a root where it stood locally
   order_dirty_ = true;
 }
 
