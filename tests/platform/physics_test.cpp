@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,9 @@ TEST_F(PhysicsScene, TriggerNeedsABodyOnOneSide) {
   world->find_path("Lift")->set_position({0, 0, 0});  // a kinematic body counts
   steps(2);
   EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Lift"}));
+  world->find_path("Wall")->add<RigidBody>().is_kinematic = true;  // so does one given later
+  steps(2);
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Wall"}));
 }
 
 TEST_F(PhysicsScene, TriggerOnAMovingBodyFollowsIt) {
@@ -319,6 +323,141 @@ TEST_F(PhysicsScene, RaycastPicksTheColliderOfACompoundBodyAndSeesHandMoves) {
   world->find_path("Hull")->set_position({0, 0, 30});  // no step in between
   ASSERT_TRUE(physics().raycast({0, 0, -20}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.point.z, 27.5f, 1e-3f);
+}
+
+// Rays meet boxes exactly, whatever the box's turn and scale.
+TEST_F(PhysicsScene, RaycastMeetsATurnedScaledBoxAtItsFace) {
+  world->build([&] {
+    Object& stand = world->create("Stand");
+    stand.set_position({0, 0, 10});
+    stand.set_rotation(Quat::euler(0, 30, 0));
+    stand.set_local_scale({2, 1, 1});
+    Object& plate = world->create("Plate", &stand);
+    plate.add<Collider>().set_box({2, 2, 1});  // 4 x 2 x 1 once scaled
+    box("Wall", {0, 0, 20}, {10, 4, 1}, 1, false);
+  });
+  const Quat turn = Quat::euler(0, 30, 0);
+  const Vec3 centre{0, 0, 10}, face_normal = turn * Vec3{0, 0, -1};
+  struct Ray {
+    const char* what;
+    Vec3 from, dir;
+    const char* hits;
+    Vec3 point, normal;
+  };
+  const Vec3 front = centre + face_normal * 0.5f;
+  const Vec3 top = centre + Vec3{0, 1, 0};
+  const Ray rays[] = {
+      {"square onto the front face", front + face_normal * 6, face_normal * -1, "Plate", front, face_normal},
+      {"slanting onto the front face",
+       {0, 0, 0},
+       {0, 0, 1},
+       "Plate",
+       centre + Vec3{0, 0, -0.5f / 0.8660254f},
+       face_normal},
+      {"down onto the top", top + Vec3{0, 5, 0}, {0, -1, 0}, "Plate", top, {0, 1, 0}},
+      {"from inside, the box is not met", centre, {0, 0, 1}, "Wall", {0, 0, 19.5f}, {0, 0, -1}},
+      {"past the side", {3, 0, 0}, {0, 0, 1}, "Wall", {3, 0, 19.5f}, {0, 0, -1}},
+  };
+  for (const Ray& r : rays) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(r.from, r.dir, hit)) << r.what;
+    EXPECT_EQ(hit.collider->object().name(), r.hits) << r.what;
+    EXPECT_NEAR(distance(hit.point, r.point), 0.f, 1e-4f) << r.what;
+    EXPECT_NEAR(dot(hit.normal, r.normal), 1.f, 1e-5f) << r.what;
+  }
+}
+
+// What the simulation keeps of a collider that stood still is dropped at the first
+// change: each case changes one thing after a query and looks again, without a step.
+struct ColliderChange {
+  const char* name;
+  std::function<void(World&)> change;
+  float distance;  // along the ray, or below zero for no hit
+};
+
+void PrintTo(const ColliderChange& c, std::ostream* os) { *os << c.name; }
+
+class ColliderChanges : public ::testing::TestWithParam<ColliderChange> {};
+
+TEST_P(ColliderChanges, AreSeenByTheNextQuery) {
+  auto world = World::fresh_run();
+  world->build([&] {
+    Object& stand = world->create("Stand");
+    stand.set_position({0, 0, 10});
+    Object& plate = world->create("Plate", &stand);
+    plate.add<Collider>().set_box({2, 2, 1});
+    world->create("Other").set_position({0, 0, 30});
+  });
+  auto& physics = world->system<PhysicsSystem>();
+  auto cast = [&] {
+    RaycastHit hit;
+    return physics.raycast({0, 0, 0}, {0, 0, 1}, hit, ~layer_bit(8)) ? hit.distance : -1.f;
+  };
+  EXPECT_NEAR(cast(), 9.5f, 1e-4f);
+  world->step(kStep);
+  EXPECT_NEAR(cast(), 9.5f, 1e-4f);
+  GetParam().change(*world);
+  EXPECT_NEAR(cast(), GetParam().distance, 1e-4f);
+  world->step(kStep);
+  EXPECT_NEAR(cast(), GetParam().distance, 1e-4f) << "and after a step";
+}
+
+Object& Find(World& w, const char* path) { return *w.find_path(path); }
+Collider& PlateShape(World& w) { return *Find(w, "Stand/Plate").get<Collider>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsScene, ColliderChanges,
+    ::testing::Values(
+        ColliderChange{"ParentMoves",
+                       [](World& w) {
+                         Find(w, "Stand").set_position({0, 0, 20});
+                       },
+                       19.5f},
+        ColliderChange{"ParentTurns", [](World& w) { Find(w, "Stand").set_rotation(Quat::euler(0, 90, 0)); },
+                       9.f},
+        ColliderChange{"ParentScales",
+                       [](World& w) {
+                         Find(w, "Stand").set_local_scale({1, 1, 4});
+                       },
+                       8.f},
+        ColliderChange{"CentreMoves",
+                       [](World& w) {
+                         PlateShape(w).center = {0, 0, 3};
+                       },
+                       12.5f},
+        ColliderChange{"SizeChanges",
+                       [](World& w) {
+                         PlateShape(w).size = {2, 2, 5};
+                       },
+                       7.5f},
+        ColliderChange{"BecomesATrigger", [](World& w) { PlateShape(w).is_trigger = true; }, -1.f},
+        ColliderChange{"MovesToAMaskedLayer", [](World& w) { Find(w, "Stand/Plate").set_layer(8); }, -1.f},
+        ColliderChange{"TakesANewParent",
+                       [](World& w) { Find(w, "Stand/Plate").set_parent(&Find(w, "Other"), false); }, 29.5f},
+        ColliderChange{"JoinsABody", [](World& w) { Find(w, "Stand").add<RigidBody>().is_kinematic = true; },
+                       9.5f},
+        ColliderChange{"LeavesItsBodyThenMoves",
+                       [](World& w) {
+                         auto& rb = Find(w, "Stand").add<RigidBody>();
+                         rb.is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         w.destroy(rb);
+                         Find(w, "Stand").set_position({0, 0, 20});
+                       },
+                       19.5f},
+        ColliderChange{"IsDisabled", [](World& w) { PlateShape(w).set_enabled(false); }, -1.f}),
+    [](const ::testing::TestParamInfo<ColliderChange>& p) { return std::string(p.param.name); });
+
+TEST_F(PhysicsScene, BodyLandsOnAStaticBoxMovedByHand) {
+  Object* plinth = nullptr;
+  world->build([&] { plinth = &box("Plinth", {0, 0, 0}, {4, 1, 4}, 1, false); });
+  steps(10);
+  plinth->set_position({10, 0, 0});
+  Object* crate = nullptr;
+  world->build([&] { crate = &box("Crate", {10, 3, 0}, {1, 1, 1}, 5); });
+  steps(150);
+  EXPECT_NEAR(crate->position().y, 1.f, 0.05f) << "resting on the plinth where it stands now";
 }
 
 TEST_F(PhysicsScene, OverlapSphereFindsEveryTouchingColliderOnce) {

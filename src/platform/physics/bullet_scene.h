@@ -80,6 +80,15 @@ struct ColliderRec {
   Pose world{};      // shape pose in the world, for stand-alone objects
   Pose placed{};     // pose last given to the stand-alone object
   bool placed_valid = false;
+  bool aabb_stale = false;  // a static object placed again, whose bounds Bullet must refresh
+  // What the owner and the pose were last worked out from: the same object version (no
+  // move and no new parent), the same body registrations and the same centre give the
+  // same answers, so an idle scene skips the work.
+  unsigned synced_version = 0;
+  uint64_t synced_bodies = 0;
+  Vec3 synced_center{};
+  bool synced_valid = false;
+  bool settled = false;  // found unchanged by this sync: placed as it was
   float friction = -1, bounciness = -1;
   int layer = 0;
   bool alive() const { return ref.get() != nullptr; }
@@ -99,6 +108,7 @@ struct WheelRec {
   const btCollisionObject* ground = nullptr;
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
+  btVector3 from, to;  // the suspension ray
 };
 
 struct JointRec {
@@ -152,10 +162,14 @@ struct BodyRec {
 };
 
 // The dynamics world, with the bodies' angular-speed caps applied after the solver
-// and before the poses are integrated.
+// and before the poses are integrated. Static objects keep their bounds until they are
+// placed again, instead of having them worked out at every step and query. Rays meet
+// boxes by an exact test (ray_test.cpp).
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+  void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const override;
 
  protected:
   void integrateTransforms(btScalar dt) override;
@@ -165,6 +179,14 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
+
+// One object's part of a ray test: the callback's filter, then the exact test for a box
+// or Bullet's own for any other shape.
+void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObject& o,
+                     btCollisionWorld::RayResultCallback& result);
+// Every object whose broad-phase bounds meet the box lo..hi, for several short rays at once.
+void gather_in_box(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi,
+                   std::vector<btCollisionObject*>& out);
 
 BodyRec* owner_of(const btCollisionObject* o);
 // Collider behind a contact or hit: the stand-alone object's, or the compound child's.
@@ -201,6 +223,8 @@ struct PhysicsSystem::Impl {
   std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
 
   uint64_t next_id = 1;
+  // Bumped whenever a body joins or leaves, which may change the owner of any collider.
+  uint64_t bodies_version = 1;
   std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
   std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
@@ -210,6 +234,7 @@ struct PhysicsSystem::Impl {
   std::unordered_map<const WheelCollider*, physics_detail::WheelRec*> wheel_index;
   std::vector<std::unique_ptr<physics_detail::JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes;
+  std::vector<btCollisionObject*> wheel_ground;  // candidates under one body's wheels
   std::vector<std::unique_ptr<btTriangleMesh>> retired_meshes;
 
   // Contacts that were touching after the last step, as (lower id, higher id).

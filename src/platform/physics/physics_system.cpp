@@ -50,6 +50,21 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
   btDiscreteDynamicsWorld::integrateTransforms(dt);
 }
 
+void DynamicsWorld::updateAabbs() {
+  // In Bullet's own order, so that pairs are found as they would be with every bound
+  // worked out again.
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (o->isStaticObject()) {
+      const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+      ColliderRec* r = tag ? tag->collider : nullptr;
+      if (r && !r->aabb_stale) continue;
+      if (r) r->aabb_stale = false;
+    }
+    updateSingleAabb(o);
+  }
+}
+
 }  // namespace physics_detail
 
 namespace {
@@ -107,6 +122,7 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::remove_body(BodyRec& b) {
+  ++bodies_version;
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) release_joint(*j);
   for (auto& r : colliders) {
@@ -140,6 +156,7 @@ void PhysicsSystem::attach(RigidBody& body) {
   rec->ref = Ref<RigidBody>(body);
   rec->id = impl_->next_id++;
   rec->obj = &body.object();
+  ++impl_->bodies_version;
   impl_->body_index.emplace(&body, rec.get());
   impl_->body_by_object.emplace(rec->obj, rec.get());
   impl_->bodies.push_back(std::move(rec));

@@ -47,6 +47,16 @@ ShapeKey key_of(const Collider& c, bool on_body) {
   return k;
 }
 
+// The collider's own shape settings against those its shape was built from; the scale
+// and the kind of body it sits on are the caller's to compare.
+bool same_shape(const Collider& c, const ShapeKey& k) {
+  const void* data = c.shape == ShapeKind::mesh           ? static_cast<const void*>(c.mesh.get())
+                     : c.shape == ShapeKind::height_field ? static_cast<const void*>(c.height_field.get())
+                                                          : nullptr;
+  return c.shape == k.kind && c.size == k.size && c.radius == k.radius && c.height == k.height &&
+         c.direction == k.direction && data == k.data;
+}
+
 int depth_of(const Object& o) {
   int d = 0;
   for (const Object* p = o.parent(); p; p = p->parent()) ++d;
@@ -167,6 +177,7 @@ void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
   o.setWorldTransform(at.bt_transform());
   r.placed = at;
   r.placed_valid = true;
+  r.aabb_stale = true;  // Bullet's first bounds lack the contact margin that updates add
   dynamics->addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   r.in_world = true;
   r.bound = true;
@@ -179,7 +190,19 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (!r.alive()) continue;
     const Collider& c = *r.c;
     const Object& o = c.object();
-    BodyRec* owner = find_owner(o);
+    const unsigned version = o.transform_version();
+    // A new parent also moves the object, so an unchanged version keeps the owner found.
+    const bool placed_as_before = r.synced_valid && version == r.synced_version &&
+                                  bodies_version == r.synced_bodies && c.center == r.synced_center;
+    // A stand-alone collider whose object, bodies and settings are as at the last sync
+    // stays where Bullet has it: most of a mission stands still.
+    r.settled = r.bound && !r.owner && placed_as_before && c.is_trigger == r.trigger &&
+                same_shape(c, r.key) && c.friction == r.friction && c.bounciness == r.bounciness;
+    if (r.settled) {
+      r.layer = o.layer();
+      continue;
+    }
+    BodyRec* owner = placed_as_before ? r.owner : find_owner(o);
     const bool trigger = c.is_trigger;
     const ShapeKey key = key_of(c, owner != nullptr);
     const bool rebuild = !r.shape || !(key == r.key);
@@ -189,9 +212,17 @@ void PhysicsSystem::Impl::resolve_colliders() {
     r.layer = o.layer();
     if (rebuild) build_shape(r);
     if (!r.shape) continue;
-    const Pose local = Pose{scale(c.center, o.lossy_scale()), Quat{}} * r.shape_offset;
-    if (owner) r.rel = relative_pose(o, *owner->obj) * local;
-    else r.world = world_pose(o) * local;
+    if (!placed_as_before || rebuild || owner) {
+      const Pose local = Pose{scale(c.center, o.lossy_scale()), Quat{}} * r.shape_offset;
+      // Below a body the version moves with every step of the body, so its colliders'
+      // places on the body are worked out each time.
+      if (owner) r.rel = relative_pose(o, *owner->obj) * local;
+      else r.world = world_pose(o) * local;
+      r.synced_version = version;
+      r.synced_bodies = bodies_version;
+      r.synced_center = c.center;
+      r.synced_valid = true;
+    }
     if (owner && !trigger) {
       owner->wanted.push_back(&r);
       r.bound = true;
@@ -215,6 +246,7 @@ void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
   r.placed = at;
   r.placed_valid = true;
   r.object->setWorldTransform(at.bt_transform());
+  r.aabb_stale = true;
 }
 
 void PhysicsSystem::Impl::update_mass(BodyRec& b) {
@@ -413,7 +445,7 @@ void PhysicsSystem::Impl::sync(double dt, bool stepping) {
     if (b->alive()) sync_body(*b, dt, stepping);
   sync_joints();
   for (auto& r : colliders)
-    if (r->object) place_standalone(*r);
+    if (r->object && !r->settled) place_standalone(*r);
   retired_shapes.clear();
   retired_meshes.clear();
 }

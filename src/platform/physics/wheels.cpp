@@ -85,6 +85,7 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     if (b.wheels.empty()) continue;
     // Rays first, so that every wheel knows how many share the load.
     b.grounded_wheels = 0;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const Object& o = wc.object();
@@ -94,10 +95,21 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       w->forward = rot * Vec3::forward();
       w->right = rot * Vec3::right();
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
-      const btVector3 from = bt(w->mount), to = bt(w->mount - w->up * reach);
+      w->from = bt(w->mount);
+      w->to = bt(w->mount - w->up * reach);
+      lo.setMin(w->from);
+      lo.setMin(w->to);
+      hi.setMax(w->from);
+      hi.setMax(w->to);
+    }
+    // One broad-phase query for all the wheels of the body: they share the ground under them.
+    gather_in_box(broadphase, lo, hi, wheel_ground);
+    for (WheelRec* w : b.wheels) {
+      const btVector3 &from = w->from, &to = w->to;
+      const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
       RayHitCallback ray;
       ray.skip_body = &b;
-      dynamics->rayTest(from, to, ray);
+      for (btCollisionObject* ground : wheel_ground) ray_test_object(from, to, *ground, ray);
       w->hit = ray.hasHit();
       if (w->hit) {
         w->point = from.lerp(to, ray.m_closestHitFraction);
