@@ -114,6 +114,7 @@ void World::refresh_activity(Object& o) {
   const bool now = o.in_scene_ && o.active_self_ && parent_active;
   if (now != o.active_in_hierarchy_) {
     o.active_in_hierarchy_ = now;
+    order_dirty_ = true;  // the frame order holds only what is active
     if (!now)
       for (auto& c : o.components_) scheduler_.stop_all(c.get());
   }
@@ -259,6 +260,7 @@ void World::destroy(Object& o) {
 
 void World::destroy_tree(Object& o) {
   o.destroyed_ = true;
+  reclaim_due_ = true;
   const bool was_active = o.active_in_hierarchy_;
   o.active_in_hierarchy_ = false;
   for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -281,6 +283,7 @@ void World::destroy_component(Component& c) {
   if (c.destroyed_) return;
   if (c.awoken_) c.on_destroy();
   c.destroyed_ = true;
+  reclaim_due_ = true;
   scheduler_.stop_all(&c);
   scheduler_.cancel_invokes(&c);
   c.end_life();
@@ -312,6 +315,9 @@ void World::reclaim() {
     for (auto& [at, ref] : now)
       if (Object* o = ref.get()) destroy(*o);
   }
+  // Most frames destroy nothing: then there is nothing to walk.
+  if (!reclaim_due_) return;
+  reclaim_due_ = false;
   bool any = false;
   for (auto& o : owned_) {
     if (o->destroyed_) {
@@ -376,11 +382,21 @@ void World::for_each_object(const std::function<void(Object&)>& fn) const {
   for (Object* r : roots_) walk(*r);
 }
 
-const std::vector<Component*>& World::ordered() {
+const World::FrameOrder& World::ordered() {
   if (!order_dirty_) return order_;
-  order_.clear();
+  order_.frame.clear();
+  order_.late_frame.clear();
+  order_.physics_step.clear();
+  // Components below an inactive object cannot run until it is active again, which
+  // makes the order anew; an idle mission keeps most of its scene inactive. Most
+  // components (shapes, texts, renderers) have none of these moments at all.
   std::function<void(Object&)> walk = [&](Object& o) {
-    for (auto& c : o.components_) order_.push_back(c.get());
+    if (!o.active_in_hierarchy_) return;
+    for (auto& c : o.components_) {
+      if (c->moments_ & Component::kFrame) order_.frame.push_back(c.get());
+      if (c->moments_ & Component::kLateFrame) order_.late_frame.push_back(c.get());
+      if (c->moments_ & Component::kPhysicsStep) order_.physics_step.push_back(c.get());
+    }
     for (Object* k : o.children_) walk(*k);
   };
   for (Object* r : roots_) walk(*r);
@@ -412,7 +428,7 @@ void World::step(double frame_seconds) {
   while (fixed_ns > 0 && fixed_accum_ns_ >= fixed_ns) {
     fixed_accum_ns_ -= fixed_ns;
     in_physics_ = true;
-    const auto& list = ordered();
+    const auto& list = ordered().physics_step;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
       Component* c = list[i];
       if (c->was_running_ && c->started_ && !c->destroyed_) c->on_physics_step();
@@ -431,7 +447,7 @@ void World::step(double frame_seconds) {
 
   // 3. Frame steps, sequences and delayed calls, late frame steps.
   {
-    const auto& list = ordered();
+    const auto& list = ordered().frame;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
       Component* c = list[i];
       if (c->was_running_ && c->started_ && !c->destroyed_) c->on_frame();
@@ -441,7 +457,7 @@ void World::step(double frame_seconds) {
   scheduler_.resume_due();
   scheduler_.run_due_invokes();
   {
-    const auto& list = ordered();
+    const auto& list = ordered().late_frame;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
       Component* c = list[i];
       if (c->was_running_ && c->started_ && !c->destroyed_) c->on_late_frame();

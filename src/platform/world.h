@@ -186,7 +186,11 @@ class World {
     SceneBuilder builder;
   };
 
-  const std::vector<Component*>& ordered();
+  // Running candidates for each per-frame moment, in hierarchy order.
+  struct FrameOrder {
+    std::vector<Component*> frame, late_frame, physics_step;
+  };
+  const FrameOrder& ordered();
   void update_running(Component& c);
   void refresh_activity(Object& o);
   void activate_new(Object& o);
@@ -222,7 +226,8 @@ class World {
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> roots_;
   std::vector<std::unique_ptr<Object>> graveyard_;
-  std::vector<Component*> order_;
+  bool reclaim_due_ = false;  // something was destroyed since the last reclaim
+  FrameOrder order_;
   bool order_dirty_ = true;
   int building_ = 0;
   std::vector<Object*> built_;

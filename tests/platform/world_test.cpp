@@ -73,6 +73,51 @@ TEST_F(Moments, SceneSetUpThenStartsInHierarchyOrderThenFrameOrder) {
                                               "a2.late", "b.late", "c.late"}));
 }
 
+// Components with code for only some of the per-frame moments.
+struct Partial {
+  std::vector<std::string>* journal = nullptr;
+  std::string id;
+  void note(const char* m) const { journal->push_back(id + "." + m); }
+};
+struct FrameOnly : Behaviour<FrameOnly>, Partial {
+  void on_frame() override { note("frame"); }
+};
+struct LateAndPhysics : Behaviour<LateAndPhysics>, Partial {
+  void on_late_frame() override { note("late"); }
+  void on_physics_step() override { note("physics"); }
+};
+
+TEST_F(Moments, ComponentsWithSomeMomentsGetThoseInHierarchyOrder) {
+  Object *a = nullptr, *b = nullptr;
+  world->build([&] {
+    a = &world->create("A");
+    auto& fa = a->add<FrameOnly>();
+    fa.journal = &journal;
+    fa.id = "a";
+    b = &world->create("B", a);
+    auto& lb = b->add<LateAndPhysics>();
+    lb.journal = &journal;
+    lb.id = "b";
+    probe(world->create("C"), "c");
+    auto& fc = world->find_path("C")->add<FrameOnly>();
+    fc.journal = &journal;
+    fc.id = "c2";
+  });
+  world->set_fixed_delta_time(kFrame);
+  frame();
+  take();  // starts
+  frame();
+  EXPECT_EQ(take(), (std::vector<std::string>{"b.physics", "c.physics", "a.frame", "c.frame", "c2.frame",
+                                              "b.late", "c.late"}));
+  a->set_active(false);
+  frame();
+  EXPECT_EQ(take(), (std::vector<std::string>{"c.physics", "c.frame", "c2.frame", "c.late"}));
+  a->set_active(true);
+  frame();
+  EXPECT_EQ(take(), (std::vector<std::string>{"b.physics", "c.physics", "a.frame", "c.frame", "c2.frame",
+                                              "b.late", "c.late"}));
+}
+
 TEST_F(Moments, PhysicsStepsFollowAccumulatedTimeAndScale) {
   world->build([&] { probe(world->create("A"), "a"); });
   world->set_fixed_delta_time(0.02);
