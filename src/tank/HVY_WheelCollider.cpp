@@ -35,7 +35,8 @@ void HVY_WheelCollider::ApplyBrakeTorque(float torque) {
 }
 
 void HVY_WheelCollider::on_physics_step() {
-  const engine::Object* root = TankRoot(object());
-  const float vertical_scale = root ? root->lossy_scale().y : 1.f;
+  if (!hull_) hull_ = engine::Ref<engine::RigidBody>(object().get_in_parent<engine::RigidBody>());
+  const engine::RigidBody* hull = hull_.get();
+  const float vertical_scale = hull ? hull->object().lossy_scale().y : 1.f;
   wheelRPMToSpeed = rpm() * radius() / 2.9f * vertical_scale;
 }

@@ -21,4 +21,9 @@ class HVY_WheelCollider : public engine::Behaviour<HVY_WheelCollider> {
 
   void on_awake() override;
   void on_physics_step() override;
+
+ private:
+  // The hull's body, kept from the first look-up: finding it again up the hierarchy at
+  // every physics step of every wheel costs more than the rest of the step.
+  engine::Ref<engine::RigidBody> hull_;
 };
