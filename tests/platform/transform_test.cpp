@@ -74,43 +74,73 @@ TEST_P(LeafFollows, ChangesAboveItAfterItsPoseWasRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transforms, LeafFollows,
-    ::testing::Values(
-        PoseChange{"RootMoves", [](Chain& h) { h.root->set_position({0, 5, 0}); }, {1, 5, 2}, 0, Vec3::one()},
-        PoseChange{"RootTurns", [](Chain& h) { h.root->set_rotation(Quat::euler(0, 90, 0)); }, {12, 0, -1}, 90,
-                   Vec3::one()},
-        PoseChange{"RootScales", [](Chain& h) { h.root->set_local_scale({2, 2, 2}); }, {12, 0, 4}, 0, {2, 2, 2}},
-        PoseChange{"MidMovesLocally", [](Chain& h) { h.mid->set_local_position({0, 3, 0}); }, {11, 3, 0}, 0,
-                   Vec3::one()},
-        PoseChange{"MidTakesANewParentAsIs", [](Chain& h) { h.mid->set_parent(h.other, false); }, {1, 0, -3}, 0,
-                   Vec3::one()},
-        PoseChange{"MidKeepsItsPoseThenItsNewParentMoves",
-                   [](Chain& h) {
-                     h.mid->set_parent(h.other);
-                     h.other->translate({0, 1, 0});
-                   },
-                   {11, 1, 2}, 0, Vec3::one()},
-        PoseChange{"MidLeavesForTheRootThenTheOldParentMoves",
-                   [](Chain& h) {
-                     h.mid->set_parent(nullptr, false);
-                     h.root->set_position({50, 0, 0});
-                   },
-                   {1, 0, 2}, 0, Vec3::one()},
-        // Root's move marks everything below; Mid is read again in between, Leaf is not,
-        // and the second move must still reach Leaf.
-        PoseChange{"RootMovesTwiceWithMidReadInBetween",
-                   [](Chain& h) {
-                     h.root->set_position({0, 1, 0});
-                     (void)h.mid->position();
-                     h.root->set_position({0, 5, 0});
-                   },
-                   {1, 5, 2}, 0, Vec3::one()},
-        PoseChange{"RootMovesTwiceWithOnlyRootReadInBetween",
-                   [](Chain& h) {
-                     h.root->set_position({0, 1, 0});
-                     (void)h.root->position();
-                     h.root->set_position({0, 5, 0});
-                   },
-                   {1, 5, 2}, 0, Vec3::one()}),
+    ::testing::Values(PoseChange{"RootMoves",
+                                 [](Chain& h) {
+                                   h.root->set_position({0, 5, 0});
+                                 },
+                                 {1, 5, 2},
+                                 0,
+                                 Vec3::one()},
+                      PoseChange{"RootTurns",
+                                 [](Chain& h) { h.root->set_rotation(Quat::euler(0, 90, 0)); },
+                                 {12, 0, -1},
+                                 90,
+                                 Vec3::one()},
+                      PoseChange{"RootScales",
+                                 [](Chain& h) {
+                                   h.root->set_local_scale({2, 2, 2});
+                                 },
+                                 {12, 0, 4},
+                                 0,
+                                 {2, 2, 2}},
+                      PoseChange{"MidMovesLocally",
+                                 [](Chain& h) {
+                                   h.mid->set_local_position({0, 3, 0});
+                                 },
+                                 {11, 3, 0},
+                                 0,
+                                 Vec3::one()},
+                      PoseChange{"MidTakesANewParentAsIs",
+                                 [](Chain& h) { h.mid->set_parent(h.other, false); },
+                                 {1, 0, -3},
+                                 0,
+                                 Vec3::one()},
+                      PoseChange{"MidKeepsItsPoseThenItsNewParentMoves",
+                                 [](Chain& h) {
+                                   h.mid->set_parent(h.other);
+                                   h.other->translate({0, 1, 0});
+                                 },
+                                 {11, 1, 2},
+                                 0,
+                                 Vec3::one()},
+                      PoseChange{"MidLeavesForTheRootThenTheOldParentMoves",
+                                 [](Chain& h) {
+                                   h.mid->set_parent(nullptr, false);
+                                   h.root->set_position({50, 0, 0});
+                                 },
+                                 {1, 0, 2},
+                                 0,
+                                 Vec3::one()},
+                      // Root's move marks everything below; Mid is read again in between, Leaf is not,
+                      // and the second move must still reach Leaf.
+                      PoseChange{"RootMovesTwiceWithMidReadInBetween",
+                                 [](Chain& h) {
+                                   h.root->set_position({0, 1, 0});
+                                   (void)h.mid->position();
+                                   h.root->set_position({0, 5, 0});
+                                 },
+                                 {1, 5, 2},
+                                 0,
+                                 Vec3::one()},
+                      PoseChange{"RootMovesTwiceWithOnlyRootReadInBetween",
+                                 [](Chain& h) {
+                                   h.root->set_position({0, 1, 0});
+                                   (void)h.root->position();
+                                   h.root->set_position({0, 5, 0});
+                                 },
+                                 {1, 5, 2},
+                                 0,
+                                 Vec3::one()}),
     [](const ::testing::TestParamInfo<PoseChange>& p) { return std::string(p.param.name); });
 
 TEST(Transforms, KeptPosesAreTheSameNumbersAsPosesWorkedOutFresh) {
