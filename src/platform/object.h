@@ -124,10 +124,10 @@ class Object : public Entity {
   friend class World;
   friend class Component;
   struct WorldTransform {
+    unsigned version = 0;
     Vec3 position{};
     Quat rotation{};
     Vec3 scale = Vec3::one();
-    unsigned version = 0;
   };
 
   void attach(std::unique_ptr<Component> c);
@@ -150,6 +150,10 @@ class Object : public Entity {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  // World values as of the last read, valid while not stale; next to the layer, as the
+  // physics reads both of every collider's object at every sync.
+  mutable bool pose_stale_ = true;
+  mutable WorldTransform pose_;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when it joins the scene
   bool destroyed_ = false;
@@ -161,9 +165,6 @@ class Object : public Entity {
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_ = Vec3::one();
-  // World values as of the last read, valid while not stale.
-  mutable WorldTransform pose_;
-  mutable bool pose_stale_ = true;
 };
 
 template <class T>

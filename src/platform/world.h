@@ -175,7 +175,12 @@ class World {
   void component_enabled_changed(Component& c) { update_running(c); }
   void object_activity_changed(Object& o);
   void object_attached(Object& o, Component& c);
-  void hierarchy_changed() { order_dirty_ = true; }
+  void hierarchy_changed() {
+    order_dirty_ = true;
+    ++hierarchy_version_;
+  }
+  // Bumped whenever an object takes a new parent or place among its siblings.
+  uint64_t hierarchy_version() const { return hierarchy_version_; }
   void add_root(Object& o);
   void remove_root(Object& o);
 
@@ -229,6 +234,7 @@ class World {
   bool reclaim_due_ = false;  // something was destroyed since the last reclaim
   FrameOrder order_;
   bool order_dirty_ = true;
+  uint64_t hierarchy_version_ = 0;
   int building_ = 0;
   std::vector<Object*> built_;
   std::vector<Ref<Component>> start_queue_;

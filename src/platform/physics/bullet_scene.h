@@ -60,37 +60,47 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+// The body registrations and the parents an owner was found under.
+struct OwnerStamp {
+  uint64_t bodies = 0, hierarchy = 0;
+  bool operator==(const OwnerStamp&) const = default;
+};
+
 struct ColliderRec {
+  // What every sync reads first, kept together: a mission's colliders are looked at
+  // many times a second, and most of them have not changed.
   Collider* c = nullptr;
+  const Object* obj = nullptr;  // the collider's object, read without going through c
   Ref<Collider> ref;
-  uint64_t id = 0;
   BodyRec* owner = nullptr;
+  std::unique_ptr<btCollisionObject> object;  // stand-alone only
+  // What the owner and the pose were last worked out from: the same bodies and parents
+  // give the same owner, the same object version and centre the same pose, so an idle
+  // scene skips the work.
+  OwnerStamp owner_stamp{};
+  unsigned synced_version = 0;
+  int layer = 0;
+  Vec3 synced_center{};
+  float friction = -1, bounciness = -1;
   bool trigger = false;
   bool bound = false;  // placed in the Bullet world (as a stand-alone object or a compound child)
+  bool synced_valid = false;
+  bool settled = false;  // found unchanged by this sync: placed as it was
+  bool in_world = false;
+  bool aabb_stale = false;  // placed since Bullet last worked out its bounds: in stale_aabbs
+  bool placed_valid = false;
   ShapeKey key{};
+
+  uint64_t id = 0;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> triangles;
   std::shared_ptr<const HeightField> height_field;  // the height shape reads these samples
-  Pose shape_offset{};                        // from the collider's object frame to the shape's own origin
-  std::unique_ptr<btCollisionObject> object;  // stand-alone only
-  bool in_world = false;
+  Pose shape_offset{};  // from the collider's object frame to the shape's own origin
   ObjectTag tag;
   Pose rel{};        // shape pose in the owner's object frame
   Pose child_rel{};  // rel as last given to the compound
   Pose world{};      // shape pose in the world, for stand-alone objects
   Pose placed{};     // pose last given to the stand-alone object
-  bool placed_valid = false;
-  bool aabb_stale = false;  // a static object placed again, whose bounds Bullet must refresh
-  // What the owner and the pose were last worked out from: the same object version (no
-  // move and no new parent), the same body registrations and the same centre give the
-  // same answers, so an idle scene skips the work.
-  unsigned synced_version = 0;
-  uint64_t synced_bodies = 0;
-  Vec3 synced_center{};
-  bool synced_valid = false;
-  bool settled = false;  // found unchanged by this sync: placed as it was
-  float friction = -1, bounciness = -1;
-  int layer = 0;
   bool alive() const { return ref.get() != nullptr; }
 };
 
@@ -98,7 +108,9 @@ struct WheelRec {
   WheelCollider* w = nullptr;
   Ref<WheelCollider> ref;
   uint64_t id = 0;
-  BodyRec* owner = nullptr;
+  BodyRec* owner = nullptr;  // this step's, when its body is in the world
+  BodyRec* found = nullptr;  // the body up the hierarchy, as found under owner_stamp
+  OwnerStamp owner_stamp{};
   bool has_prev = false;
   float prev_compression = 0;
   // Filled by the ray pass, used by the force pass.
@@ -156,6 +168,7 @@ struct BodyRec {
   int grounded_wheels = 0;
   float cap = 7;  // angular speed cap, radians per second
   Vec3 pre_com{};
+  bool aabb_stale = true;  // placed or reshaped since Bullet last worked out its bounds
   bool alive() const { return ref.get() != nullptr; }
   bool dynamic() const { return !kinematic; }
   Pose com_pose() const { return {com, Quat{}}; }
@@ -168,7 +181,14 @@ struct BodyRec {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // What can move: the bodies, and the stand-alone objects placed since the last update
+  // (trigger volumes on bodies, static colliders moved by hand or new).
+  const std::vector<std::unique_ptr<BodyRec>>* bodies = nullptr;
+  std::vector<ColliderRec*>* stale_aabbs = nullptr;
   void updateAabbs() override;
+  // Before a query: only what was placed since. A body the simulation moved has had its
+  // bounds worked out at the end of that step.
+  void update_placed_aabbs();
   void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const override;
 
  protected:
@@ -184,9 +204,10 @@ struct PairFilter : btOverlapFilterCallback {
 // or Bullet's own for any other shape.
 void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObject& o,
                      btCollisionWorld::RayResultCallback& result);
-// Every object whose broad-phase bounds meet the box lo..hi, for several short rays at once.
+// Every object but skip whose broad-phase bounds meet the box lo..hi, for several short
+// rays at once.
 void gather_in_box(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi,
-                   std::vector<btCollisionObject*>& out);
+                   const btCollisionObject* skip, std::vector<btCollisionObject*>& out);
 
 BodyRec* owner_of(const btCollisionObject* o);
 // Collider behind a contact or hit: the stand-alone object's, or the compound child's.
@@ -225,6 +246,7 @@ struct PhysicsSystem::Impl {
   uint64_t next_id = 1;
   // Bumped whenever a body joins or leaves, which may change the owner of any collider.
   uint64_t bodies_version = 1;
+  physics_detail::OwnerStamp owner_stamp() const;
   std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
   std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
@@ -235,6 +257,9 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<physics_detail::JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes;
   std::vector<btCollisionObject*> wheel_ground;  // candidates under one body's wheels
+  std::vector<physics_detail::BodyRec*> write_order;
+  std::vector<physics_detail::ColliderRec*> stale_aabbs;
+  void placed(physics_detail::ColliderRec& r);
   std::vector<std::unique_ptr<btTriangleMesh>> retired_meshes;
 
   // Contacts that were touching after the last step, as (lower id, higher id).

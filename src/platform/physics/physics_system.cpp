@@ -51,18 +51,25 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
 }
 
 void DynamicsWorld::updateAabbs() {
-  // In Bullet's own order, so that pairs are found as they would be with every bound
-  // worked out again.
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btCollisionObject* o = m_collisionObjects[i];
-    if (o->isStaticObject()) {
-      const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
-      ColliderRec* r = tag ? tag->collider : nullptr;
-      if (r && !r->aabb_stale) continue;
-      if (r) r->aabb_stale = false;
+  for (const auto& b : *bodies)
+    if (b->body && b->in_world) {
+      updateSingleAabb(b->body.get());
+      b->aabb_stale = false;
     }
-    updateSingleAabb(o);
+  update_placed_aabbs();
+}
+
+void DynamicsWorld::update_placed_aabbs() {
+  for (const auto& b : *bodies)
+    if (b->aabb_stale && b->body && b->in_world) {
+      updateSingleAabb(b->body.get());
+      b->aabb_stale = false;
+    }
+  for (ColliderRec* r : *stale_aabbs) {
+    if (r->object && r->in_world) updateSingleAabb(r->object.get());
+    r->aabb_stale = false;
   }
+  stale_aabbs->clear();
 }
 
 }  // namespace physics_detail
@@ -79,6 +86,8 @@ btScalar mean_restitution(const btCollisionObject* a, const btCollisionObject* b
 
 PhysicsSystem::Impl::Impl(PhysicsSystem& owner) : sys(owner), world(owner.world_) {
   dynamics = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+  dynamics->bodies = &bodies;
+  dynamics->stale_aabbs = &stale_aabbs;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   dynamics->setGravity(bt(owner.gravity()));
   gCalculateCombinedFrictionCallback = &mean_friction;
@@ -116,6 +125,7 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
     }
   }
   for (auto& b : bodies) std::erase(b->wanted, &r);
+  if (r.aabb_stale) std::erase(stale_aabbs, &r);
   forget_pairs(r.id);
   collider_index.erase(r.c);
   std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
@@ -135,8 +145,10 @@ void PhysicsSystem::Impl::remove_body(BodyRec& b) {
     r->bound = false;
     r->owner = nullptr;
   }
-  for (auto& w : wheels)
+  for (auto& w : wheels) {
     if (w->owner == &b) w->owner = nullptr;
+    if (w->found == &b) w->found = nullptr;
+  }
   if (b.body && b.in_world) dynamics->removeRigidBody(b.body.get());
   b.in_world = false;
   body_index.erase(b.rb);
@@ -171,6 +183,7 @@ void PhysicsSystem::attach(Collider& collider) {
   if (impl_->collider_index.count(&collider)) return;
   auto rec = std::make_unique<ColliderRec>();
   rec->c = &collider;
+  rec->obj = &collider.object();
   rec->ref = Ref<Collider>(collider);
   rec->id = impl_->next_id++;
   impl_->collider_index.emplace(&collider, rec.get());

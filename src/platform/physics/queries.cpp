@@ -42,7 +42,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 void PhysicsSystem::Impl::sync_for_query() {
   // Queries see the scene as it is now, hand-moved objects and new colliders included.
   sync(last_dt, false);
-  dynamics->updateAabbs();
+  dynamics->update_placed_aabbs();
 }
 
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, uint32_t layer_mask,

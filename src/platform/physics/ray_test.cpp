@@ -10,20 +10,20 @@ namespace engine::physics_detail {
 
 namespace {
 
-// Where the segment from -> to, in the box's own frame, first enters the box: the fraction
-// along the segment and the face's outward normal. A segment that starts inside or on the
-// box meets nothing, as with Bullet's cast.
-bool enter_box(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& fraction,
-               btVector3& normal) {
-  const btVector3 d = to - from;
+// Where the segment from `from` along `d`, in the box's own frame, first enters the box:
+// the fraction along the segment and the axis of the face it enters through. A segment
+// that starts inside or on the box meets nothing, as with Bullet's cast.
+bool enter_box(const btVector3& from, const btVector3& d, const btVector3& half, btScalar& fraction,
+               int& axis) {
   btScalar enter = 0, leave = 1;
-  int axis = -1;
+  axis = -1;
   for (int i = 0; i < 3; ++i) {
     if (d[i] == 0) {
       if (from[i] < -half[i] || from[i] > half[i]) return false;
       continue;
     }
-    btScalar near = (-half[i] - from[i]) / d[i], far = (half[i] - from[i]) / d[i];
+    const btScalar inv = 1 / d[i];
+    btScalar near = (-half[i] - from[i]) * inv, far = (half[i] - from[i]) * inv;
     if (near > far) std::swap(near, far);
     if (near > enter) {
       enter = near;
@@ -34,8 +34,6 @@ bool enter_box(const btVector3& from, const btVector3& to, const btVector3& half
   }
   if (axis < 0) return false;
   fraction = enter;
-  normal.setZero();
-  normal[axis] = d[axis] > 0 ? -1 : 1;
   return true;
 }
 
@@ -63,10 +61,12 @@ struct RayCandidates : btBroadphaseRayCallback {
 };
 
 struct Gather : btBroadphaseAabbCallback {
+  const btCollisionObject* skip;
   std::vector<btCollisionObject*>& out;
-  explicit Gather(std::vector<btCollisionObject*>& o) : out(o) {}
+  Gather(const btCollisionObject* s, std::vector<btCollisionObject*>& o) : skip(s), out(o) {}
   bool process(const btBroadphaseProxy* proxy) override {
-    out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o != skip) out.push_back(o);
     return true;
   }
 };
@@ -83,20 +83,28 @@ void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObje
     btCollisionWorld::rayTestSingle(from_t, to_t, &o, shape, at, result);
     return;
   }
+  // The segment in the box's frame: the basis turned back (transposed) on both ends.
+  const btMatrix3x3& basis = at.getBasis();
+  const btVector3 rel = from - at.getOrigin(), d = to - from;
+  const btVector3 local_from(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
+  const btVector3 local_d(basis.tdotx(d), basis.tdoty(d), basis.tdotz(d));
   btScalar fraction = 0;
-  btVector3 normal;
-  if (!enter_box(at.invXform(from), at.invXform(to), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                 fraction, normal) ||
+  int axis = 0;
+  if (!enter_box(local_from, local_d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                 fraction, axis) ||
       !(fraction < result.m_closestHitFraction))
     return;
-  btCollisionWorld::LocalRayResult hit(&o, nullptr, (at.getBasis() * normal).normalized(), fraction);
+  // The face's outward normal is the basis column of that axis, against the ray.
+  const btScalar side = local_d[axis] > 0 ? -1 : 1;
+  const btVector3 normal = btVector3(basis[0][axis], basis[1][axis], basis[2][axis]) * side;
+  btCollisionWorld::LocalRayResult hit(&o, nullptr, normal, fraction);
   result.addSingleResult(hit, true);
 }
 
 void gather_in_box(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi,
-                   std::vector<btCollisionObject*>& out) {
+                   const btCollisionObject* skip, std::vector<btCollisionObject*>& out) {
   out.clear();
-  Gather gather(out);
+  Gather gather(skip, out);
   broadphase.aabbTest(lo, hi, gather);
 }
 

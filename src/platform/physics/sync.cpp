@@ -2,6 +2,8 @@
 // poses set by hand, authored body values, and the poses written back after a step.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
@@ -47,14 +49,25 @@ ShapeKey key_of(const Collider& c, bool on_body) {
   return k;
 }
 
-// The collider's own shape settings against those its shape was built from; the scale
-// and the kind of body it sits on are the caller's to compare.
-bool same_shape(const Collider& c, const ShapeKey& k) {
+// Equal bit for bit, which is what "unchanged" means here: a value that stays NaN is
+// unchanged, a zero that turns negative is not.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(float) == 0 && std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The collider's own settings against those its stand-alone object was made from; the
+// scale and the kind of body it sits on are the caller's to compare.
+bool same_settings(const Collider& c, const ColliderRec& r) {
+  const ShapeKey& k = r.key;
   const void* data = c.shape == ShapeKind::mesh           ? static_cast<const void*>(c.mesh.get())
                      : c.shape == ShapeKind::height_field ? static_cast<const void*>(c.height_field.get())
                                                           : nullptr;
-  return c.shape == k.kind && c.size == k.size && c.radius == k.radius && c.height == k.height &&
-         c.direction == k.direction && data == k.data;
+  return c.shape == k.kind && same_bits(c.center, r.synced_center) && same_bits(c.size, k.size) &&
+         same_bits(c.radius, k.radius) && same_bits(c.height, k.height) && c.direction == k.direction &&
+         data == k.data && c.is_trigger == r.trigger && same_bits(c.friction, r.friction) &&
+         same_bits(c.bounciness, r.bounciness);
 }
 
 int depth_of(const Object& o) {
@@ -177,32 +190,33 @@ void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
   o.setWorldTransform(at.bt_transform());
   r.placed = at;
   r.placed_valid = true;
-  r.aabb_stale = true;  // Bullet's first bounds lack the contact margin that updates add
+  placed(r);  // Bullet's first bounds lack the contact margin that updates add
   dynamics->addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   r.in_world = true;
   r.bound = true;
 }
 
+OwnerStamp PhysicsSystem::Impl::owner_stamp() const { return {bodies_version, world.hierarchy_version()}; }
+
 void PhysicsSystem::Impl::resolve_colliders() {
+  const OwnerStamp stamp = owner_stamp();
   for (auto& b : bodies) b->wanted.clear();
   for (auto& rp : colliders) {
     ColliderRec& r = *rp;
     if (!r.alive()) continue;
     const Collider& c = *r.c;
-    const Object& o = c.object();
+    const Object& o = *r.obj;
     const unsigned version = o.transform_version();
-    // A new parent also moves the object, so an unchanged version keeps the owner found.
-    const bool placed_as_before = r.synced_valid && version == r.synced_version &&
-                                  bodies_version == r.synced_bodies && c.center == r.synced_center;
-    // A stand-alone collider whose object, bodies and settings are as at the last sync
+    const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
+    // A stand-alone collider whose object, owner and settings are as at the last sync
     // stays where Bullet has it: most of a mission stands still.
-    r.settled = r.bound && !r.owner && placed_as_before && c.is_trigger == r.trigger &&
-                same_shape(c, r.key) && c.friction == r.friction && c.bounciness == r.bounciness;
+    r.settled = r.bound && !r.owner && same_owner && version == r.synced_version && same_settings(c, r);
     if (r.settled) {
       r.layer = o.layer();
       continue;
     }
-    BodyRec* owner = placed_as_before ? r.owner : find_owner(o);
+    const bool placed_as_before = same_owner && version == r.synced_version && c.center == r.synced_center;
+    BodyRec* owner = same_owner ? r.owner : find_owner(o);
     const bool trigger = c.is_trigger;
     const ShapeKey key = key_of(c, owner != nullptr);
     const bool rebuild = !r.shape || !(key == r.key);
@@ -219,7 +233,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
       if (owner) r.rel = relative_pose(o, *owner->obj) * local;
       else r.world = world_pose(o) * local;
       r.synced_version = version;
-      r.synced_bodies = bodies_version;
+      r.owner_stamp = stamp;
       r.synced_center = c.center;
       r.synced_valid = true;
     }
@@ -246,7 +260,13 @@ void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
   r.placed = at;
   r.placed_valid = true;
   r.object->setWorldTransform(at.bt_transform());
+  placed(r);
+}
+
+void PhysicsSystem::Impl::placed(ColliderRec& r) {
+  if (r.aabb_stale) return;
   r.aabb_stale = true;
+  stale_aabbs.push_back(&r);
 }
 
 void PhysicsSystem::Impl::update_mass(BodyRec& b) {
@@ -267,6 +287,7 @@ void PhysicsSystem::Impl::update_mass(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::readd(BodyRec& b) {
+  b.aabb_stale = true;
   if (b.in_world) dynamics->removeRigidBody(b.body.get());
   dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   b.in_world = true;
@@ -275,6 +296,7 @@ void PhysicsSystem::Impl::readd(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
+  b.aabb_stale = true;
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.wanted.size()));
   const Pose to_com = b.com_pose().inverse();
   float friction = 0.6f, bounciness = 0;
@@ -365,6 +387,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderRec& r = *b.solids[i];
       if (r.rel == r.child_rel) continue;
+      b.aabb_stale = true;
       b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(),
                                        true);
       r.child_rel = r.rel;
@@ -402,6 +425,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     }
     b.synced = now;
     b.synced_valid = true;
+    b.aabb_stale = true;
   }
 
   if (!b.kinematic) {
@@ -451,13 +475,15 @@ void PhysicsSystem::Impl::sync(double dt, bool stepping) {
 }
 
 void PhysicsSystem::Impl::write_back() {
-  std::vector<BodyRec*> order;
-  order.reserve(bodies.size());
+  std::vector<BodyRec*>& order = write_order;
+  order.clear();
   for (auto& b : bodies)
     if (b->alive() && b->in_world) order.push_back(b.get());
-  // Parents before children, so that a child's world pose is set against its parent's new one.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
+  // Parents before children, so that a child's world pose is set against its parent's new
+  // one; bodies at one depth keep their order. An insertion sort: a scene has few bodies,
+  // and it needs no buffer at every step.
+  for (size_t i = 1; i < order.size(); ++i)
+    for (size_t j = i; j > 0 && order[j - 1]->depth > order[j]->depth; --j) std::swap(order[j - 1], order[j]);
   for (BodyRec* b : order) {
     if (b->kinematic) continue;
     const Pose com_world = Pose::of(b->body->getWorldTransform());

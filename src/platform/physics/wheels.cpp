@@ -64,13 +64,17 @@ btScalar RayHitCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bo
 
 void PhysicsSystem::Impl::apply_wheels(double step) {
   const float dt = static_cast<float>(step);
+  const OwnerStamp stamp = owner_stamp();
   for (auto& b : bodies) b->wheels.clear();
   for (auto& wp : wheels) {
     WheelRec& w = *wp;
     if (!w.ref.get()) continue;
-    w.owner = find_owner(w.w->object());
-    if (w.owner && w.owner->in_world) w.owner->wheels.push_back(&w);
-    else w.owner = nullptr;
+    if (!(w.owner_stamp == stamp)) {
+      w.found = find_owner(w.w->object());
+      w.owner_stamp = stamp;
+    }
+    w.owner = w.found && w.found->in_world ? w.found : nullptr;
+    if (w.owner) w.owner->wheels.push_back(&w);
   }
   for (auto& wp : wheels) {
     WheelRec& w = *wp;
@@ -103,7 +107,7 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       hi.setMax(w->to);
     }
     // One broad-phase query for all the wheels of the body: they share the ground under them.
-    gather_in_box(broadphase, lo, hi, wheel_ground);
+    gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
     for (WheelRec* w : b.wheels) {
       const btVector3 &from = w->from, &to = w->to;
       const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
@@ -124,8 +128,8 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       WheelCollider& wc = *w->w;
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
       wc.grounded_ = w->hit;
-      wc.hit_collider_ =
-          w->hit && w->ground_collider ? Ref<Collider>(w->ground_collider->c) : Ref<Collider>();
+      Collider* on = w->hit && w->ground_collider ? w->ground_collider->c : nullptr;
+      if (wc.hit_collider_.get() != on) wc.hit_collider_ = Ref<Collider>(on);
       if (!w->hit) {
         w->has_prev = false;
         wc.compression_ = 0;
