@@ -92,6 +92,9 @@ class Object : public Entity {
   // Bumped whenever this object's or an ancestor's transform was set by hand (or its
   // parent changed) since the last read: equal versions mean an unchanged world pose.
   unsigned transform_version() const { return pose().version; }
+  // Bumped whenever this object's own local values or its parent were set; moves of its
+  // ancestors leave it as it is. Its place below an ancestor changes only with these.
+  unsigned local_version() const { return local_version_; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -131,13 +134,17 @@ class Object : public Entity {
   };
 
   void attach(std::unique_ptr<Component> c);
-  // Every write of a local value or of the parent ends here: this object and everything
-  // below it work out their world values again at their next read. An object already
-  // marked has all of its descendants marked, so the walk stops there.
+  // Every write of a local value or of the parent ends here.
   void moved() {
+    ++local_version_;
+    mark_stale();
+  }
+  // This object and everything below it work out their world values again at their next
+  // read. An object already marked has all of its descendants marked, so the walk stops.
+  void mark_stale() {
     if (pose_stale_) return;
     pose_stale_ = true;
-    for (Object* c : children_) c->moved();
+    for (Object* c : children_) c->mark_stale();
   }
   const WorldTransform& pose() const {
     if (pose_stale_) refresh_pose();
@@ -154,6 +161,7 @@ class Object : public Entity {
   // physics reads both of every collider's object at every sync.
   mutable bool pose_stale_ = true;
   mutable WorldTransform pose_;
+  unsigned local_version_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when it joins the scene
   bool destroyed_ = false;

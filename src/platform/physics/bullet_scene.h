@@ -60,6 +60,19 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+// What an object's place below an ancestor is made of: the parents, the local values of
+// everything in between, and the ancestor's own scale (sizes follow it).
+struct PlaceStamp {
+  uint64_t hierarchy = 0;
+  uint64_t locals = 0;
+  Vec3 scale{};
+  bool operator==(const PlaceStamp&) const = default;
+};
+PlaceStamp place_stamp(const Object& o, const Object& top);
+// Pose of o's frame in top's frame, built from local values so that it stays the same
+// number for number while nothing in between moves.
+Pose relative_pose(const Object& o, const Object& top);
+
 // The body registrations and the parents an owner was found under.
 struct OwnerStamp {
   uint64_t bodies = 0, hierarchy = 0;
@@ -97,10 +110,11 @@ struct ColliderRec {
   std::shared_ptr<const HeightField> height_field;  // the height shape reads these samples
   Pose shape_offset{};  // from the collider's object frame to the shape's own origin
   ObjectTag tag;
-  Pose rel{};        // shape pose in the owner's object frame
-  Pose child_rel{};  // rel as last given to the compound
-  Pose world{};      // shape pose in the world, for stand-alone objects
-  Pose placed{};     // pose last given to the stand-alone object
+  Pose rel{};            // shape pose in the owner's object frame
+  PlaceStamp on_body{};  // what rel was worked out from
+  Pose child_rel{};      // rel as last given to the compound
+  Pose world{};          // shape pose in the world, for stand-alone objects
+  Pose placed{};         // pose last given to the stand-alone object
   bool alive() const { return ref.get() != nullptr; }
 };
 
@@ -121,6 +135,12 @@ struct WheelRec {
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
   btVector3 from, to;  // the suspension ray
+  // The mount point and the wheel's axes in the body's frame, and what they were worked
+  // out from: the body moves every step, the wheel on it seldom.
+  Pose on_body{};
+  PlaceStamp on_body_stamp{};
+  Vec3 center_seen{};
+  bool on_body_valid = false;
 };
 
 struct JointRec {

@@ -12,15 +12,8 @@ namespace engine {
 
 using namespace physics_detail;
 
-namespace {
+namespace physics_detail {
 
-constexpr float kMinSize = 1e-4f;
-
-Vec3 abs_vec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float max3(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
-
-// Pose of o's frame in top's frame, built from local values so that it stays the same
-// number for number while nothing in between moves.
 Pose relative_pose(const Object& o, const Object& top) {
   Pose rel{};
   const Object* cur = &o;
@@ -31,6 +24,23 @@ Pose relative_pose(const Object& o, const Object& top) {
   }
   return rel;
 }
+
+PlaceStamp place_stamp(const Object& o, const Object& top) {
+  PlaceStamp stamp;
+  stamp.hierarchy = o.world().hierarchy_version();
+  for (const Object* cur = &o; cur && cur != &top; cur = cur->parent()) stamp.locals += cur->local_version();
+  stamp.scale = top.lossy_scale();
+  return stamp;
+}
+
+}  // namespace physics_detail
+
+namespace {
+
+constexpr float kMinSize = 1e-4f;
+
+Vec3 abs_vec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float max3(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
 bool running_body(const RigidBody* rb) { return rb && rb->running(); }
 
@@ -226,12 +236,15 @@ void PhysicsSystem::Impl::resolve_colliders() {
     r.layer = o.layer();
     if (rebuild) build_shape(r);
     if (!r.shape) continue;
-    if (!placed_as_before || rebuild || owner) {
+    // Below a body the object's version moves with every step of the body; its place on
+    // the body changes only with the local values in between.
+    const PlaceStamp on_body = owner ? place_stamp(o, *owner->obj) : PlaceStamp{};
+    if (owner ? rebuild || !same_owner || !(on_body == r.on_body) || !(c.center == r.synced_center)
+              : rebuild || !placed_as_before) {
       const Pose local = Pose{scale(c.center, o.lossy_scale()), Quat{}} * r.shape_offset;
-      // Below a body the version moves with every step of the body, so its colliders'
-      // places on the body are worked out each time.
       if (owner) r.rel = relative_pose(o, *owner->obj) * local;
       else r.world = world_pose(o) * local;
+      r.on_body = on_body;
       r.synced_version = version;
       r.owner_stamp = stamp;
       r.synced_center = c.center;

@@ -90,11 +90,20 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     // Rays first, so that every wheel knows how many share the load.
     b.grounded_wheels = 0;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    const Pose body_pose = world_pose(*b.obj);
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const Object& o = wc.object();
-      w->mount = o.transform_point(wc.center);
-      const Quat rot = o.rotation();
+      const PlaceStamp stamp_now = place_stamp(o, *b.obj);
+      if (!w->on_body_valid || !(stamp_now == w->on_body_stamp) || !(wc.center == w->center_seen)) {
+        w->on_body = relative_pose(o, *b.obj) * Pose{scale(wc.center, o.lossy_scale()), Quat{}};
+        w->on_body_stamp = stamp_now;
+        w->center_seen = wc.center;
+        w->on_body_valid = true;
+      }
+      const Pose mount = body_pose * w->on_body;
+      w->mount = mount.p;
+      const Quat rot = mount.q;
       w->up = rot * Vec3::up();
       w->forward = rot * Vec3::forward();
       w->right = rot * Vec3::right();
