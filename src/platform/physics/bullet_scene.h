@@ -98,7 +98,6 @@ struct ColliderRec {
   bool trigger = false;
   bool bound = false;  // placed in the Bullet world (as a stand-alone object or a compound child)
   bool synced_valid = false;
-  bool settled = false;  // found unchanged by this sync: placed as it was
   bool in_world = false;
   bool aabb_stale = false;  // placed since Bullet last worked out its bounds: in stale_aabbs
   bool placed_valid = false;
@@ -279,6 +278,7 @@ struct PhysicsSystem::Impl {
   std::vector<btCollisionObject*> wheel_ground;  // candidates under one body's wheels
   std::vector<physics_detail::BodyRec*> write_order;
   std::vector<physics_detail::ColliderRec*> stale_aabbs;
+  std::vector<physics_detail::ColliderRec*> to_place;  // stand-alone objects this sync places
   void placed(physics_detail::ColliderRec& r);
   std::vector<std::unique_ptr<btTriangleMesh>> retired_meshes;
 

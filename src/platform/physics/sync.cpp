@@ -67,17 +67,27 @@ bool same_bits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// The collider's own settings against those its stand-alone object was made from; the
-// scale and the kind of body it sits on are the caller's to compare.
+// The collider's own settings against those its stand-alone object was made from, as far
+// as its kind of shape reads them; the scale and the kind of body it sits on are the
+// caller's to compare.
 bool same_settings(const Collider& c, const ColliderRec& r) {
   const ShapeKey& k = r.key;
-  const void* data = c.shape == ShapeKind::mesh           ? static_cast<const void*>(c.mesh.get())
-                     : c.shape == ShapeKind::height_field ? static_cast<const void*>(c.height_field.get())
-                                                          : nullptr;
-  return c.shape == k.kind && same_bits(c.center, r.synced_center) && same_bits(c.size, k.size) &&
-         same_bits(c.radius, k.radius) && same_bits(c.height, k.height) && c.direction == k.direction &&
-         data == k.data && c.is_trigger == r.trigger && same_bits(c.friction, r.friction) &&
-         same_bits(c.bounciness, r.bounciness);
+  if (c.shape != k.kind || c.is_trigger != r.trigger || !same_bits(c.center, r.synced_center) ||
+      !same_bits(c.friction, r.friction) || !same_bits(c.bounciness, r.bounciness))
+    return false;
+  switch (c.shape) {
+    case ShapeKind::box:
+      return same_bits(c.size, k.size);
+    case ShapeKind::sphere:
+      return same_bits(c.radius, k.radius);
+    case ShapeKind::capsule:
+      return same_bits(c.radius, k.radius) && same_bits(c.height, k.height) && c.direction == k.direction;
+    case ShapeKind::mesh:
+      return c.mesh.get() == k.data;
+    case ShapeKind::height_field:
+      return c.height_field.get() == k.data;
+  }
+  return false;
 }
 
 int depth_of(const Object& o) {
@@ -211,6 +221,7 @@ OwnerStamp PhysicsSystem::Impl::owner_stamp() const { return {bodies_version, wo
 void PhysicsSystem::Impl::resolve_colliders() {
   const OwnerStamp stamp = owner_stamp();
   for (auto& b : bodies) b->wanted.clear();
+  to_place.clear();
   for (auto& rp : colliders) {
     ColliderRec& r = *rp;
     if (!r.alive()) continue;
@@ -220,8 +231,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
     // A stand-alone collider whose object, owner and settings are as at the last sync
     // stays where Bullet has it: most of a mission stands still.
-    r.settled = r.bound && !r.owner && same_owner && version == r.synced_version && same_settings(c, r);
-    if (r.settled) {
+    if (r.bound && !r.owner && same_owner && version == r.synced_version && same_settings(c, r)) {
       r.layer = o.layer();
       continue;
     }
@@ -263,6 +273,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
       r.friction = c.friction;
       r.bounciness = c.bounciness;
     }
+    to_place.push_back(&r);
   }
 }
 
@@ -481,8 +492,8 @@ void PhysicsSystem::Impl::sync(double dt, bool stepping) {
   for (auto& b : bodies)
     if (b->alive()) sync_body(*b, dt, stepping);
   sync_joints();
-  for (auto& r : colliders)
-    if (r->object && !r->settled) place_standalone(*r);
+  // Stand-alone objects last, as they ride on bodies just placed.
+  for (ColliderRec* r : to_place) place_standalone(*r);
   retired_shapes.clear();
   retired_meshes.clear();
 }
