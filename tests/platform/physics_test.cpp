@@ -436,6 +436,22 @@ INSTANTIATE_TEST_SUITE_P(
                        [](World& w) { Find(w, "Stand/Plate").set_parent(&Find(w, "Other"), false); }, 29.5f},
         ColliderChange{"JoinsABody", [](World& w) { Find(w, "Stand").add<RigidBody>().is_kinematic = true; },
                        9.5f},
+        ColliderChange{"MovesOnItsBody",
+                       [](World& w) {
+                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         Find(w, "Stand/Plate").set_local_position({0, 0, 5});
+                       },
+                       14.5f},
+        ColliderChange{"ItsBodyScales",
+                       [](World& w) {
+                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         Find(w, "Stand").set_local_scale({1, 1, 4});
+                       },
+                       8.f},
         ColliderChange{"LeavesItsBodyThenMoves",
                        [](World& w) {
                          auto& rb = Find(w, "Stand").add<RigidBody>();
@@ -739,6 +755,14 @@ TEST_F(WheeledTank, RestsOnItsSuspension) {
   const float y = tank.hull->position().y;
   EXPECT_GT(y, 0.5f + 0.45f);  // wheels under the hull, not the hull on the ground
   EXPECT_LT(y, 0.5f + 0.45f + 0.35f + 0.01f);
+}
+
+TEST_F(WheeledTank, WheelsHangFromWhereTheyNowAreOnTheHull) {
+  const float resting = tank.hull->position().y;
+  for (auto* side : {&tank.left, &tank.right})
+    for (auto* w : *side) w->object().set_local_position(w->object().local_position() + Vec3{0, 0.2f, 0});
+  steps(100);
+  EXPECT_NEAR(tank.hull->position().y, resting - 0.2f, 0.03f);
 }
 
 TEST_F(WheeledTank, AcceleratesUnderMotorTorqueAndStopsUnderBrake) {

@@ -83,7 +83,7 @@ struct ColliderRec {
   // What every sync reads first, kept together: a mission's colliders are looked at
   // many times a second, and most of them have not changed.
   Collider* c = nullptr;
-  const Object* obj = nullptr;  // the collider's object, read without going through c
+  const Object* obj = nullptr;  // the collider's object; queries read its layer as it is now
   Ref<Collider> ref;
   BodyRec* owner = nullptr;
   std::unique_ptr<btCollisionObject> object;  // stand-alone only
@@ -92,7 +92,6 @@ struct ColliderRec {
   // scene skips the work.
   OwnerStamp owner_stamp{};
   unsigned synced_version = 0;
-  int layer = 0;
   Vec3 synced_center{};
   float friction = -1, bounciness = -1;
   bool trigger = false;

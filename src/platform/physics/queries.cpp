@@ -31,7 +31,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const bool first_is_probe = w0->getCollisionObject() == probe;
     const btCollisionObject* other = first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
     ColliderRec* c = collider_of(other, first_is_probe ? index1 : index0);
-    if (!c || !(mask & layer_bit(c->layer)) || (!hit_triggers && c->trigger)) return 0;
+    if (!c || !(mask & layer_bit(c->obj->layer())) || (!hit_triggers && c->trigger)) return 0;
     found.push_back(c);
     return 0;
   }

@@ -231,10 +231,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
     // A stand-alone collider whose object, owner and settings are as at the last sync
     // stays where Bullet has it: most of a mission stands still.
-    if (r.bound && !r.owner && same_owner && version == r.synced_version && same_settings(c, r)) {
-      r.layer = o.layer();
-      continue;
-    }
+    if (r.bound && !r.owner && same_owner && version == r.synced_version && same_settings(c, r)) continue;
     const bool placed_as_before = same_owner && version == r.synced_version && c.center == r.synced_center;
     BodyRec* owner = same_owner ? r.owner : find_owner(o);
     const bool trigger = c.is_trigger;
@@ -243,7 +240,6 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (r.bound && (owner != r.owner || trigger != r.trigger || rebuild)) unbind(r);
     r.owner = owner;
     r.trigger = trigger;
-    r.layer = o.layer();
     if (rebuild) build_shape(r);
     if (!r.shape) continue;
     // Below a body the object's version moves with every step of the body; its place on

@@ -50,7 +50,8 @@ bool RayHitCallback::needsCollision(btBroadphaseProxy* proxy) const {
 btScalar RayHitCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) {
   const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
   ColliderRec* c = collider_of(r.m_collisionObject, child);
-  if (!c || !(mask & layer_bit(c->layer)) || (!hit_triggers && c->trigger)) return m_closestHitFraction;
+  if (!c || !(mask & layer_bit(c->obj->layer())) || (!hit_triggers && c->trigger))
+    return m_closestHitFraction;
   if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
   m_closestHitFraction = r.m_hitFraction;
   m_collisionObject = r.m_collisionObject;
