@@ -1,6 +1,7 @@
 // Rays through the world, for the wheels and the game's queries alike. Bullet's broad
-// phase picks the candidates; a box, the shape of most of a mission, is met by the exact
-// slab test instead of Bullet's iterative cast, which costs dozens of times more.
+// phase picks the candidates; a box, the shape of most of a mission and of the tanks'
+// bodies, is met by the exact slab test instead of Bullet's iterative cast, which costs
+// dozens of times more.
 #include <utility>
 #include <vector>
 
@@ -73,32 +74,70 @@ struct Gather : btBroadphaseAabbCallback {
 
 }  // namespace
 
-void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObject& o,
-                     btCollisionWorld::RayResultCallback& result) {
-  if (!result.needsCollision(o.getBroadphaseHandle())) return;
-  const btCollisionShape* shape = o.getCollisionShape();
-  const btTransform& at = o.getWorldTransform();
-  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-    const btTransform from_t(btMatrix3x3::getIdentity(), from), to_t(btMatrix3x3::getIdentity(), to);
-    btCollisionWorld::rayTestSingle(from_t, to_t, &o, shape, at, result);
-    return;
-  }
+namespace {
+
+// Where the segment from -> to first enters the box placed at `at`, before `closest`: the
+// fraction along the segment and the outward normal of the face it enters through.
+bool box_hit(const btVector3& from, const btVector3& to, const btTransform& at, const btBoxShape& box,
+             btScalar closest, btScalar& fraction, btVector3& normal) {
   // The segment in the box's frame: the basis turned back (transposed) on both ends.
   const btMatrix3x3& basis = at.getBasis();
   const btVector3 rel = from - at.getOrigin(), d = to - from;
   const btVector3 local_from(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
   const btVector3 local_d(basis.tdotx(d), basis.tdoty(d), basis.tdotz(d));
-  btScalar fraction = 0;
   int axis = 0;
-  if (!enter_box(local_from, local_d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                 fraction, axis) ||
-      !(fraction < result.m_closestHitFraction))
-    return;
+  if (!enter_box(local_from, local_d, box.getHalfExtentsWithMargin(), fraction, axis) ||
+      !(fraction < closest))
+    return false;
   // The face's outward normal is the basis column of that axis, against the ray.
   const btScalar side = local_d[axis] > 0 ? -1 : 1;
-  const btVector3 normal = btVector3(basis[0][axis], basis[1][axis], basis[2][axis]) * side;
-  btCollisionWorld::LocalRayResult hit(&o, nullptr, normal, fraction);
-  result.addSingleResult(hit, true);
+  normal = btVector3(basis[0][axis], basis[1][axis], basis[2][axis]) * side;
+  return true;
+}
+
+bool all_boxes(const btCompoundShape& compound) {
+  for (int i = 0; i < compound.getNumChildShapes(); ++i)
+    if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  return true;
+}
+
+}  // namespace
+
+void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObject& o,
+                     btCollisionWorld::RayResultCallback& result) {
+  if (!result.needsCollision(o.getBroadphaseHandle())) return;
+  const btCollisionShape* shape = o.getCollisionShape();
+  const btTransform& at = o.getWorldTransform();
+  btScalar fraction = 0;
+  btVector3 normal;
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    if (box_hit(from, to, at, *static_cast<const btBoxShape*>(shape), result.m_closestHitFraction, fraction,
+                normal)) {
+      btCollisionWorld::LocalRayResult hit(&o, nullptr, normal, fraction);
+      result.addSingleResult(hit, true);
+    }
+    return;
+  }
+  // A body made of boxes (a hull, a turret): each part as above, named by its index as
+  // Bullet names the parts of a compound. Aim rays start inside the player's own tank.
+  if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE &&
+      all_boxes(*static_cast<const btCompoundShape*>(shape))) {
+    const auto& compound = *static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      if (!box_hit(from, to, at * compound.getChildTransform(i),
+                   *static_cast<const btBoxShape*>(compound.getChildShape(i)), result.m_closestHitFraction,
+                   fraction, normal))
+        continue;
+      btCollisionWorld::LocalShapeInfo part;
+      part.m_shapePart = -1;
+      part.m_triangleIndex = i;
+      btCollisionWorld::LocalRayResult hit(&o, &part, normal, fraction);
+      result.addSingleResult(hit, true);
+    }
+    return;
+  }
+  const btTransform from_t(btMatrix3x3::getIdentity(), from), to_t(btMatrix3x3::getIdentity(), to);
+  btCollisionWorld::rayTestSingle(from_t, to_t, &o, shape, at, result);
 }
 
 void gather_in_box(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi,
