@@ -500,6 +500,83 @@ TEST_F(PhysicsScene, OverlapSphereFindsEveryTouchingColliderOnce) {
   EXPECT_EQ(names(physics().overlap_sphere({0, 50, 0}, 4)), std::vector<std::string>{});
 }
 
+// A body at rest sleeps (the simulation leaves it lying, its velocity reads exactly
+// zero) and wakes at whatever sets it moving. Each case wakes a crate asleep on a plinth.
+struct Waking {
+  const char* name;
+  std::function<void(World&, Object& crate)> wake;
+};
+
+void PrintTo(const Waking& c, std::ostream* os) { *os << c.name; }
+
+class SleepingCrate : public ::testing::TestWithParam<Waking> {};
+
+TEST_P(SleepingCrate, WakesWhenSetMoving) {
+  auto world = World::fresh_run();
+  Object* crate = nullptr;
+  world->build([&] {
+    Object& plinth = world->create("Plinth");
+    plinth.set_position({0, -0.5f, 0});
+    plinth.add<Collider>().set_box({6, 1, 6});
+    crate = &world->create("Crate");
+    crate->set_position({0, 0.6f, 0});
+    crate->add<Collider>().set_box({1, 1, 1});
+    crate->add<RigidBody>().mass = 10;
+  });
+  auto& rb = *crate->get<RigidBody>();
+  for (int i = 0; i < 250; ++i) world->step(kStep);
+  ASSERT_EQ(rb.velocity, Vec3{}) << "asleep";
+  const Vec3 resting = crate->position();
+  for (int i = 0; i < 50; ++i) world->step(kStep);
+  ASSERT_EQ(crate->position(), resting) << "left where it lies";
+
+  GetParam().wake(*world, *crate);
+  for (int i = 0; i < 25; ++i) world->step(kStep);
+  EXPECT_GT(distance(crate->position(), resting), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsScene, SleepingCrate,
+    ::testing::Values(
+        Waking{"Pushed",
+               [](World&, Object& c) {
+                 c.get<RigidBody>()->add_force({0, 0, 50}, ForceMode::impulse);
+               }},
+        Waking{"GivenAVelocity",
+               [](World&, Object& c) {
+                 c.get<RigidBody>()->velocity = {2, 0, 0};
+               }},
+        Waking{"LiftedByHand",
+               [](World&, Object& c) {
+                 c.set_position(c.position() + Vec3{0, 2, 0});
+               }},
+        Waking{"CaughtInABlast",
+               [](World&, Object& c) {
+                 c.get<RigidBody>()->add_explosion_force(5000, c.position() + Vec3{-1, 0, 0}, 5, 0);
+               }},
+        Waking{"HitByABox",
+               [](World& w, Object& c) {
+                 w.build([&] {
+                   Object& b = w.create("Thrown");
+                   b.set_position(c.position() + Vec3{-3, 0, 0});
+                   b.add<Collider>().set_box({1, 1, 1});
+                   auto& body = b.add<RigidBody>();
+                   body.mass = 10;
+                   body.use_gravity = false;
+                   body.velocity = {8, 0, 0};
+                 });
+               }},
+        Waking{"ItsPlinthGoes", [](World& w, Object&) { w.destroy(*w.find_path("Plinth")); }},
+        Waking{"ItsPlinthSinks",
+               [](World& w, Object&) {
+                 w.find_path("Plinth")->translate({0, -2, 0});
+               }},
+        Waking{"GravityTurns",
+               [](World& w, Object&) {
+                 w.system<PhysicsSystem>().set_gravity({8, -9.81f, 0});
+               }}),
+    [](const ::testing::TestParamInfo<Waking>& p) { return std::string(p.param.name); });
+
 // --- Forces --------------------------------------------------------------------
 
 TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
@@ -763,6 +840,15 @@ TEST_F(WheeledTank, WheelsHangFromWhereTheyNowAreOnTheHull) {
     for (auto* w : *side) w->object().set_local_position(w->object().local_position() + Vec3{0, 0.2f, 0});
   steps(100);
   EXPECT_NEAR(tank.hull->position().y, resting - 0.2f, 0.03f);
+}
+
+TEST_F(WheeledTank, SleepsAtRestAndDrivesOffWhenGivenTorque) {
+  steps(250);
+  ASSERT_EQ(tank.body->velocity, Vec3{}) << "asleep on its suspension";
+  for (auto* w : tank.left) EXPECT_TRUE(w->is_grounded()) << "its wheels still report the ground";
+  tank.drive(1000, 1000);
+  steps(100);
+  EXPECT_GT(tank.speed(), 2.f);
 }
 
 TEST_F(WheeledTank, AcceleratesUnderMotorTorqueAndStopsUnderBrake) {

@@ -38,6 +38,12 @@ struct Pose {
 
 inline Pose world_pose(const Object& o) { return {o.position(), o.rotation()}; }
 
+// A dynamic body slower than this, in metres and radians per second, for two seconds on
+// end sleeps: the simulation leaves it where it lies until something sets it moving (see
+// PhysicsSystem::Impl::wake). A resting tank then costs next to nothing.
+constexpr float kSleepLinear = 0.01f;
+constexpr float kSleepAngular = 0.01f;
+
 struct BodyRec;
 struct ColliderRec;
 
@@ -132,7 +138,8 @@ struct WheelRec {
   const btCollisionObject* ground = nullptr;
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
-  btVector3 from, to;  // the suspension ray
+  btVector3 from, to;                    // the suspension ray
+  float motor_seen = 0, brake_seen = 0;  // torques at the body's last step awake
   // The mount point and the wheel's axes in the body's frame, and what they were worked
   // out from: the body moves every step, the wheel on it seldom.
   Pose on_body{};
@@ -180,6 +187,8 @@ struct BodyRec {
   // Object pose and velocities as last synchronised, to notice changes by the game.
   Pose synced{};
   bool synced_valid = false;
+  Pose written{};  // the pose last written back to the object from the simulation
+  bool written_valid = false;
   Vec3 written_v{}, written_w{};
   Vec3 pre_v{}, pre_w{};
   int depth = 0;
@@ -307,6 +316,11 @@ struct PhysicsSystem::Impl {
   void rebuild_compound(physics_detail::BodyRec& b);
   void update_mass(physics_detail::BodyRec& b);
   void readd(physics_detail::BodyRec& b);
+  // Sets a sleeping dynamic body moving again; a static change wakes every body, as any
+  // of them may have rested on what changed.
+  static void wake(physics_detail::BodyRec& b);
+  void wake_all();
+  bool statics_changed = false;  // a static collider came, went or moved during this sync
   void place_standalone(physics_detail::ColliderRec& r);
   void write_back();
   void remove_body(physics_detail::BodyRec& b);

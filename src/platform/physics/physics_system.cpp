@@ -51,8 +51,9 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
 }
 
 void DynamicsWorld::updateAabbs() {
+  // A sleeping body lies where its bounds were last worked out.
   for (const auto& b : *bodies)
-    if (b->body && b->in_world) {
+    if (b->body && b->in_world && (b->body->isActive() || b->aabb_stale)) {
       updateSingleAabb(b->body.get());
       b->aabb_stale = false;
     }
@@ -113,7 +114,10 @@ void PhysicsSystem::Impl::forget_pairs(uint64_t id) {
 }
 
 void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
-  if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
+  if (r.object && r.in_world) {
+    dynamics->removeCollisionObject(r.object.get());
+    if (!r.owner) wake_all();  // whatever rested on it falls
+  }
   r.in_world = false;
   if (r.owner && !r.trigger && r.bound) {
     BodyRec& b = *r.owner;

@@ -185,6 +185,7 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::unbind(ColliderRec& r) {
+  if (r.object && !r.owner) statics_changed = true;
   if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
   r.object.reset();
   r.in_world = false;
@@ -211,6 +212,7 @@ void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
   r.placed = at;
   r.placed_valid = true;
   placed(r);  // Bullet's first bounds lack the contact margin that updates add
+  if (!r.owner) statics_changed = true;
   dynamics->addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   r.in_world = true;
   r.bound = true;
@@ -281,6 +283,7 @@ void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
   r.placed_valid = true;
   r.object->setWorldTransform(at.bt_transform());
   placed(r);
+  if (!r.owner) statics_changed = true;
 }
 
 void PhysicsSystem::Impl::placed(ColliderRec& r) {
@@ -311,8 +314,19 @@ void PhysicsSystem::Impl::readd(BodyRec& b) {
   if (b.in_world) dynamics->removeRigidBody(b.body.get());
   dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   b.in_world = true;
-  b.body->forceActivationState(DISABLE_DEACTIVATION);
+  // A kinematic body follows its object at every step; a dynamic one may sleep.
+  b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  b.body->setDeactivationTime(0);
   b.body->setGravity(b.gravity && !b.kinematic ? bt(sys.gravity()) : btVector3(0, 0, 0));
+}
+
+void PhysicsSystem::Impl::wake(BodyRec& b) {
+  if (b.body && !b.kinematic) b.body->activate(true);
+}
+
+void PhysicsSystem::Impl::wake_all() {
+  for (auto& b : bodies)
+    if (b->alive()) wake(*b);
 }
 
 void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
@@ -366,7 +380,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     b.body = std::make_unique<btRigidBody>(info);
     b.tag = {&b, nullptr};
     b.body->setUserPointer(&b.tag);
-    b.body->setActivationState(DISABLE_DEACTIVATION);
+    b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     if (b.kinematic)
       b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     b.shape_dirty = true;
@@ -403,6 +417,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
   }
   if (b.shape_dirty || b.wanted != b.solids) {
     rebuild_compound(b);
+    wake(b);
   } else {
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderRec& r = *b.solids[i];
@@ -411,11 +426,13 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
       b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(),
                                        true);
       r.child_rel = r.rel;
+      wake(b);
     }
   }
   if (!b.kinematic && mass != b.mass) {
     b.mass = mass;
     update_mass(b);
+    wake(b);
   }
   if (rb.use_gravity != b.gravity) {
     b.gravity = rb.use_gravity;
@@ -446,22 +463,31 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     b.synced = now;
     b.synced_valid = true;
     b.aabb_stale = true;
+    wake(b);
   }
 
   if (!b.kinematic) {
     if (rb.velocity != b.written_v) {
       b.body->setLinearVelocity(bt(rb.velocity));
       b.written_v = rb.velocity;
+      wake(b);
     }
     if (rb.angular_velocity != b.written_w) {
       b.body->setAngularVelocity(bt(rb.angular_velocity));
       b.written_w = rb.angular_velocity;
+      wake(b);
     }
   }
   if (stepping && rb.pending_.any) {
     const RigidBody::Pending p = rb.pending_;
     rb.pending_ = {};
-    if (!b.kinematic) {
+    // A push of nothing (a steering torque of zero at every step) leaves a sleeper lying.
+    const Vec3 none{};
+    const bool pushed = p.force != none || p.acceleration != none || p.impulse != none ||
+                        p.velocity_change != none || p.torque != none || p.angular_acceleration != none ||
+                        p.angular_impulse != none || p.angular_velocity_change != none;
+    if (!b.kinematic && (pushed || b.body->isActive())) {
+      if (pushed) wake(b);
       btRigidBody& body = *b.body;
       body.applyCentralForce(bt(p.force + p.acceleration * b.mass));
       body.setLinearVelocity(body.getLinearVelocity() + bt(p.impulse / b.mass + p.velocity_change));
@@ -483,13 +509,20 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
 }
 
 void PhysicsSystem::Impl::sync(double dt, bool stepping) {
-  if (vec(dynamics->getGravity()) != sys.gravity()) dynamics->setGravity(bt(sys.gravity()));
+  if (vec(dynamics->getGravity()) != sys.gravity()) {
+    wake_all();  // Bullet gives the new gravity to the bodies awake
+    dynamics->setGravity(bt(sys.gravity()));
+  }
   resolve_colliders();
   for (auto& b : bodies)
     if (b->alive()) sync_body(*b, dt, stepping);
   sync_joints();
   // Stand-alone objects last, as they ride on bodies just placed.
   for (ColliderRec* r : to_place) place_standalone(*r);
+  if (statics_changed) {
+    wake_all();
+    statics_changed = false;
+  }
   retired_shapes.clear();
   retired_meshes.clear();
 }
@@ -508,8 +541,14 @@ void PhysicsSystem::Impl::write_back() {
     if (b->kinematic) continue;
     const Pose com_world = Pose::of(b->body->getWorldTransform());
     const Pose pose = com_world * b->com_pose().inverse();
-    b->obj->set_position(pose.p);
-    b->obj->set_rotation(pose.q);
+    // A body the step left where it was (asleep, or held) leaves its object alone, and so
+    // everything below it keeps its world pose.
+    if (!b->written_valid || !(pose == b->written)) {
+      b->obj->set_position(pose.p);
+      b->obj->set_rotation(pose.q);
+      b->written = pose;
+      b->written_valid = true;
+    }
     b->rb->velocity = b->written_v = vec(b->body->getLinearVelocity());
     b->rb->angular_velocity = b->written_w = vec(b->body->getAngularVelocity());
   }

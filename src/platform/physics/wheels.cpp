@@ -88,6 +88,20 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
     if (b.wheels.empty()) continue;
+    // A sleeping body wakes when a wheel is driven or its torques change; otherwise its
+    // wheels keep what they last found and hold nothing up that is not already at rest.
+    if (!b.kinematic && !b.body->isActive()) {
+      bool driven = false;
+      for (const WheelRec* w : b.wheels)
+        driven = driven || w->w->motor_torque != 0 || w->w->motor_torque != w->motor_seen ||
+                 w->w->brake_torque != w->brake_seen;
+      if (!driven) continue;
+      wake(b);
+    }
+    for (WheelRec* w : b.wheels) {
+      w->motor_seen = w->w->motor_torque;
+      w->brake_seen = w->w->brake_torque;
+    }
     // Rays first, so that every wheel knows how many share the load.
     b.grounded_wheels = 0;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
