@@ -851,6 +851,19 @@ TEST_F(WheeledTank, SleepsAtRestAndDrivesOffWhenGivenTorque) {
   EXPECT_GT(tank.speed(), 2.f);
 }
 
+TEST_F(PhysicsScene, SleeperHeldByAJointFallsWhenTheJointGoes) {
+  Object* lamp = nullptr;
+  world->build([&] {
+    lamp = &box("Lamp", {0, 5, 0}, {1, 1, 1}, 10);
+    lamp->add<HingeJoint>();  // held to the world at its centre
+  });
+  steps(250);
+  ASSERT_EQ(lamp->get<RigidBody>()->velocity, Vec3{}) << "asleep on its joint";
+  world->destroy(*lamp->get<HingeJoint>());
+  steps(25);
+  EXPECT_LT(lamp->position().y, 4.5f);
+}
+
 TEST_F(WheeledTank, AcceleratesUnderMotorTorqueAndStopsUnderBrake) {
   tank.drive(1000, 1000);
   steps(150);

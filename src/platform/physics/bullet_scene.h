@@ -318,7 +318,7 @@ struct PhysicsSystem::Impl {
   void readd(physics_detail::BodyRec& b);
   // Sets a sleeping dynamic body moving again; a static change wakes every body, as any
   // of them may have rested on what changed.
-  static void wake(physics_detail::BodyRec& b);
+  void wake(physics_detail::BodyRec& b);
   void wake_all();
   bool statics_changed = false;  // a static collider came, went or moved during this sync
   void place_standalone(physics_detail::ColliderRec& r);

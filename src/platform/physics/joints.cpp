@@ -10,7 +10,12 @@ namespace engine {
 using namespace physics_detail;
 
 void PhysicsSystem::Impl::release_joint(JointRec& j) {
-  if (j.constraint) dynamics->removeConstraint(j.constraint.get());
+  if (j.constraint) {
+    dynamics->removeConstraint(j.constraint.get());
+    // What the joint held may fall or swing now.
+    if (j.a) wake(*j.a);
+    if (j.b) wake(*j.b);
+  }
   j.constraint.reset();
   j.a = j.b = nullptr;
 }
@@ -57,6 +62,8 @@ void PhysicsSystem::Impl::sync_joints() {
     }
     if (h.use_limits) j.constraint->setLimit(h.min_angle * kDeg2Rad, h.max_angle * kDeg2Rad);
     dynamics->addConstraint(j.constraint.get(), !h.enable_collision);
+    wake(*a);
+    if (b) wake(*b);
     j.a = a;
     j.b = b;
     j.anchor = h.anchor;

@@ -321,7 +321,16 @@ void PhysicsSystem::Impl::readd(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::wake(BodyRec& b) {
-  if (b.body && !b.kinematic) b.body->activate(true);
+  if (!b.body || b.kinematic) return;
+  const bool was_asleep = !b.body->isActive();
+  b.body->activate(true);
+  if (!was_asleep) return;
+  // Bodies held together by a joint sleep and wake as one, before their wheels are run.
+  for (auto& j : joints) {
+    if (!j->constraint) continue;
+    if (j->a == &b && j->b) wake(*j->b);
+    if (j->b == &b && j->a) wake(*j->a);
+  }
 }
 
 void PhysicsSystem::Impl::wake_all() {
