@@ -202,9 +202,9 @@ struct BodyRec {
 };
 
 // The dynamics world, with the bodies' angular-speed caps applied after the solver
-// and before the poses are integrated. Static objects keep their bounds until they are
-// placed again, instead of having them worked out at every step and query. Rays meet
-// boxes by an exact test (ray_test.cpp).
+// and before the poses are integrated. Static objects and sleeping bodies keep their
+// bounds until they are placed again, instead of having them worked out at every step
+// and query. Rays meet boxes by an exact test (ray_test.cpp).
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;

@@ -1,7 +1,9 @@
 #pragma once
 // A rigid body on a scene object. The fields are the authored values and the live
 // state: the physics system reads them before each step (a change made by the game
-// takes effect then) and writes velocity and pose back after it.
+// takes effect then) and writes velocity and pose back after it. A dynamic body that has
+// been at rest for two seconds sleeps (velocity reads exactly zero) until a force, a
+// velocity, a hand move, a driven wheel, a contact or a change of what it rests on wakes it.
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/physics/physics_types.h"
