@@ -5,7 +5,9 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace engine::nav_detail {
@@ -27,6 +29,12 @@ struct Owned {
   T* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
 };
+
+// Threads for one build: the machine's, up to a handful (each holds a tile's voxels).
+int build_threads() {
+  constexpr int kMostThreads = 8;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+}
 
 int next_pow2(int v) {
   int p = 1;
@@ -221,17 +229,35 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
             static_cast<int>(t));
   }
 
+  // The tiles do not depend on each other: a few threads build them at once, and they join
+  // the mesh in grid order as before, so the mesh is the same whoever built which tile. A
+  // mission's battlefield is hundreds of tiles, most of its loading time.
+  struct Built {
+    unsigned char* data = nullptr;
+    int size = 0;
+  };
+  const int count = tw * th;
+  std::vector<Built> built(static_cast<size_t>(count));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    rcContext own(false);
+    for (int i = next++; i < count; i = next++)
+      built[static_cast<size_t>(i)].data = build_tile(own, in, buckets[static_cast<size_t>(i)], i % tw,
+                                                      i / tw, cfg, built[static_cast<size_t>(i)].size);
+  };
+  const int helpers = std::min(count, build_threads()) - 1;
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(std::max(helpers, 0)));
+  for (int t = 0; t < helpers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
   int tiles = 0;
-  for (int y = 0; y < th; ++y)
-    for (int x = 0; x < tw; ++x) {
-      int size = 0;
-      unsigned char* data = build_tile(
-          ctx, in, buckets[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)], x, y,
-          cfg, size);
-      if (!data) continue;
-      if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
-      else ++tiles;
-    }
+  for (const Built& b : built) {
+    if (!b.data) continue;
+    if (dtStatusFailed(mesh->addTile(b.data, b.size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(b.data);
+    else ++tiles;
+  }
   if (tiles == 0) return {};
   return mesh;
 }
