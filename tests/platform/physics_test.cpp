@@ -154,6 +154,39 @@ TEST_F(PhysicsScene, TriggerCountsEachColliderOfOneBodyAndTellsTheBodyObject) {
   EXPECT_EQ(log.size(), 10u);
 }
 
+// Spheres and boxes meeting as trigger and body, either way round: the events come where
+// the surfaces meet. A kinematic mover steps 5 cm at a time along z through a trigger at
+// the origin: a sphere of radius 2 against a box 3 m long, or a 4 m box against a sphere
+// of radius 0.5.
+TEST_F(PhysicsScene, SphereAndBoxTriggersTellEnterAndExitWhereTheyMeet) {
+  for (const bool sphere_trigger : {true, false}) {
+    SCOPED_TRACE(sphere_trigger ? "sphere trigger, box body" : "box trigger, sphere body");
+    world = World::fresh_run();
+    Object* mover = nullptr;
+    world->build([&] {
+      Object& zone = world->create("Zone");
+      if (sphere_trigger) zone.add<Collider>().set_sphere(2).set_trigger();
+      else zone.add<Collider>().set_box({4, 4, 4}).set_trigger();
+      record(zone, "zone");
+      mover = &world->create("Mover");
+      mover->set_position({0, 0, -5});
+      if (sphere_trigger) mover->add<Collider>().set_box({1, 1, 3});
+      else mover->add<Collider>().set_sphere(0.5f);
+      mover->add<RigidBody>().is_kinematic = true;
+    });
+    std::vector<float> at;
+    for (float z = -5; z <= 5; z += 0.05f) {
+      mover->set_position({0, 0, z});
+      steps(1);
+      if (!take().empty()) at.push_back(z);
+    }
+    const float meet = sphere_trigger ? 3.5f : 2.5f;  // centres apart when the surfaces meet
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0], -meet, 0.06f) << "enter";
+    EXPECT_NEAR(at[1], meet, 0.06f) << "exit";
+  }
+}
+
 TEST_F(PhysicsScene, TriggerNeedsABodyOnOneSide) {
   world->build([&] {
     record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");

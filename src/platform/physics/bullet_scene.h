@@ -1,6 +1,7 @@
 #pragma once
 // Private to the physics folder: the Bullet side of the physics system. Only the
 // physics .cpp files include this header.
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -222,6 +223,18 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar dt) override;
 };
 
+// A trigger volume only needs to know whether it touches: a sphere and a box of which
+// one is a trigger meet by Bullet's exact sphere-box test instead of its general convex
+// one, several times cheaper. Solid pairs keep the general test, whose contacts the
+// solver is tuned for.
+struct TriggerSphereBox : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* general = nullptr;
+  btSphereBoxCollisionAlgorithm::CreateFunc exact;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override;
+};
+
 // Two static things never meet, nor two parts of one body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -268,6 +281,7 @@ struct PhysicsSystem::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::PairFilter filter;
+  physics_detail::TriggerSphereBox sphere_box, box_sphere;
   std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
 
   uint64_t next_id = 1;
@@ -302,6 +316,19 @@ struct PhysicsSystem::Impl {
     bool trigger = false;
   };
   std::vector<Touch> touching;  // sorted by key
+  // One contact point as a step left it, for report_contacts; kept between steps so
+  // that a step allocates nothing.
+  struct ContactSeen {
+    PairKey key;
+    physics_detail::ColliderRec* a = nullptr;  // lower id
+    physics_detail::ColliderRec* b = nullptr;
+    float distance = 0;
+    int order = 0;  // among the points of the step
+    btVector3 point;
+    btVector3 normal;  // from b towards a
+  };
+  std::vector<ContactSeen> contacts_seen;
+  std::vector<Touch> touching_next;
 
   double last_dt = 0.02;
 

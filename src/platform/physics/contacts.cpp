@@ -15,15 +15,6 @@ namespace {
 // little apart, and an existing pair lasts as long as Bullet keeps any point.
 constexpr float kTouchDistance = 1e-3f;
 
-struct Seen {
-  PhysicsSystem::Impl::PairKey key;
-  ColliderRec* a = nullptr;  // lower id
-  ColliderRec* b = nullptr;
-  float distance = 0;
-  btVector3 point;
-  btVector3 normal;  // from b towards a
-};
-
 enum class Kind { trigger_enter, trigger_exit, collision };
 
 struct Event {
@@ -63,7 +54,8 @@ void deliver_side(const Ref<Collider>& self, const Ref<Collider>& other, F&& f) 
 }  // namespace
 
 void PhysicsSystem::Impl::report_contacts() {
-  std::vector<Seen> seen;
+  std::vector<ContactSeen>& seen = contacts_seen;
+  seen.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -75,7 +67,8 @@ void PhysicsSystem::Impl::report_contacts() {
       ColliderRec* c1 = collider_of(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       const bool swap = c0->id > c1->id;
-      Seen s;
+      ContactSeen s;
+      s.order = static_cast<int>(seen.size());
       s.a = swap ? c1 : c0;
       s.b = swap ? c0 : c1;
       s.key = {s.a->id, s.b->id};
@@ -85,16 +78,20 @@ void PhysicsSystem::Impl::report_contacts() {
       seen.push_back(s);
     }
   }
-  std::stable_sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) {
-    return x.key < y.key || (x.key == y.key && x.distance < y.distance);
+  // By pair, deepest point first, points of equal depth in the order Bullet gave them.
+  std::sort(seen.begin(), seen.end(), [](const ContactSeen& x, const ContactSeen& y) {
+    if (!(x.key == y.key)) return x.key < y.key;
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return x.order < y.order;
   });
 
-  std::vector<Touch> now;
+  std::vector<Touch>& now = touching_next;
+  now.clear();
   std::vector<Event> events;
   size_t prev = 0;
   for (size_t i = 0; i < seen.size(); ++i) {
     if (i > 0 && seen[i].key == seen[i - 1].key) continue;  // deepest point of each pair first
-    const Seen& s = seen[i];
+    const ContactSeen& s = seen[i];
     while (prev < touching.size() && touching[prev].key < s.key) ++prev;
     const bool was = prev < touching.size() && touching[prev].key == s.key;
     const bool trigger = s.a->trigger || s.b->trigger;
@@ -102,8 +99,13 @@ void PhysicsSystem::Impl::report_contacts() {
     if (!trigger && !(s.a->owner && s.a->owner->dynamic()) && !(s.b->owner && s.b->owner->dynamic()))
       continue;
     if (!was && s.distance > kTouchDistance) continue;
+    if (was) {
+      // Still touching: the references carry over, as the pair is not told again.
+      Touch& old_touch = touching[prev];
+      now.push_back({s.key, std::move(old_touch.a), std::move(old_touch.b), trigger});
+      continue;
+    }
     now.push_back({s.key, s.a->ref, s.b->ref, trigger});
-    if (was) continue;
     Event e{trigger ? Kind::trigger_enter : Kind::collision, s.a->ref, s.b->ref, {}, {}};
     if (!trigger) {
       const Vec3 p = vec(s.point), n = vec(s.normal);
@@ -119,7 +121,7 @@ void PhysicsSystem::Impl::report_contacts() {
                                           [](const Touch& x, const Touch& y) { return x.key < y.key; });
     if (!still && t.trigger) events.push_back({Kind::trigger_exit, t.a, t.b, {}, {}});
   }
-  touching = std::move(now);
+  std::swap(touching, now);
 
   // The game may destroy, disable or create anything from here on.
   for (const Event& e : events) {

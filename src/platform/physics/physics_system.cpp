@@ -30,11 +30,27 @@ ColliderRec* collider_of(const btCollisionObject* o, int child_index) {
   return nullptr;
 }
 
+btCollisionAlgorithm* TriggerSphereBox::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                                 const btCollisionObjectWrapper* a,
+                                                                 const btCollisionObjectWrapper* b) {
+  const bool trigger =
+      !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
+  return trigger ? exact.CreateCollisionAlgorithm(ci, a, b) : general->CreateCollisionAlgorithm(ci, a, b);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  const BodyRec* ba = owner_of(static_cast<const btCollisionObject*>(a->m_clientObject));
-  const BodyRec* bb = owner_of(static_cast<const btCollisionObject*>(b->m_clientObject));
+  const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+  const BodyRec* ba = owner_of(oa);
+  const BodyRec* bb = owner_of(ob);
   if (!ba && !bb) return false;
-  return ba != bb;
+  if (ba == bb) return false;
+  // Solid shapes of which neither side moves by itself (static or kinematic) have nothing
+  // to solve and no contact to tell: a kinematic body driving through the scenery costs
+  // no narrow phase. A body that turns kinematic or dynamic re-enters the world, and its
+  // pairs are looked at again.
+  const bool moves = (ba && ba->dynamic()) || (bb && bb->dynamic());
+  return moves || !oa->hasContactResponse() || !ob->hasContactResponse();
 }
 
 void DynamicsWorld::integrateTransforms(btScalar dt) {
@@ -90,6 +106,11 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& owner) : sys(owner), world(owner.world_
   dynamics->bodies = &bodies;
   dynamics->stale_aabbs = &stale_aabbs;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  sphere_box.general = config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+  box_sphere.general = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE);
+  box_sphere.exact.m_swapped = true;
+  dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &box_sphere);
   dynamics->setGravity(bt(owner.gravity()));
   gCalculateCombinedFrictionCallback = &mean_friction;
   gCalculateCombinedRestitutionCallback = &mean_restitution;
