@@ -897,6 +897,37 @@ TEST_F(PhysicsScene, SleeperHeldByAJointFallsWhenTheJointGoes) {
   EXPECT_LT(lamp->position().y, 4.5f);
 }
 
+// On the box ground a mission is laid on, the suspension rays meet its top exactly: the
+// load of a wheel stays steady from step to step, at rest and driving.
+TEST(WheeledTankOnABox, WheelLoadsStaySteady) {
+  auto world = World::fresh_run();
+  Tank tank;
+  world->build([&] {
+    Object& ground = world->create("Ground");
+    ground.set_position({0, -5, 0});
+    ground.add<Collider>().set_box({800, 10, 800});
+    tank = make_tank(*world, {0, 1.5f, 0});
+  });
+  for (int i = 0; i < 100; ++i) world->step(kStep);
+  tank.drive(1000, 1000);
+  float lo = 1e9f, hi = 0, sum = 0;
+  int n = 0;
+  for (int i = 0; i < 150; ++i) {
+    world->step(kStep);
+    if (i < 50) continue;  // under way
+    WheelHit hit;
+    ASSERT_TRUE(tank.left[4]->ground_hit(hit));
+    lo = std::min(lo, hit.force);
+    hi = std::max(hi, hit.force);
+    sum += hit.force;
+    ++n;
+  }
+  const float mean = sum / static_cast<float>(n);
+  EXPECT_GT(tank.speed(), 5.f);
+  EXPECT_GT(lo, 0.7f * mean) << "no step with the wheel all but unloaded";
+  EXPECT_LT(hi, 1.3f * mean);
+}
+
 TEST_F(WheeledTank, AcceleratesUnderMotorTorqueAndStopsUnderBrake) {
   tank.drive(1000, 1000);
   steps(150);
