@@ -394,7 +394,10 @@ void NavigationSystem::frame_step(double step) {
     }
   }
 
-  if (dt > 0) im.crowd->update(dt, nullptr);
+  // A crowd with nobody in it has nothing to move (its update walks every slot it has).
+  const bool anyone =
+      std::any_of(im.agents.begin(), im.agents.end(), [](const auto& r) { return r->idx >= 0; });
+  if (dt > 0 && anyone) im.crowd->update(dt, nullptr);
 
   // After: objects follow their agents.
   for (auto& rp : im.agents) {
@@ -407,7 +410,9 @@ void NavigationSystem::frame_step(double step) {
       continue;
     }
     Object& o = a.object();
-    o.set_position(vec_of(ag->npos) + Vec3::up() * a.base_offset);
+    // An agent standing still leaves its object (and what hangs below it) as it is.
+    const Vec3 at = vec_of(ag->npos) + Vec3::up() * a.base_offset;
+    if (!(at == o.position())) o.set_position(at);
     a.velocity_ = vec_of(ag->vel);
     const Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
     if (a.update_rotation && flat.length() > 0.05f && dt > 0)
