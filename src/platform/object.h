@@ -47,6 +47,11 @@ class Object : public Entity {
   size_t sibling_index() const;
   void set_sibling_index(size_t index);
   Object* root();
+  const Object* root() const {
+    const Object* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+  }
   // "Parent/Child" names from the scene root down to this object.
   std::string path() const;
 
@@ -95,6 +100,9 @@ class Object : public Entity {
   // Bumped whenever this object's own local values or its parent were set; moves of its
   // ancestors leave it as it is. Its place below an ancestor changes only with these.
   unsigned local_version() const { return local_version_; }
+  // Of a scene root: bumped whenever it or anything below it was set by hand, so that a
+  // still part of the scene can be passed over without looking at each of its objects.
+  unsigned subtree_moves() const { return subtree_moves_; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -137,6 +145,9 @@ class Object : public Entity {
   // Every write of a local value or of the parent ends here.
   void moved() {
     ++local_version_;
+    Object* top = this;
+    while (top->parent_) top = top->parent_;
+    ++top->subtree_moves_;
     mark_stale();
   }
   // This object and everything below it work out their world values again at their next
@@ -162,6 +173,7 @@ class Object : public Entity {
   mutable bool pose_stale_ = true;
   mutable WorldTransform pose_;
   unsigned local_version_ = 0;
+  unsigned subtree_moves_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when it joins the scene
   bool destroyed_ = false;

@@ -99,6 +99,10 @@ struct ColliderRec {
   // scene skips the work.
   OwnerStamp owner_stamp{};
   unsigned synced_version = 0;
+  // The root of the collider's object, read only while owner_stamp holds (no new parent
+  // since), and its moves when the object was last found where it was.
+  const Object* top = nullptr;
+  unsigned top_moves = 0;
   Vec3 synced_center{};
   float friction = -1, bounciness = -1;
   bool trigger = false;

@@ -229,11 +229,19 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (!r.alive()) continue;
     const Collider& c = *r.c;
     const Object& o = *r.obj;
-    const unsigned version = o.transform_version();
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
     // A stand-alone collider whose object, owner and settings are as at the last sync
-    // stays where Bullet has it: most of a mission stands still.
-    if (r.bound && !r.owner && same_owner && version == r.synced_version && same_settings(c, r)) continue;
+    // stays where Bullet has it: most of a mission stands still. Nothing below its root
+    // moved: then the object did not either, and it need not be looked at.
+    if (r.bound && !r.owner && same_owner) {
+      const unsigned moves = r.top->subtree_moves();
+      const bool still = moves == r.top_moves || o.transform_version() == r.synced_version;
+      if (still && same_settings(c, r)) {
+        r.top_moves = moves;
+        continue;
+      }
+    }
+    const unsigned version = o.transform_version();
     const bool placed_as_before = same_owner && version == r.synced_version && c.center == r.synced_center;
     BodyRec* owner = same_owner ? r.owner : find_owner(o);
     const bool trigger = c.is_trigger;
@@ -254,6 +262,8 @@ void PhysicsSystem::Impl::resolve_colliders() {
       else r.world = world_pose(o) * local;
       r.on_body = on_body;
       r.synced_version = version;
+      r.top = o.root();
+      r.top_moves = r.top->subtree_moves();
       r.owner_stamp = stamp;
       r.synced_center = c.center;
       r.synced_valid = true;
