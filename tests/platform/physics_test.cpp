@@ -329,6 +329,15 @@ TEST_F(PhysicsScene, RaycastHonoursLayerMaskTriggersAndLength) {
   EXPECT_EQ(hit.collider->object().name(), "Zone");
 
   EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 1, 0}, hit)) << "nothing above";
+  // Long rays are cast a stretch at a time (64 m, then 4 times as far, and so on): a face
+  // just at the end of a stretch is met, and so is one far beyond the first.
+  for (const float face : {63.99f, 64.f, 64.01f, 319.95f, 1000.f}) {
+    auto w = World::fresh_run();
+    w->build([&] { w->create("Ground").add<Collider>().set_box({4, 4, 1}, {0, 0, face + 0.5f}); });
+    RaycastHit far;
+    ASSERT_TRUE(w->system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, far)) << face;
+    EXPECT_NEAR(far.distance, face, 1e-3f * face) << face;
+  }
   EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, hit, 5.f, kAllLayers)) << "stops at the given length";
   EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 0}, hit)) << "no direction";
 }

@@ -69,17 +69,31 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
   constexpr float kFarthest = 1e5f;
   if (!std::isfinite(reach) || reach > kFarthest) reach = kFarthest;
   const float length = std::min(max_distance, reach + 1.f);
-  const btVector3 from = bt(origin), to = bt(origin + dir * length);
-  RayHitCallback ray;
-  ray.hit_triggers = triggers == QueryTriggers::collide;
-  ray.mask = layer_mask;
-  im.dynamics->rayTest(from, to, ray);
-  if (!ray.hasHit() || !ray.collider || !ray.collider->alive()) return false;
-  hit.collider = Ref<Collider>(ray.collider->c);
-  hit.distance = ray.m_closestHitFraction * length;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = vec(ray.normal.normalized());
-  return true;
+  // A long ray mostly meets something near its start (an aim meets the ground or an
+  // enemy), and a ray over a height field costs as much as the ground it crosses: cast it
+  // a stretch at a time, each four times the last, and stop at the first stretch that
+  // meets something, which is then the closest. Stretches overlap a little, so that
+  // nothing that begins just at the end of one is missed by both.
+  constexpr float kFirstStretch = 64, kOverlap = 0.05f;
+  float start = 0, stretch = kFirstStretch;
+  for (;;) {
+    const float end = std::min(length, start + stretch);
+    RayHitCallback ray;
+    ray.hit_triggers = triggers == QueryTriggers::collide;
+    ray.mask = layer_mask;
+    im.dynamics->rayTest(bt(origin + dir * start), bt(origin + dir * end), ray);
+    if (ray.hasHit()) {
+      if (!ray.collider || !ray.collider->alive()) return false;
+      hit.collider = Ref<Collider>(ray.collider->c);
+      hit.distance = start + ray.m_closestHitFraction * (end - start);
+      hit.point = origin + dir * hit.distance;
+      hit.normal = vec(ray.normal.normalized());
+      return true;
+    }
+    if (end >= length) return false;
+    start = end - kOverlap;
+    stretch *= 4;
+  }
 }
 
 std::vector<Collider*> PhysicsSystem::overlap_sphere(Vec3 centre, float radius, uint32_t layer_mask,
