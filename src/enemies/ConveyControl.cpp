@@ -22,6 +22,8 @@ void ConveyControl::SetWarningSound(bool on) {
 
 void ConveyControl::on_trigger_exit(engine::Collider& other) {
   if (!other.object().compare_tag("Player")) return;
+  // Once the mission has its ending, straying from the convoy warns of nothing.
+  if (const GameManager* gm = GameManager::Instance(); gm && (gm->encapsulation || gm->Lost())) return;
   engine::lists::set_active(WarningTxt, true);
   SetWarningSound(true);
   // A second exit without a return in between keeps the first deadline.

@@ -186,6 +186,13 @@ TEST_F(EscortTest, TenSecondsOutOfRangeLoseTheMission) {
     EXPECT_FALSE(BGMusicScript::CurrentMusic() && BGMusicScript::CurrentMusic()->enabled());
     EXPECT_EQ(gm.State(), "lost");
     EXPECT_TRUE(escort->condChecker) << "no second countdown after the failure";
+    // Back beside the convoy and away again: no warning over the failure panel.
+    Place(gm, true);
+    Frames(3);
+    Place(gm, false);
+    Frames(3);
+    EXPECT_FALSE(Active(warning));
+    EXPECT_FALSE(alarm->enabled());
     RunUntil(world().time() + 12.0);
     EXPECT_EQ(Plays("fail"), 1);
   }
