@@ -129,7 +129,8 @@ std::vector<Placement> Placements() {
       {"Canvas/Controls/CounterFrame", At(kTop, {0, -42}, {340, 56}), {kPanel, 10}},
       // Top centre: what to do and how far along it is.
       {"Canvas/Objectives", At(kTop, {0, -42}, {340, 56}), {}},
-      {"Canvas/Objectives/Mission1Objective", RectLayout::fill({12, 0}), {}},
+      // Mission 1 hides the controls and the counter's frame with them: its words bring their own plate.
+      {"Canvas/Objectives/Mission1Objective", RectLayout::fill(), {kPanel, 10}},
       {"Canvas/Objectives/ObjectiveCaption", At({0, 0.5f}, {120, 0}, {220, 40}), {}},
       {"Canvas/Objectives/Destroyed", At({1, 0.5f}, {-80, 0}, {40, 40}), {}},
       {"Canvas/Objectives/Slash", At({1, 0.5f}, {-55, 0}, {16, 40}), {}},
