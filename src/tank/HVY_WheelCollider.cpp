@@ -6,6 +6,9 @@
 
 namespace {
 
+// Holds on a grade of 0.8, beyond the steepest ground a tank can climb.
+constexpr float kTrackHold = 0.8f;
+
 engine::Object* TankRoot(const engine::Object& wheel) {
   engine::RigidBody* hull = wheel.get_in_parent<engine::RigidBody>();
   return hull ? &hull->object() : nullptr;
@@ -18,6 +21,8 @@ void HVY_WheelCollider::on_awake() {
   engine::WheelCollider* wheel = Wheel();
   engine::RigidBody* hull = object().get_in_parent<engine::RigidBody>();
   if (!wheel || !hull) return;
+  // Tracks do not freewheel: let go on a hillside, the tank stays where it stopped.
+  wheel->idle_hold = kTrackHold;
   // Light wheels spin up freely in the air; the hull's share keeps them from fluttering.
   std::vector<HVY_WheelCollider*> all;
   TankRoot(object())->get_all_in_children(all, true);

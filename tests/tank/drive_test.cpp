@@ -37,8 +37,8 @@ class DriveTest : public ::testing::Test {
     HVY_Settings::Instance().controllerType = HVY_Settings::ControllerType::Custom;
   }
 
-  // Tank 0 means no tank is selected.
-  HVY_TankController& Build(int tank = 1, int speed_level = 0, Vec3 euler = {}) {
+  // Tank 0 means no tank is selected. A grade tilts the field and the tank with it, nose down.
+  HVY_TankController& Build(int tank = 1, int speed_level = 0, Vec3 euler = {}, float grade = 0) {
     if (tank > 0) {
       ProfileStore::SelectTank(tank);
       if (speed_level > 0)
@@ -48,9 +48,11 @@ class DriveTest : public ::testing::Test {
     world_->build([&] {
       Object& ground = world_->create("Ground");
       ground.add<engine::Collider>().set_box({800.f, 2.f, 800.f}, {0.f, -1.f, 0.f});
+      const float tilt = std::atan(grade) * engine::kRad2Deg;
+      ground.set_euler({tilt, 0.f, 0.f});
       tank_ = &world_->create("PlayerTank");
       tank_->set_position({0.f, 0.05f, 0.f});
-      tank_->set_euler(euler);
+      tank_->set_euler(euler + Vec3{tilt, 0.f, 0.f});
       drive_ = &tank_->add<HVY_TankController>();
       AuthorTankRunningGear(*world_, *tank_);
     });
@@ -184,6 +186,20 @@ TEST_F(DriveTest, BrakesStopTheTankWhereCoastingDoesNot) {
   EXPECT_LT(drive.speed, 1.f);
   EXPECT_EQ(drive.direction, 1);
   EXPECT_GT(drive.wheelColliders_L[0]->Wheel()->brake_torque, 0.f);
+}
+
+TEST_F(DriveTest, LetGoOnAHillsideTheTankStaysWhereItStoppedAndDrivesOffOnCommand) {
+  // Steeper than any ground of the battlefields; the engine running, nothing pressed.
+  Build(1, 0, {}, 0.5f);
+  Run(3);
+  const Vec3 parked = tank_->position();
+  Run(10);
+  EXPECT_LT(engine::distance(parked, tank_->position()), 0.2f);
+
+  // It still drives off on command.
+  Command(1, 0, 0);
+  Run(4);
+  EXPECT_GT(engine::distance(parked, tank_->position()), 3.f);
 }
 
 TEST_F(DriveTest, BackwardCommandBrakesHalfASecondThenReverses) {

@@ -33,8 +33,11 @@ class WheelCollider : public Behaviour<WheelCollider> {
   // quickly skid steering turns a tracked body.
   float max_slip_speed = 2;
   float wheel_damping = 0.25f;  // newton-metres per radian per second, in the air
-  float motor_torque = 0;       // newton-metres, positive drives forward
-  float brake_torque = 0;       // newton-metres, opposes spin
+  // Share of its load with which a wheel that is neither driven nor rolling holds its
+  // place, as a tracked body's gearbox does on a hillside; 0 lets it roll away freely.
+  float idle_hold = 0;
+  float motor_torque = 0;  // newton-metres, positive drives forward
+  float brake_torque = 0;  // newton-metres, opposes spin
 
   bool is_grounded() const { return grounded_; }
   float rpm() const { return spin_ * 60.f / (2.f * kPi); }

@@ -14,6 +14,8 @@ namespace {
 
 // Share of the load lost to rolling, so that a coasting body slows down.
 constexpr float kRollingResistance = 0.01f;
+// Below this speed along its tread an undriven wheel holds by its idle hold.
+constexpr float kHoldSpeed = 0.5f;
 // Compression beyond the suspension travel meets a much stiffer stop.
 constexpr float kBumpStopStiffness = 8.f;
 
@@ -186,9 +188,13 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       float slip_long = 0;
       if (!b.kinematic && b.grounded_wheels > 0) {
         const float m_eff = b.mass / static_cast<float>(b.grounded_wheels);
-        const float stop = dt > 0 ? -v_long * m_eff / dt : 0.f;  // force that would halt the tread this step
+        // The force that would halt the tread this step, the pull of a slope along it included.
+        const float pull = dot(vec(b.body->getGravity()), f);
+        const float stop = dt > 0 ? -(v_long / dt + pull) * m_eff : 0.f;
         const float drive = wc.motor_torque / r;
-        const float resist_cap = std::max(wc.brake_torque, 0.f) / r + kRollingResistance * load;
+        float resist_cap = std::max(wc.brake_torque, 0.f) / r + kRollingResistance * load;
+        if (wc.motor_torque == 0 && std::fabs(v_long) < kHoldSpeed)
+          resist_cap += std::max(wc.idle_hold, 0.f) * load;
         const float fx_want = drive + std::clamp(stop - drive, -resist_cap, resist_cap);
         const float fy_want = dt > 0 ? -v_lat * m_eff / dt : 0.f;
         const float fx_max = std::max(wc.forward_friction, 0.f) * load;
