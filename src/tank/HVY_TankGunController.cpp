@@ -176,6 +176,10 @@ engine::Object* HVY_TankGunController::projectile() const {
   const Ammunation* a = Selected();
   return a ? a->projectile.get() : nullptr;
 }
+std::string HVY_TankGunController::ammunationName() const {
+  const Ammunation* a = Selected();
+  return a ? a->name : "";
+}
 int HVY_TankGunController::bulletVelocity() const { return (Selected() ? *Selected() : kBuiltIn).velocity; }
 int HVY_TankGunController::recoilForce() const { return (Selected() ? *Selected() : kBuiltIn).recoilForce; }
 float HVY_TankGunController::reloadTime() const { return (Selected() ? *Selected() : kBuiltIn).reloadTime; }
