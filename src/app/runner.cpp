@@ -430,17 +430,11 @@ class Run {
     world_ = engine::World::fresh_run({options.profile, true, false, options.seed});
     // The touch controls lay out on the run's canvas, as in a window of that size.
     world_->input().set_canvas(engine::canvas_size_for(options.width, options.height));
-    // Whatever the profile store had to say (a damaged file moved aside ...) is for the player.
-    for (const auto& line : world_->log().lines()) err_ << "tankgame: " << line << "\n";
-    // From now on the player hears at once when progress cannot be saved, and why.
-    world_->log().set_listener([this](const std::string& line) {
-      if (line.starts_with("prefs:")) err_ << "tankgame: " << printable(line, 4096) << "\n";
-    });
+    save_report_ = std::make_unique<SaveReport>(*world_, err_);
     register_scenes(*world_);
     profile_before_ = snapshot(world_->prefs());
   }
 
-  ~Run() { world_->log().set_listener({}); }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -494,13 +488,7 @@ class Run {
     return static_cast<std::int64_t>(std::max(0.0, std::ceil(seconds * options_.fps - 1e-9)));
   }
 
-  // A run whose changes did not all reach the profile file has failed the player: 1.
-  int lost_progress() const {
-    if (!world_->prefs().has_unsaved_changes()) return 0;
-    err_ << "tankgame: progress of this run was NOT saved to '" << printable(options_.profile.string(), 4096)
-         << "'\n";
-    return 1;
-  }
+  int lost_progress() const { return save_report_->lost_progress(options_.profile); }
 
   // Up to n frames; a game that asked to quit runs no more.
   void run_frames(std::int64_t n) {
@@ -767,6 +755,7 @@ class Run {
   std::ostream& err_;
   const double dt_;
   std::unique_ptr<engine::World> world_;
+  std::unique_ptr<SaveReport> save_report_;             // goes before the world
   std::unique_ptr<engine::frontend::Display> display_;  // made by the first screenshot
   int screenshots_ = 0;
   ProfileSnapshot profile_before_;
@@ -774,6 +763,21 @@ class Run {
 };
 
 }  // namespace
+
+SaveReport::SaveReport(engine::World& world, std::ostream& err) : world_(world), err_(err) {
+  for (const auto& line : world_.log().lines()) err_ << "tankgame: " << line << "\n";
+  world_.log().set_listener([this](const std::string& line) {
+    if (line.starts_with("prefs:")) err_ << "tankgame: " << printable(line, 4096) << "\n";
+  });
+}
+
+SaveReport::~SaveReport() { world_.log().set_listener({}); }
+
+int SaveReport::lost_progress(const fs::path& profile) const {
+  if (!world_.prefs().has_unsaved_changes()) return 0;
+  err_ << "tankgame: progress of this run was NOT saved to '" << printable(profile.string(), 4096) << "'\n";
+  return 1;
+}
 
 int run_headless(const RunOptions& options, std::ostream& out, std::ostream& err) {
   if (options.fps < 1 || options.fps > kMaxFps) {

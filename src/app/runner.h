@@ -14,6 +14,10 @@
 
 #include "platform/random.h"
 
+namespace engine {
+class World;
+}
+
 namespace app {
 
 // A run without --seconds lasts until the game quits, but no longer than this.
@@ -47,12 +51,31 @@ struct RunOptions {
   std::uint64_t seed = engine::Random::kDefaultSeed;
 };
 
+// A run's word to the player about the profile: what the profile store had to say when the
+// run began (a damaged file moved aside ...), then at once whenever progress cannot be
+// saved, and why. It stops listening when it goes; the world must outlive it.
+class SaveReport {
+ public:
+  SaveReport(engine::World& world, std::ostream& err);
+  ~SaveReport();
+  SaveReport(const SaveReport&) = delete;
+  SaveReport& operator=(const SaveReport&) = delete;
+
+  // A run whose changes did not all reach the profile file has failed the player: it
+  // says so and gives 1; otherwise 0.
+  int lost_progress(const std::filesystem::path& profile) const;
+
+ private:
+  engine::World& world_;
+  std::ostream& err_;
+};
+
 // The headless run. A summary goes to `out` after a plain run; after a script run it goes
 // to `err`, so that `out` carries only what `dump` prints (one JSON object per line).
 int run_headless(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // The game in a window, on real time, until the player closes it (or `seconds` pass).
-// Exit status 2 when no window can be opened.
+// Exit status 2 when no window can be opened, 1 when progress of the run was not saved.
 int run_window(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // The whole executable: `args` are the words after the program name.

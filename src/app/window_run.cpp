@@ -77,7 +77,7 @@ int run_window(const RunOptions& options, std::ostream& out, std::ostream& err) 
     return 2;
   }
   engine::World& world = game->world();
-  for (const auto& line : world.log().lines()) err << "tankgame: " << line << "\n";
+  const SaveReport saves(world, err);
   if (!game->sound()) err << "tankgame: playing without sound: " << game->sound_note() << "\n";
   if (!world.load_scene_now("0")) {
     err << "tankgame: no scene at index 0\n";
@@ -103,7 +103,7 @@ int run_window(const RunOptions& options, std::ostream& out, std::ostream& err) 
                                  : "the window was closed")
       << " after " << world.frame_count() << " frames, scene \"" << world.scene_name() << "\", "
       << world.sounds().size() << " sounds played\n";
-  return 0;
+  return saves.lost_progress(options.profile);
 }
 
 }  // namespace app

@@ -148,11 +148,17 @@ void LayoutTopBar(World& world, Object& canvas) {
   Place(world, bar, At(kTopRight, {-200, -40}, {360, 52}));
   bar->get<engine::Layout>()->layer = kGuideLayer;  // over every screen, so the coins always show
   for (const auto& [name, x, icon] : {std::tuple{"Coins", -95.f, kAmber}, std::tuple{"Gems", 95.f, kGreen}}) {
-    Object* o = Place(world, bar->find(name), At(kCentre, {x, 0}, {170, 52}), Plate(kPanel, 26));
+    Object* o = bar->find(name);
+    const std::string board_name = std::string(name) + "Board";
+    if (!o || bar->find(board_name)) continue;
+    // The board behind, its icon at the left; the value drawn over it ends clear of the
+    // board's rounded right end.
+    Object& board = AddPlate(world, *bar, board_name, At(kCentre, {x, 0}, {170, 52}), kPanel, 26);
+    Place(world, &AddPlate(world, board, "Icon", At(kLeft, {28, 0}, {30, 30}), icon, 15),
+          At(kLeft, {28, 0}, {30, 30}));
+    Place(world, o, At(kCentre, {x - 7, 0}, {146, 52}));
     Type(o, kHeading, true, kText, TextAlign::kRight);
-    if (o)
-      Place(world, &AddPlate(world, *o, "Icon", At(kLeft, {28, 0}, {30, 30}), icon, 15),
-            At(kLeft, {28, 0}, {30, 30}));
+    BringToFront(*o);
   }
 }
 
@@ -517,8 +523,9 @@ void LayoutGuides(World& world, Object& canvas, MainManager& mm) {
         rect = At(kTop, {0, 30}, {48, 48});
         break;
       case Side::Inside:
+        // Between the card's caption and its number, covering neither.
         glyph = "\u25bc";
-        rect = At(kTop, {0, -28}, {48, 48});
+        rect = At(kTop, {0, -72}, {48, 48});
         break;
       case Side::Below:
         glyph = "\u25b2";

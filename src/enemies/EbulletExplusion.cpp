@@ -48,6 +48,7 @@ void EbulletExplusion::on_awake() { instance = engine::Ref<EbulletExplusion>(thi
 void EbulletExplusion::on_trigger_enter(engine::Collider& other) {
   const engine::Object& met = other.object();
   if (met.compare_tag("Player")) {
+    struck_player_ = true;
     start_sequence(playerhit());
     CheckArmourConTank1();
     CheckArmourConTank2();
@@ -113,6 +114,9 @@ engine::Sequence EbulletExplusion::playerhit() {
 
 engine::Sequence EbulletExplusion::objecthit() {
   co_await engine::wait(kObstacleDelay);
+  // A shell that also struck the tank is left to that hit: removing it here would cut the
+  // hit short with its flash still showing.
+  if (struck_player_) co_return;
   engine::Object& shell = object();
   if (engine::Object* blast = explosioneffect.get()) {
     // The explosion stays where the shell went off, and goes once it has played.

@@ -59,4 +59,6 @@ class EbulletExplusion : public engine::Behaviour<EbulletExplusion> {
   // runs on the mission controller, so removing the shell cannot cut it short.
   static engine::Sequence FailSequence();
   static void FailureAdvertisement();
+
+  bool struck_player_ = false;  // the tank was hit: that hit removes the shell
 };

@@ -17,6 +17,7 @@ void Shoot(const engine::Ref<engine::Object>& projectile, const engine::Ref<engi
   // Templates are kept switched off in the scene; the fired copy is switched on.
   shell.set_active(true);
   if (auto* body = shell.get<engine::RigidBody>()) body->velocity = muzzle->forward() * kShellSpeed;
+  shell.world().destroy_after(shell, kShellLifetime);
 }
 
 void Face(engine::Object& gun, const engine::Ref<engine::Object>& target) {

@@ -12,11 +12,14 @@
 namespace firing {
 
 inline constexpr float kShellSpeed = 300.f;  // units per second along the fire point's forward
+// A shell that meets nothing (one that flew out over the walls) is removed after this
+// long: crossing the widest battlefield takes it a few seconds.
+inline constexpr double kShellLifetime = 20.0;
 inline constexpr double kSmokeSeconds = 3.0;
 inline constexpr double kRearmSeconds = 0.01;
 
-// A copy of the shell template at the fire point, flying off along its forward direction.
-// Nothing when the gun is unloaded.
+// A copy of the shell template at the fire point, flying off along its forward direction,
+// for at most kShellLifetime. Nothing when the gun is unloaded.
 void Shoot(const engine::Ref<engine::Object>& projectile, const engine::Ref<engine::Object>& fire_point);
 
 // Turns the gun's object to face its target, when there is one.

@@ -28,6 +28,17 @@ bool ReadFloat(const engine::ConfigNode& entry, const char* key, float& out, std
   return true;
 }
 
+bool ReadText(const engine::ConfigNode& entry, const char* key, std::string& out, std::string& why) {
+  if (!entry.has(key)) return true;
+  const auto v = entry[key].text();
+  if (!v) {
+    why = std::string("\"") + key + "\" is not text";
+    return false;
+  }
+  out = *v;
+  return true;
+}
+
 bool ReadInt(const engine::ConfigNode& entry, const char* key, int& out, std::string& why) {
   if (!entry.has(key)) return true;
   const auto v = entry[key].whole_number();
@@ -52,8 +63,8 @@ std::optional<HVY_Ammunation> Parse(const engine::ConfigNode& doc, std::string& 
       return std::nullopt;
     }
     Ammunation a;
-    if (!ReadFloat(entry, "reloadTime", a.reloadTime, why) || !ReadInt(entry, "velocity", a.velocity, why) ||
-        !ReadInt(entry, "recoilForce", a.recoilForce, why) ||
+    if (!ReadText(entry, "name", a.name, why) || !ReadFloat(entry, "reloadTime", a.reloadTime, why) ||
+        !ReadInt(entry, "velocity", a.velocity, why) || !ReadInt(entry, "recoilForce", a.recoilForce, why) ||
         !ReadFloat(entry, "explosionForce", a.explosionForce, why) ||
         !ReadFloat(entry, "explosionRadius", a.explosionRadius, why) ||
         !ReadInt(entry, "lifeTimeOfTheProjectile", a.lifeTimeOfTheProjectile, why))

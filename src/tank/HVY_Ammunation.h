@@ -13,6 +13,7 @@
 #include "platform/statics.h"
 
 struct Ammunation {
+  std::string name = "HE Shell";           // shown on the HUD
   engine::Ref<engine::Object> projectile;  // shell template, from the scene
   float reloadTime = 3;                    // seconds between shots; type 0 follows the tank's upgrades
   int velocity = 250;                      // muzzle speed

@@ -148,10 +148,13 @@ constexpr double kNsPerSecond = 1e9;
 // nanoseconds off the exact sum; a microsecond of slack keeps "3 s after" at 3 s.
 constexpr int64_t kSlackNs = 1000;
 
-// The fire key may name a pointer button ("Mouse0" is the first) or a key.
+// The fire key may name a pointer button ("Mouse0" is the first) or a key. A press that a
+// button of the HUD took is that button's, not the gun's.
 bool WentDown(const engine::Input& input, const std::string& name) {
-  if (name.size() == 6 && name.rfind("Mouse", 0) == 0 && name[5] >= '0' && name[5] <= '2')
-    return input.button_down(name[5] - '0');
+  if (name.size() == 6 && name.rfind("Mouse", 0) == 0 && name[5] >= '0' && name[5] <= '2') {
+    const int button = name[5] - '0';
+    return input.button_down(button) && !(button == 0 && input.pointer_down_on_widget());
+  }
   return input.key_down(name);
 }
 
@@ -172,6 +175,10 @@ const Ammunation* HVY_TankGunController::Selected() const {
 engine::Object* HVY_TankGunController::projectile() const {
   const Ammunation* a = Selected();
   return a ? a->projectile.get() : nullptr;
+}
+std::string HVY_TankGunController::ammunationName() const {
+  const Ammunation* a = Selected();
+  return a ? a->name : "";
 }
 int HVY_TankGunController::bulletVelocity() const { return (Selected() ? *Selected() : kBuiltIn).velocity; }
 int HVY_TankGunController::recoilForce() const { return (Selected() ? *Selected() : kBuiltIn).recoilForce; }

@@ -6,6 +6,7 @@
 // fill the reload indicator.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/component.h"
@@ -54,6 +55,7 @@ class HVY_TankGunController : public engine::Behaviour<HVY_TankGunController> {
 
   // The selected ammunition type's values (the built-in ones for an index out of range).
   engine::Object* projectile() const;
+  std::string ammunationName() const;  // empty for an index out of range
   int bulletVelocity() const;
   int recoilForce() const;
   float reloadTime() const;

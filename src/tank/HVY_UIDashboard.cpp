@@ -67,10 +67,7 @@ void HVY_UIDashboard::on_late_frame() {
   }
   const HVY_TankGunController* gun = gunController.get();
   if (!gun) return;
-  if (engine::Text* name = ammunationName.get()) {
-    const engine::Object* shell = gun->projectile();
-    name->text = shell ? shell->name() : "";
-  }
+  if (engine::Text* name = ammunationName.get()) name->text = gun->ammunationName();
   if (engine::Text* count = ammunationCount.get())
     count->text = gun->reloading() ? "R" : std::to_string(gun->currentAmmo);
   // Seen through the player's camera, the one the gun aims by.

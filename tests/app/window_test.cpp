@@ -2,12 +2,20 @@
 // that the devices' input (keys, mouse) reaches the tank and the buttons through SDL.
 // Without any way to make an OpenGL context the tests are skipped, with the reason.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "app/runner.h"
 #include "app/window_game.h"
 #include "mission/GameManager.h"
 #include "platform/animation.h"
@@ -250,6 +258,75 @@ TEST_F(WindowTest, TwoFingersPinchACamera) {
   engine::frontend::push_finger(2, 0.625f, 0.5f, static_cast<int>(TouchPhase::ended));
   Frames(2 * kFrame);
   EXPECT_TRUE(world().input().touches().empty());
+}
+
+// The window plays on real time until its seconds are up; what it says to the player and
+// its exit status are those of the headless runner when progress cannot be saved.
+TEST(WindowRun, ProgressThatCannotBeSavedIsToldAtOnceAndFailsTheRun) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Without an X server the window opens on SDL's offscreen driver.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tankgame-window-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "blocker") << "a file where the profile folder should be";
+  app::RunOptions o;
+  o.width = 640;
+  o.height = 360;
+  o.seconds = 3.5;  // the start-up scene has handed over to the menu, which stores its first keys
+
+  // A profile folder that cannot be made: said at the start, and the run fails.
+  {
+    o.profile = dir / "blocker" / "profile.db";
+    std::ostringstream out, err;
+    const int status = app::run_window(o, out, err);
+    if (status == 2) {
+      std::filesystem::remove_all(dir);
+      GTEST_SKIP() << err.str();
+    }
+    drew = true;
+    EXPECT_EQ(status, 1) << err.str();
+    EXPECT_EQ(err.str().rfind("tankgame: prefs: cannot create folder", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find("was NOT saved to"), std::string::npos) << err.str();
+  }
+
+  // Writes that start failing while the window plays (a file size limit stands in for a
+  // full disk): told when it happens, before the run ends.
+  o.profile = dir / "profile.db";
+  {
+    app::RunOptions first;
+    first.profile = o.profile;
+    std::ofstream(dir / "coins.txt") << "prefs set coins 1\n";
+    first.script = dir / "coins.txt";
+    std::ostringstream out, err;
+    ASSERT_EQ(app::run_headless(first, out, err), 0) << err.str();
+  }
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 32768;  // room for SQLite's index and a few writes, not for the menu's first keys
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::ostringstream both;
+    const int run_status = app::run_window(o, both, both);
+    const std::string text = both.str();
+    const std::size_t told = text.find("tankgame: prefs: progress is NOT saved: cannot save");
+    int failed = 0;
+    if (run_status != 1) failed |= 1;
+    if (told == std::string::npos) failed |= 2;
+    if (told > text.find("window run:")) failed |= 4;  // at once, not only at the end
+    if (text.find("was NOT saved to") == std::string::npos) failed |= 8;
+    if (failed) std::fprintf(stderr, "%s\n", text.c_str());
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bit mask of failed checks in the child";
 }
 
 }  // namespace

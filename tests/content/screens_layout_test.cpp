@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -206,6 +207,19 @@ TEST_F(ScreensLayout, MissionHudAndPanels) {
   Seconds(6);
   ASSERT_TRUE(world_->find_path("Canvas/Controls/FireButton")->active_in_hierarchy());
   ExpectLaidOut("mission HUD");
+  // The minimap, the boards under it and the repair button below them stand apart.
+  const char* const corner[] = {"Canvas/Minimap", "Canvas/CoinBoard", "Canvas/GemsBoard",
+                                "Canvas/Controls/RepairControl"};
+  for (const WindowSize& size : kSizes) {
+    const Vec2 canvas = engine::canvas_size_for(size.w, size.h);
+    for (size_t i = 0; i + 1 < std::size(corner); ++i) {
+      const auto a = engine::layout_rect(*world_->find_path(corner[i]), canvas);
+      const auto b = engine::layout_rect(*world_->find_path(corner[i + 1]), canvas);
+      ASSERT_TRUE(a && b) << corner[i];
+      EXPECT_FALSE(Overlap(*a, *b)) << corner[i] << " " << Describe(*a) << " meets " << corner[i + 1] << " "
+                                    << Describe(*b) << " at " << size.w << " x " << size.h;
+    }
+  }
   GameManager& gm = *GameManager::Instance();
   gm.AllGPFunctions("pause");
   Frames(2);

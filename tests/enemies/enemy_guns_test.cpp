@@ -12,6 +12,7 @@
 #include "enemies/AircraftGunShooting.h"
 #include "enemies/E1health.h"
 #include "enemies/EnemyShooting.h"
+#include "enemies/FiringCycle.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
 #include "platform/engine.h"
@@ -164,6 +165,22 @@ TEST_F(FiringRange, AGroundGunFiresAt4ThenEvery7_01WhileTheTankStays) {
     const Object* first = Shells().front();
     EXPECT_NEAR(first->get<engine::RigidBody>()->velocity.length(), 300.f, 1e-3f);
   }
+}
+
+// A shell that misses flies on, out over the walls where nothing stops it; it has an end.
+TEST_F(FiringRange, AShellThatMeetsNothingIsRemovedAfterItsLifetime) {
+  GroundGun();
+  target_->set_position(kInRange);
+  while (!EnemyShooting::enemyTeritory.get()) world_->step(kFrame);
+  const double entered = world_->time();
+  RunUntil(entered + 4.5);
+  target_->set_position(kFarAway);  // no second shot
+  ASSERT_EQ(Shells().size(), 1u);
+  const engine::Ref<Object> shell(*Shells().front());
+  RunUntil(entered + 4 + firing::kShellLifetime - 0.05);
+  EXPECT_TRUE(shell) << "still flying";
+  RunUntil(entered + 4 + firing::kShellLifetime + 0.05);
+  EXPECT_FALSE(shell);
 }
 
 TEST_F(FiringRange, ReenteringWithinASecondStartsAFreshCycle) {

@@ -239,6 +239,26 @@ TEST_F(PlayerDamageTest, ASpentShellGoesAwayAndAnObstacleHitLeavesItsExplosion) 
   EXPECT_FALSE(blast);
 }
 
+// A shell can touch the hull and an obstacle in the same physics step, in either order:
+// the hit plays out in full and its flash goes off again.
+TEST_F(PlayerDamageTest, AShellMeetingTheTankAndAnObstacleAtOnceStillEndsItsFlash) {
+  for (const bool tank_first : {true, false}) {
+    SCOPED_TRACE(tank_first ? "the tank first" : "the obstacle first");
+    Start(4);
+    EbulletExplusion& hit = Shell();
+    Ref<Object> shell(hit.object());
+    if (tank_first) hit.on_trigger_enter(Hull());
+    hit.on_trigger_enter(Ground());
+    if (!tank_first) hit.on_trigger_enter(Hull());
+    EXPECT_NEAR(Health().fill_amount(), 1.f - kTank1Armour0, 1e-5f);
+    Frames(1);
+    EXPECT_TRUE(On(gm().AllPannels[Panel::HitFlash]));
+    RunUntil(world().time() + 0.1);
+    EXPECT_FALSE(On(gm().AllPannels[Panel::HitFlash]));
+    EXPECT_FALSE(shell);
+  }
+}
+
 TEST_F(PlayerDamageTest, OnTheConvoyMissionAnEmptyBarSilencesTheLeadVehicle) {
   Start(6);
   ConveyControl* convoy = nullptr;

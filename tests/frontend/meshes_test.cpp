@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/frontend/meshes.h"
 #include "platform/frontend/sound.h"
@@ -147,6 +148,10 @@ TEST(Synth, EveryNamedClipSoundsWithoutClipping) {
                          "Brake",
                          "effects_preview",
                          "ready",
+                         "EnemyShellExplosion",
+                         "aircraftgun",
+                         "convoy_warning",
+                         "missileblast",
                          "something new"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -164,12 +169,17 @@ TEST(Synth, EveryNamedClipSoundsWithoutClipping) {
   }
 }
 
+// Names that say both who makes a sound and what it is get what it is.
 TEST(Synth, ClipNamesSayWhatTheyAre) {
-  EXPECT_EQ(sound_kind("enemytankfire"), SoundKind::kEnemyShot);
-  EXPECT_EQ(sound_kind("TankFire"), SoundKind::kGunShot);
-  EXPECT_EQ(sound_kind("ShellExplosion"), SoundKind::kExplosion);
-  EXPECT_EQ(sound_kind("EngineRunning"), SoundKind::kEngine);
-  EXPECT_EQ(sound_kind("bg_music"), SoundKind::kMusic);
+  const std::pair<const char*, SoundKind> cases[] = {
+      {"enemytankfire", SoundKind::kEnemyShot},  {"TankFire", SoundKind::kGunShot},
+      {"ShellExplosion", SoundKind::kExplosion}, {"EnemyShellExplosion", SoundKind::kExplosion},
+      {"missileblast", SoundKind::kExplosion},   {"missileattack", SoundKind::kMissile},
+      {"aircraftgun", SoundKind::kEnemyShot},    {"demoaircraft", SoundKind::kAircraft},
+      {"convoy_warning", SoundKind::kWarning},   {"convoy_engine", SoundKind::kEngine},
+      {"EngineRunning", SoundKind::kEngine},     {"bg_music", SoundKind::kMusic},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(sound_kind(name), kind) << name;
   EXPECT_TRUE(loops(SoundKind::kMusic));
   EXPECT_FALSE(loops(SoundKind::kCoin));
 }

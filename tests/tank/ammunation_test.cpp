@@ -26,6 +26,7 @@ struct TempFile {
 };
 
 void ExpectDefaults(const Ammunation& a) {
+  EXPECT_EQ(a.name, "HE Shell");
   EXPECT_EQ(a.reloadTime, 3.f);
   EXPECT_EQ(a.velocity, 250);
   EXPECT_EQ(a.recoilForce, 50000);
@@ -71,6 +72,7 @@ TEST(Ammunation, EntriesTakeTheirValuesAndDefaultsForTheRest) {
   EXPECT_EQ(table.ammunations[2].explosionForce, 150000.f);
   EXPECT_EQ(table.ammunations[2].explosionRadius, 8.f);
   EXPECT_EQ(table.ammunations[2].lifeTimeOfTheProjectile, 2);
+  EXPECT_EQ(table.ammunations[2].name, "HE");
   EXPECT_TRUE(w->log().lines().empty());
 }
 
@@ -86,6 +88,7 @@ TEST(Ammunation, AMissingOrBadResourceGivesTheBuiltInTable) {
       R"({"ammunations": [{"velocity": 2.5}]})",
       R"({"ammunations": [{"velocity": 1e12}]})",
       R"({"ammunations": [{"reloadTime": 1e300}]})",
+      R"({"ammunations": [{"name": 3}]})",
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);

@@ -1,4 +1,4 @@
-// The gun's dashboard on the mission HUD: the shell's name, the rounds or "R" while the
+// The gun's dashboard on the mission HUD: the ammunition's name, the rounds or "R" while the
 // gun reloads, the crosshair where the gun points, and the turret's angle on the hull.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "mission/mission_fixture.h"
 #include "platform/engine.h"
+#include "tank/HVY_Ammunation.h"
 #include "tank/HVY_TankGunController.h"
 #include "tank/HVY_UIDashboard.h"
 
@@ -18,7 +19,7 @@ TEST_F(DashboardTest, ShowsTheShellTheRoundsOrReloadingTheAimAndTheTurretAngle) 
   const HVY_UIDashboard& dashboard = *world().find<HVY_UIDashboard>();
   HVY_TankGunController& gun = *gm.Hvy_Tank->get<HVY_TankGunController>();
   Frames(2);
-  EXPECT_EQ(dashboard.ammunationName->text, "HVY_Shell");
+  EXPECT_EQ(dashboard.ammunationName->text, "HE Shell");
   EXPECT_EQ(dashboard.ammunationCount->text, "R") << "the first shot waits for its reload";
   RunUntil(world().time() + gm.loadingTime + 3.5);
   ASSERT_FALSE(gun.reloading());
@@ -41,6 +42,14 @@ TEST_F(DashboardTest, ShowsTheShellTheRoundsOrReloadingTheAimAndTheTurretAngle) 
   gun.Fire();
   Frames(1);
   EXPECT_EQ(dashboard.ammunationCount->text, "R");
+
+  // The name is the selected type's, as the table names it.
+  HVY_Ammunation::Instance().ammunations.resize(2);
+  HVY_Ammunation::Instance().ammunations[1].name = "AP Shell";
+  gun.ChangeAmmunation(1);
+  Frames(1);
+  EXPECT_EQ(dashboard.ammunationName->text, "AP Shell");
+  gun.ChangeAmmunation(0);
 
   // Turned 30 degrees right on the hull, the indicator turns clockwise by as much.
   gun.mainGun->set_local_euler({0.f, 30.f, 0.f});

@@ -246,6 +246,23 @@ TEST_F(GunRange, AmmunitionSelectionCyclesAndIgnoresUnknownTypes) {
   EXPECT_EQ(gun_->selectedAmmunation, 2);
 }
 
+// With a drive key held the fire key is the first mouse button; a click on a HUD button
+// is the button's and does not fire as well.
+TEST_F(GunRange, OnTheKeyboardTheMouseFiresExceptWhenAButtonTookTheClick) {
+  HVY_Settings::Instance().controllerType = HVY_Settings::ControllerType::Keyboard;
+  Build();
+  for (const bool on_widget : {true, false}) {
+    SCOPED_TRACE(on_widget ? "on a button" : "on the battlefield");
+    gun_->loadingTime = 10;  // loaded
+    const int before = Shots();
+    world().input().pointer_down({640.f, 360.f}, 0, on_widget);
+    Frames(1);
+    world().input().pointer_up({640.f, 360.f});
+    Frames(1);
+    EXPECT_EQ(Shots() - before, on_widget ? 0 : 1);
+  }
+}
+
 // Barrel pitch after one physics step with a given elevation command (no aim read).
 struct PitchCase {
   float command;

@@ -102,7 +102,9 @@ SoundKind sound_kind(const std::string& clip_name) {
   std::string n = clip_name;
   for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto has = [&](const char* s) { return n.find(s) != std::string::npos; };
-  // Most specific first: "enemytankfire" is an enemy's shot, not the player's.
+  // What a clip is comes before who makes it: "EnemyShellExplosion" is an explosion,
+  // "aircraftgun" gunfire; then the most specific first: "enemytankfire" is an enemy's
+  // shot, not the player's.
   static const std::pair<const char*, SoundKind> rules[] = {
       {"music", SoundKind::kMusic},
       {"theme", SoundKind::kMusic},
@@ -113,12 +115,15 @@ SoundKind sound_kind(const std::string& clip_name) {
       {"idle", SoundKind::kEngine},
       {"running", SoundKind::kEngine},
       {"brake", SoundKind::kBrake},
+      {"explo", SoundKind::kExplosion},
+      {"blast", SoundKind::kExplosion},
+      {"warning", SoundKind::kWarning},
+      {"alarm", SoundKind::kWarning},
       {"enemy", SoundKind::kEnemyShot},
+      {"gun", SoundKind::kEnemyShot},
       {"missile", SoundKind::kMissile},
       {"misile", SoundKind::kMissile},
       {"attack", SoundKind::kMissile},
-      {"explo", SoundKind::kExplosion},
-      {"blast", SoundKind::kExplosion},
       {"fire", SoundKind::kGunShot},
       {"shot", SoundKind::kGunShot},
       {"hit", SoundKind::kHit},
@@ -270,6 +275,17 @@ std::vector<int16_t> synthesize(SoundKind kind) {
         out[i] = lp(noise.next(), 0.05f + 0.25f * near) * (0.2f + near);
       }
       return finish(out, 0.8f);
+    }
+    case SoundKind::kWarning: {
+      // Two urgent high-low beeps a second, square-edged so they cut through the battle;
+      // the clip loops while the alarm is on.
+      auto out = buffer(1.0);
+      for (int i = 0; i < 2; ++i) {
+        tone(out, i * 0.5, 0.2, 1320, 0.8f, 0.5, 0.004);
+        tone(out, i * 0.5 + 0.22, 0.2, 880, 0.8f, 0.5, 0.004);
+      }
+      for (float& v : out) v = std::clamp(v * 3.f, -0.8f, 0.8f);
+      return finish(out, 0.7f);
     }
     case SoundKind::kMusic:
       return finish(music(), 0.5f);

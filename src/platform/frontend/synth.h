@@ -26,7 +26,8 @@ enum class SoundKind {
   kFailure,
   kRadio,  // the radio calls of the mission's start and drops
   kAircraft,
-  kMusic,  // a loop
+  kWarning,  // an alarm, looped while it is on
+  kMusic,    // a loop
   kBlip,
 };
 
