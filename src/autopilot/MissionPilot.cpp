@@ -1,0 +1,416 @@
+#include "autopilot/MissionPilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/navigation/navigation_system.h"
+#include "platform/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+#include "tank/HVY_MainCamera.h"
+#include "tank/HVY_Settings.h"
+#include "tank/HVY_TankGunController.h"
+#include "tank/HVY_UIDragController.h"
+#include "tank/HVY_UIJoystickController.h"
+
+namespace autopilot {
+
+namespace {
+
+using engine::Vec3;
+
+// The gun's reach on level ground: its shells meet the ground a little past this, as
+// the barrel follows the view's aim point.
+constexpr float kGunReach = 48.f;
+constexpr float kCloseIn = 20.f;  // nearer than this the turret swings too fast to keep up
+constexpr double kPlanEvery = 0.5;
+constexpr double kRouteEvery = 3.0;
+constexpr float kCornerReached = 3.f;
+// How far a swipe turns the view: degrees a second for a whole swing of the aim.
+constexpr float kViewTurn = 100.f;
+constexpr float kMaxTurn = 55.f;
+constexpr float kOwnTankLayer = 8;
+constexpr float kShellSpeedFallback = 250.f;
+constexpr float kRepairAt = 0.36f;
+constexpr float kSupplyDetour = 90.f;
+
+uint32_t ShotMask() { return ~engine::layer_bit(static_cast<int>(kOwnTankLayer)); }
+
+Vec3 Flat(Vec3 v) { return {v.x, 0.f, v.z}; }
+
+// The enemy body a collider belongs to: hit colliders sit on its direct children.
+const engine::Object* BodyOf(const engine::Collider& c) {
+  const engine::Object& o = c.object();
+  if (!o.compare_tag("E1")) return nullptr;
+  return o.parent();
+}
+
+engine::PhysicsSystem* Physics(const engine::World& world) { return world.find_system<engine::PhysicsSystem>(); }
+
+}  // namespace
+
+std::string MissionPilot::status() const { return doing_ + detail_; }
+
+float MissionPilot::exposure(const Battlefield& bf, Vec3 at, const engine::Object* except) const {
+  float e = 0;
+  for (const Enemy& enemy : bf.enemies) {
+    if (!enemy.active || !enemy.alive || enemy.range <= 0 || enemy.body == except) continue;
+    const float d = GroundDistance(enemy.position, at);
+    // A little beyond the range still counts: the tank moves on while it is fought.
+    if (d < enemy.range + 6.f) e += 1.f;
+  }
+  return e;
+}
+
+bool MissionPilot::clear_shot(const engine::World& world, Vec3 from, const Enemy& target) const {
+  engine::PhysicsSystem* physics = Physics(world);
+  if (!physics) return true;
+  const Vec3 aim = target.position + Vec3{0.f, 1.2f, 0.f};
+  const Vec3 d = aim - from;
+  const float length = d.length();
+  if (length < 1.f) return true;
+  engine::RaycastHit hit;
+  if (!physics->raycast(from, d / length, hit, length + 2.f, ShotMask())) return true;
+  const engine::Collider* c = hit.collider.get();
+  if (c && BodyOf(*c) == target.body) return true;
+  return hit.distance > length - 2.5f;
+}
+
+bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const {
+  engine::PhysicsSystem* physics = Physics(world);
+  if (!physics || !bf.muzzle) return false;
+  const float speed = bf.shell_speed > 0 ? bf.shell_speed : kShellSpeedFallback;
+  Vec3 p = bf.muzzle->position();
+  Vec3 v = bf.muzzle->forward() * speed;
+  const Vec3 g = physics->gravity();
+  constexpr float kStep = 0.04f;
+  for (int i = 0; i < 40; ++i) {
+    const Vec3 next = p + v * kStep + g * (0.5f * kStep * kStep);
+    const Vec3 d = next - p;
+    const float length = d.length();
+    engine::RaycastHit hit;
+    if (length > 0 && physics->raycast(p, d / length, hit, length, ShotMask())) {
+      const engine::Collider* c = hit.collider.get();
+      const engine::Object* body = c ? BodyOf(*c) : nullptr;
+      const Enemy* e = body ? bf.enemy_of(body) : nullptr;
+      if (e && e->alive) {
+        if (hit_body) *hit_body = body;
+        return true;
+      }
+      return false;
+    }
+    p = next;
+    v += g * kStep;
+  }
+  return false;
+}
+
+std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const Battlefield& bf, const Enemy& target,
+                                              float* exposure_out) const {
+  const auto* nav = world.find_system<engine::NavigationSystem>();
+  std::optional<Vec3> best;
+  float best_cost = 1e30f;
+  const Vec3 from_me = Flat(bf.position - target.position).normalized();
+  const float base = HeadingOf(from_me);
+  std::optional<Zone> keep_in;
+  if (bf.convoy && bf.convoy->escort) keep_in = bf.convoy->escort;
+  for (const float radius : {kGunReach * 0.55f, kGunReach * 0.75f, kGunReach * 0.92f}) {
+    for (int k = 0; k < 16; ++k) {
+      const float heading = (base + 22.5f * static_cast<float>(k)) / 57.2957795f;
+      Vec3 spot = target.position + Vec3{std::sin(heading), 0.f, std::cos(heading)} * radius;
+      if (nav) {
+        Vec3 on_mesh;
+        if (!nav->sample_position(spot, 4.f, on_mesh)) continue;
+        spot = on_mesh;
+      }
+      if (keep_in && GroundDistance(spot, keep_in->centre) > keep_in->radius - 18.f) continue;
+      const float exposed = exposure(bf, spot, target.body);
+      float cost = exposed * 80.f + GroundDistance(spot, bf.position);
+      if (!clear_shot(world, spot + Vec3{0.f, 2.3f, 0.f}, target)) cost += 150.f;
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = spot;
+        if (exposure_out) *exposure_out = exposed;
+      }
+    }
+  }
+  return best;
+}
+
+void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
+  planned_at_ = bf.time;
+  const Enemy* target = nullptr;
+  const Vec3 me = bf.position;
+
+  // The enemy to fight: the nearest on the field, those already in reach of their guns
+  // first, targets before the rest.
+  float best = 1e30f;
+  for (const Enemy& e : bf.enemies) {
+    if (!e.active || !e.alive || e.aircraft) continue;
+    float score = GroundDistance(e.position, me);
+    if (e.range > 0 && score < e.range) score -= 30.f;
+    if (!e.target) score += 40.f;
+    if (bf.convoy && bf.convoy->escort && GroundDistance(e.position, bf.convoy->escort->centre) > bf.convoy->escort->radius + 50.f)
+      continue;
+    if (score < best) {
+      best = score;
+      target = &e;
+    }
+  }
+  target_ = target ? target->body : nullptr;
+  aim_at_ = target ? std::optional<Vec3>(target->position + Vec3{0.f, 1.2f, 0.f}) : std::nullopt;
+
+  // A zone that ends the mission comes first.
+  if (!bf.goals.empty()) {
+    const Zone* nearest = &bf.goals.front();
+    for (const Zone& z : bf.goals)
+      if (GroundDistance(z.centre, me) < GroundDistance(nearest->centre, me)) nearest = &z;
+    goal_ = nearest->centre;
+    arrive_ = std::max(1.f, nearest->radius * 0.4f);
+    doing_ = "to the zone";
+    return;
+  }
+
+  const float here_exposed = exposure(bf, me, nullptr);
+  // Supplies nearby, when no gun reaches them (or the tank needs a repair badly).
+  if (here_exposed == 0 || bf.health < kRepairAt) {
+    const Supply* pick = nullptr;
+    for (const Supply& s : bf.supplies) {
+      const float d = GroundDistance(s.position, me);
+      if (d > kSupplyDetour) continue;
+      if (exposure(bf, s.position, nullptr) > 0 && bf.health >= kRepairAt) continue;
+      if (!pick || d < GroundDistance(pick->position, me)) pick = &s;
+    }
+    if (pick && (!target || here_exposed == 0)) {
+      goal_ = pick->position;
+      arrive_ = 0.5f;
+      doing_ = "to a supply";
+      return;
+    }
+  }
+
+  if (bf.convoy) {
+    const Convoy& c = *bf.convoy;
+    const Vec3 lead = c.vehicles.front();
+    const Vec3 ahead = Flat(c.heading).normalized();
+    const Vec3 side{ahead.z, 0.f, -ahead.x};
+    if (target) {
+      const float d = GroundDistance(target->position, me);
+      if (d <= kGunReach && d >= kCloseIn && clear_shot(world, me + Vec3{0.f, 2.3f, 0.f}, *target)) {
+        goal_.reset();
+        doing_ = "fighting by the convoy";
+        return;
+      }
+      float exposed = 0;
+      if (const auto spot = firing_spot(world, bf, *target, &exposed)) {
+        goal_ = spot;
+        arrive_ = 4.f;
+        doing_ = "to a spot by the convoy";
+        return;
+      }
+    }
+    goal_ = lead + ahead * 18.f + side * 14.f;
+    arrive_ = 6.f;
+    doing_ = "escorting";
+    return;
+  }
+
+  if (!target) {
+    // Nobody on the field: drive towards the targets still waiting, which wakes them.
+    const Enemy* sleeper = nullptr;
+    for (const Enemy& e : bf.enemies)
+      if (e.target && e.alive && !e.active &&
+          (!sleeper || GroundDistance(e.position, me) < GroundDistance(sleeper->position, me)))
+        sleeper = &e;
+    if (sleeper) {
+      goal_ = sleeper->position;
+      arrive_ = kGunReach * 0.8f;
+      doing_ = "looking for the enemy";
+    } else {
+      goal_.reset();
+      doing_ = "waiting";
+    }
+    return;
+  }
+
+  const float d = GroundDistance(target->position, me);
+  float spot_exposed = 0;
+  const auto spot = firing_spot(world, bf, *target, &spot_exposed);
+  const bool in_reach = d <= kGunReach && d >= kCloseIn;
+  if (in_reach && clear_shot(world, me + Vec3{0.f, 2.3f, 0.f}, *target) &&
+      exposure(bf, me, target->body) <= spot_exposed + 0.5f) {
+    goal_.reset();
+    doing_ = "fighting";
+    return;
+  }
+  if (spot) {
+    goal_ = spot;
+    arrive_ = 3.f;
+    doing_ = "to a firing spot";
+  } else {
+    goal_ = target->position;
+    arrive_ = kGunReach * 0.7f;
+    doing_ = "closing in";
+  }
+}
+
+void MissionPilot::route_to(const engine::World& world, const Battlefield& bf, Vec3 goal, float arrive) {
+  const bool fresh = GroundDistance(goal, routed_to_) > std::max(3.f, arrive) || bf.time - routed_at_ > kRouteEvery;
+  if (!fresh && !path_.empty()) return;
+  routed_to_ = goal;
+  routed_at_ = bf.time;
+  path_.clear();
+  next_corner_ = 0;
+  const auto* nav = world.find_system<engine::NavigationSystem>();
+  if (!nav || !nav->find_path(bf.position, goal, path_) || path_.empty()) path_ = {goal};
+}
+
+MissionPilot::Stick MissionPilot::follow(const Battlefield& bf) {
+  if (bf.time < backing_until_) return {-0.8f, back_steer_};
+  if (!goal_ || GroundDistance(*goal_, bf.position) < arrive_ || path_.empty()) {
+    slow_since_ = -1;
+    return {};
+  }
+  while (next_corner_ + 1 < path_.size() && GroundDistance(path_[next_corner_], bf.position) < kCornerReached)
+    ++next_corner_;
+  const Vec3 corner = path_[next_corner_];
+  const float turn = AngleTo(bf.heading, HeadingOf(corner - bf.position));
+  Stick s;
+  s.steer = std::clamp(turn / 25.f, -1.f, 1.f);
+  const float left = GroundDistance(*goal_, bf.position);
+  if (std::fabs(turn) > 70.f) s.gas = 0.f;
+  else s.gas = std::clamp(left / 10.f, 0.35f, 1.f) * (1.f - std::fabs(turn) / 110.f);
+
+  // Pushing on without moving: back off a little, turned away, and find the way again.
+  const float speed = Flat(bf.velocity).length();
+  if (s.gas > 0.3f && speed < 0.8f && !bf.held) {
+    if (slow_since_ < 0) slow_since_ = bf.time;
+    if (bf.time - slow_since_ > 1.5) {
+      backing_until_ = bf.time + 1.2;
+      back_steer_ = turn > 0 ? -0.6f : 0.6f;
+      slow_since_ = -1;
+      routed_at_ = -1e9;
+    }
+  } else {
+    slow_since_ = -1;
+  }
+  return s;
+}
+
+void MissionPilot::drive(const engine::World& world, const Battlefield& bf, Hands& hands, Stick stick) {
+  (void)world;
+  const HVY_UIJoystickController* joystick = bf.joystick();
+  if (!joystick || (std::fabs(stick.gas) < 0.05f && std::fabs(stick.steer) < 0.05f)) {
+    hands.lift(Finger::Stick);
+    return;
+  }
+  const float range = static_cast<float>(std::max(1, joystick->MovementRange));
+  const engine::Vec2 rest = joystick->m_StartPos;
+  hands.hold(Finger::Stick, rest, {rest.x + stick.steer * range, rest.y + stick.gas * range});
+}
+
+void MissionPilot::aim(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen) {
+  (void)world;
+  const HVY_UIDragController* drag = bf.aiming();
+  const HVY_MainCamera* camera = bf.camera();
+  if (!drag || !camera || !bf.turret) {
+    hands.lift(Finger::Aim);
+    return;
+  }
+  engine::CanvasRect area{drag->touchArea.min, drag->touchArea.max};
+  if (const auto placed = screen.rect_of(drag->object())) area = *placed;
+  const engine::Vec2 centre = area.center();
+
+  // Where the turret should point: at the target, or ahead along the way.
+  float wanted = bf.heading;
+  if (aim_at_) {
+    const Vec3 to = *aim_at_ - bf.turret->position();
+    wanted = HeadingOf(to);
+  }
+  if (!hands.holding(Finger::Aim)) {
+    // Lifted a frame ago to come back to the middle; down again now.
+    hands.hold(Finger::Aim, centre, centre);
+    return;
+  }
+  const float error = AngleTo(camera->orbitX, wanted);
+  const float turn = std::clamp(error * 6.f, -kMaxTurn, kMaxTurn);
+  const float per_unit = HVY_Settings::Instance().UIButtonSensitivity * 0.0006f;
+  const float dx = (turn / kViewTurn - drag->horizontal) / per_unit;
+  engine::Vec2 at = hands.at(Finger::Aim);
+  at.x += dx;
+  if (at.x < area.min.x + 12.f || at.x > area.max.x - 12.f) {
+    hands.lift(Finger::Aim);
+    return;
+  }
+  hands.hold(Finger::Aim, centre, at);
+}
+
+void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen) {
+  if (hands.tapping()) return;
+  auto press = [&](const char* handler, const char* argument) {
+    if (const auto at = screen.button(handler, argument)) {
+      hands.tap(*at);
+      last_button_ = bf.time;
+      return true;
+    }
+    return false;
+  };
+  // A repair before the next hit could be the last.
+  if (bf.health <= kRepairAt && bf.repairs > 0 && bf.time - last_button_ > 1.0) {
+    if (press("GameManager.repairPlayerHealth", "")) {
+      ++repairs_used_;
+      return;
+    }
+  }
+  // An airstrike on the enemy under the aim when the fight is hard.
+  if (bf.airstrikes > 0 && bf.highlighted && bf.time - last_button_ > 1.5) {
+    const Enemy* e = bf.enemy_of(bf.highlighted);
+    if (e && e->alive && e->active && (exposure(bf, bf.position, nullptr) >= 2.f || bf.health < 0.55f)) {
+      if (press("MissileAttack.fire", "")) {
+        ++airstrikes_used_;
+        return;
+      }
+    }
+  }
+  if (bf.can_fire && bf.loaded && bf.time - last_fire_ > 0.25) {
+    const engine::Object* body = nullptr;
+    if (shell_hits(world, bf, &body) && press("HVY_UIDashboardButton.OnClicked", "Fire")) {
+      last_fire_ = bf.time;
+      return;
+    }
+  }
+  // Held still by a guided step: the gun reset lets go.
+  if (bf.held) {
+    if (held_since_ < 0) held_since_ = bf.time;
+    if (bf.time - held_since_ > 1.5 && bf.time - last_button_ > 1.0) {
+      if (press("resetMainGun.resetGunPos", "") || press("HighlightEnemy.ConditionDisable", "")) return;
+    }
+  } else {
+    held_since_ = -1;
+  }
+}
+
+void MissionPilot::frame(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen) {
+  if (bf.time - planned_at_ >= kPlanEvery) {
+    plan(world, bf);
+    char buf[160];
+    const Enemy* t = target_ ? bf.enemy_of(target_) : nullptr;
+    if (t && !t->source) t = nullptr;
+    std::snprintf(buf, sizeof buf, " | at %.0f %.0f hp %.2f exposed %.0f | target %s %.0f m hp %.0f | left %d/%d",
+                  static_cast<double>(bf.position.x), static_cast<double>(bf.position.z),
+                  static_cast<double>(bf.health), static_cast<double>(exposure(bf, bf.position, nullptr)),
+                  t ? t->body->parent()->name().c_str() : "-",
+                  t ? static_cast<double>(GroundDistance(t->position, bf.position)) : 0.0,
+                  t ? static_cast<double>(t->health) : 0.0, bf.targets_left, bf.targets_total);
+    detail_ = buf;
+  }
+  if (goal_) route_to(world, bf, *goal_, arrive_);
+  drive(world, bf, hands, follow(bf));
+  aim(world, bf, hands, screen);
+  buttons(world, bf, hands, screen);
+}
+
+}  // namespace autopilot

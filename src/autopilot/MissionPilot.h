@@ -1,0 +1,79 @@
+#pragma once
+// Playing one mission: where to go (a firing spot beside one target at a time, out of the
+// other guns' reach where the ground allows; a zone that ends the mission; beside the
+// convoy), the route there over the navigation mesh, the drive stick that follows it,
+// the aiming area that swings the turret onto the target, and the fire, repair and
+// airstrike buttons.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autopilot/Battlefield.h"
+#include "autopilot/Hands.h"
+#include "platform/math.h"
+
+namespace engine {
+class Object;
+class World;
+}  // namespace engine
+
+namespace autopilot {
+
+class MissionPilot {
+ public:
+  // One frame of play while the mission is under way.
+  void frame(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen);
+  // What it is after, for a trace.
+  std::string status() const;
+  int repairs_used() const { return repairs_used_; }
+  int airstrikes_used() const { return airstrikes_used_; }
+
+ private:
+  struct Stick {
+    float gas = 0;    // forward positive
+    float steer = 0;  // right positive
+  };
+
+  void plan(const engine::World& world, const Battlefield& bf);
+  std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf, const Enemy& target,
+                                          float* exposure_out) const;
+  float exposure(const Battlefield& bf, engine::Vec3 at, const engine::Object* except) const;
+  bool clear_shot(const engine::World& world, engine::Vec3 from, const Enemy& target) const;
+  bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const;
+
+  void route_to(const engine::World& world, const Battlefield& bf, engine::Vec3 goal, float arrive);
+  Stick follow(const Battlefield& bf);
+  void drive(const engine::World& world, const Battlefield& bf, Hands& hands, Stick stick);
+  void aim(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen);
+  void buttons(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen);
+
+  // The plan, remade a few times a second.
+  double planned_at_ = -1e9;
+  const engine::Object* target_ = nullptr;
+  std::optional<engine::Vec3> aim_at_;
+  std::optional<engine::Vec3> goal_;
+  float arrive_ = 3;
+  std::string doing_ = "waiting";
+  std::string detail_;
+
+  // The route.
+  std::vector<engine::Vec3> path_;
+  size_t next_corner_ = 0;
+  engine::Vec3 routed_to_;
+  double routed_at_ = -1e9;
+
+  // Getting unstuck.
+  double slow_since_ = -1;
+  double backing_until_ = -1;
+  float back_steer_ = 0;
+
+  // The aim.
+  double aim_lifted_at_ = -1;
+  double last_fire_ = -1e9;
+  double last_button_ = -1e9;
+  int repairs_used_ = 0;
+  int airstrikes_used_ = 0;
+  double held_since_ = -1;
+};
+
+}  // namespace autopilot
