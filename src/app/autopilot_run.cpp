@@ -45,9 +45,7 @@ long ResidentKb() {
 double Rounded(double v, double per) { return std::round(v * per) / per; }
 
 nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r) {
-  nlohmann::ordered_json j = {{"mission", r.mission},
-                              {"tank", r.tank},
-                              {"result", r.won ? "won" : "lost"}};
+  nlohmann::ordered_json j = {{"mission", r.mission}, {"tank", r.tank}, {"result", r.won ? "won" : "lost"}};
   if (!r.won) j["why"] = r.why;
   j["game_seconds"] = Rounded(r.game_seconds, 100);
   j["wall_seconds"] = Rounded(r.wall_seconds, 1000);
@@ -69,7 +67,8 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
   if (campaign && !options.profile.empty()) {
     std::error_code ec;
     if (fs::exists(options.profile, ec) && fs::file_size(options.profile, ec) > 0) {
-      err << "tankgame: the campaign starts from a fresh profile; '" << printable(options.profile.string(), 4096)
+      err << "tankgame: the campaign starts from a fresh profile; '"
+          << printable(options.profile.string(), 4096)
           << "' already holds one (name a new file, or leave out --profile to play in memory)\n";
       return 2;
     }
@@ -101,7 +100,8 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
     engine::Prefs& prefs = world->prefs();
     prefs.set_int("LevelNo", *options.mission);
     bool selected = false;
-    for (int tank = 1; tank <= 8; ++tank) selected = selected || prefs.get_int("tank" + std::to_string(tank)) == tank;
+    for (int tank = 1; tank <= 8; ++tank)
+      selected = selected || prefs.get_int("tank" + std::to_string(tank)) == tank;
     if (!selected) {
       prefs.set_int("tank8", 8);
       prefs.set_int("presentTankPlayed", 7);
@@ -114,13 +114,15 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
   feed.set_key_buttons(KeyButtons());
   try {
     if (!options.record.empty())
-      recorder = std::make_unique<Recorder>(options.record, StartRecord(*world, options, "autopilot", first_scene));
+      recorder =
+          std::make_unique<Recorder>(options.record, StartRecord(*world, options, "autopilot", first_scene));
   } catch (const std::exception& e) {
     err << "tankgame: " << e.what() << "\n";
     world->log().set_listener({});
     return 2;
   }
-  if (recorder) feed.set_listener([&](const engine::InputEvent& e) { recorder->event(world->frame_count(), e); });
+  if (recorder)
+    feed.set_listener([&](const engine::InputEvent& e) { recorder->event(world->frame_count(), e); });
   // The screen the autopilot plays on.
   feed.send(*world, engine::InputEvent::canvas_size(engine::canvas_size_for(options.width, options.height)));
   world->load_scene_now(first_scene);
@@ -192,7 +194,8 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
                                     {"resident_kb_at_end", ResidentKb()}};
   report << closing.dump() << "\n" << std::flush;
   if (world->prefs().has_unsaved_changes()) {
-    err << "tankgame: progress of this run was NOT saved to '" << printable(options.profile.string(), 4096) << "'\n";
+    err << "tankgame: progress of this run was NOT saved to '" << printable(options.profile.string(), 4096)
+        << "'\n";
     return 1;
   }
   return pilot.done() && !pilot.gave_up() ? 0 : 1;

@@ -54,7 +54,8 @@ std::uint32_t PoseHash(const engine::Object& o) {
   std::uint32_t h = kFnv32Offset;
   const engine::Vec3 p = o.local_position(), s = o.local_scale();
   const engine::Quat q = o.local_rotation();
-  for (const float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) Mix(h, std::bit_cast<std::uint32_t>(f));
+  for (const float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+    Mix(h, std::bit_cast<std::uint32_t>(f));
   Mix(h, o.active_self() ? 1u : 0u);
   return h;
 }
@@ -125,14 +126,16 @@ std::vector<engine::Prefs::Entry> ProfileFrom(const json& list) {
     entry.key = e["key"].get<std::string>();
     if (e.contains("int") && e["int"].is_number_integer()) {
       const auto v = e["int"].get<std::int64_t>();
-      if (v < INT32_MIN || v > INT32_MAX) throw BadRecord{"the profile's " + printable(entry.key) + " is too large"};
+      if (v < INT32_MIN || v > INT32_MAX)
+        throw BadRecord{"the profile's " + printable(entry.key) + " is too large"};
       entry.int_value = static_cast<int>(v);
     } else if (e.contains("float") && e["float"].is_number()) {
       entry.kind = engine::Prefs::Kind::Float;
       entry.float_value = static_cast<float>(e["float"].get<double>());
     } else if (e.contains("float_bits") && e["float_bits"].is_number_unsigned()) {
       entry.kind = engine::Prefs::Kind::Float;
-      entry.float_value = std::bit_cast<float>(static_cast<std::uint32_t>(e["float_bits"].get<std::uint64_t>()));
+      entry.float_value =
+          std::bit_cast<float>(static_cast<std::uint32_t>(e["float_bits"].get<std::uint64_t>()));
     } else {
       throw BadRecord{"the profile's " + printable(entry.key) + " has no value"};
     }
@@ -181,7 +184,8 @@ PoseCheck CheckPoses(const engine::World& world) {
 
 std::vector<engine::Prefs::Entry> ProfileEntries(const engine::Prefs& prefs) { return prefs.all(); }
 
-RecordHeader StartRecord(engine::World& world, const RunOptions& options, std::string source, std::string scene) {
+RecordHeader StartRecord(engine::World& world, const RunOptions& options, std::string source,
+                         std::string scene) {
   RecordHeader h;
   h.source = std::move(source);
   h.seed = world.random().seed();
@@ -202,13 +206,13 @@ Recorder::Recorder(const fs::path& file, const RecordHeader& header) : path_(fil
   out_.open(file, std::ios::binary | std::ios::trunc);
   if (!out_) throw std::runtime_error("cannot write the record '" + printable(file.string(), 4096) + "'");
   ordered h = {{"tankgame_record", kRecordVersion},
-            {"source", header.source},
-            {"seed", header.seed},
-            {"fps", header.fps},
-            {"size", {header.width, header.height}},
-            {"network", header.network},
-            {"scene", header.scene},
-            {"profile", ProfileJson(header.profile)}};
+               {"source", header.source},
+               {"seed", header.seed},
+               {"fps", header.fps},
+               {"size", {header.width, header.height}},
+               {"network", header.network},
+               {"scene", header.scene},
+               {"profile", ProfileJson(header.profile)}};
   line(h.dump());
 }
 
@@ -295,7 +299,7 @@ void Recorder::write_check(engine::World& world, bool end) {
   }
   std::sort(gone.begin(), gone.end());
   ordered j = {{"f", world.frame_count()}, {"check", Hex(check.total)}, {"objects", check.objects.size()},
-               {"new", std::move(added)},  {"moved", std::move(moved)},   {"gone", std::move(gone)}};
+               {"new", std::move(added)},  {"moved", std::move(moved)}, {"gone", std::move(gone)}};
   if (end) {
     j["end"] = true;
     j["profile"] = ProfileJson(ProfileEntries(world.prefs()));
@@ -347,7 +351,8 @@ class Replay {
   }
 
   static float Number(const json& j, const char* key) {
-    if (!j.contains(key) || !j[key].is_number()) throw BadRecord{std::string("an event without its \"") + key + "\""};
+    if (!j.contains(key) || !j[key].is_number())
+      throw BadRecord{std::string("an event without its \"") + key + "\""};
     return static_cast<float>(j[key].get<double>());
   }
 
@@ -371,10 +376,11 @@ class Replay {
       case Kind::finger_down:
       case Kind::finger_move:
       case Kind::finger_up: {
-        const char* id = *kind == Kind::pointer_down || *kind == Kind::pointer_move || *kind == Kind::pointer_up
-                             ? "b"
-                             : "i";
-        if (!j.contains(id) || !j[id].is_number_integer()) throw BadRecord{"a pointer event without its button"};
+        const char* id =
+            *kind == Kind::pointer_down || *kind == Kind::pointer_move || *kind == Kind::pointer_up ? "b"
+                                                                                                    : "i";
+        if (!j.contains(id) || !j[id].is_number_integer())
+          throw BadRecord{"a pointer event without its button"};
         e.id = j[id].get<int>();
         e.at = {Number(j, "x"), Number(j, "y")};
         break;
@@ -402,7 +408,8 @@ class Replay {
     } catch (const json::exception&) {
       throw BadRecord{"the record's header lacks the seed, frame rate, size, network or scene"};
     }
-    if (header_.fps < 0 || header_.fps > kMaxFps) throw BadRecord{"a frame rate of " + std::to_string(header_.fps)};
+    if (header_.fps < 0 || header_.fps > kMaxFps)
+      throw BadRecord{"a frame rate of " + std::to_string(header_.fps)};
     header_.profile = ProfileFrom(h->contains("profile") ? (*h)["profile"] : json());
   }
 
@@ -445,15 +452,17 @@ class Replay {
       const std::uint64_t f = Frame(*j);
       const bool is_check = j->contains("check");
       // A check is of the poses after frame f-1; an event or a time step comes before frame f.
-      if (f < world_->frame_count()) throw BadRecord{"a line for frame " + std::to_string(f) + " after frame " +
-                                                     std::to_string(world_->frame_count())};
+      if (f < world_->frame_count())
+        throw BadRecord{"a line for frame " + std::to_string(f) + " after frame " +
+                        std::to_string(world_->frame_count())};
       while (world_->frame_count() < f) step();
       if (is_check) {
         if (const int status = compare_check(*j); status != 0) return status;
         ++checks;
         if (j->value("end", false)) return compare_end(*j, checks, events);
       } else if (j->contains("dt")) {
-        if (!(*j)["dt"].is_number() || !((*j)["dt"].get<double>() > 0)) throw BadRecord{"a time step that is not"};
+        if (!(*j)["dt"].is_number() || !((*j)["dt"].get<double>() > 0))
+          throw BadRecord{"a time step that is not"};
         dt = (*j)["dt"].get<double>();
       } else {
         feed_.send(*world_, Event(*j));
@@ -465,7 +474,8 @@ class Replay {
   int compare_check(const json& j) {
     // The record's view of the objects, brought up to this check.
     try {
-      for (const json& n : j.at("new")) recorded_keys_[n.at(0).get<std::size_t>()] = n.at(1).get<std::string>();
+      for (const json& n : j.at("new"))
+        recorded_keys_[n.at(0).get<std::size_t>()] = n.at(1).get<std::string>();
       for (const json& m : j.at("moved")) {
         const std::size_t number = m.at(0).get<std::size_t>();
         const auto key = recorded_keys_.find(number);
@@ -522,8 +532,8 @@ class Replay {
         return 1;
       }
       if (!SameEntry(*e, *it->second)) {
-        out_ << "replay: the profile differs at the end: " << printable(key) << " is " << EntryText(*it->second)
-             << ", the record has " << EntryText(*e) << "\n";
+        out_ << "replay: the profile differs at the end: " << printable(key) << " is "
+             << EntryText(*it->second) << ", the record has " << EntryText(*e) << "\n";
         return 1;
       }
     }
@@ -533,9 +543,9 @@ class Replay {
              << " is not in the record\n";
         return 1;
       }
-    out_ << "replay: matches the record: " << world_->frame_count() << " frames (" << seconds(world_->frame_count())
-         << "), " << events << " input events, " << checks << " pose checks, the profile's " << live.size()
-         << " keys bit for bit\n";
+    out_ << "replay: matches the record: " << world_->frame_count() << " frames ("
+         << seconds(world_->frame_count()) << "), " << events << " input events, " << checks
+         << " pose checks, the profile's " << live.size() << " keys bit for bit\n";
     return world_->prefs().has_unsaved_changes() ? 1 : 0;
   }
 

@@ -99,7 +99,8 @@ std::vector<engine::Prefs::Entry> ProfileEntries(const engine::Prefs& prefs);
 // The header of a run about to start in `world` (no scene loaded yet, the profile as the
 // run begins). The network's reachability is taken now and held for the rest of the run,
 // so that a replay sees what the run saw.
-RecordHeader StartRecord(engine::World& world, const RunOptions& options, std::string source, std::string scene);
+RecordHeader StartRecord(engine::World& world, const RunOptions& options, std::string source,
+                         std::string scene);
 
 // tankgame --headless --replay FILE [--profile FILE]: plays the record again and says
 // whether it ends in the same state (0), where it first differs (1), or why the record

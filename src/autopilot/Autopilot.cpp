@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "autopilot/Battlefield.h"
@@ -13,6 +15,7 @@
 #include "mission/GameManager.h"
 #include "mission/MissionLists.h"
 #include "platform/prefs.h"
+#include "platform/widgets.h"
 #include "platform/world.h"
 
 namespace autopilot {
@@ -42,6 +45,10 @@ struct Try {
   double tally_done_at = -1;
   bool doubled = false;
   bool gave_up = false;  // out of time: the autopilot pauses and retries
+  double gave_up_at = 0;
+  // The panel's button that leaves was pressed then; the try is over once the scene goes.
+  double left_at = -1;
+  std::uint64_t scene_loads = 0;
 };
 
 struct Autopilot::Impl {
@@ -55,6 +62,7 @@ struct Autopilot::Impl {
   int tries = 0;    // of that mission
   bool done = false;
   bool gave_up = false;
+  bool stuck = false;  // in a mission with no button out of it
   std::string doing = "starting";
 
   void frame(const engine::World& world);
@@ -63,6 +71,7 @@ struct Autopilot::Impl {
   void watch(const engine::World& world, const Battlefield& bf);
   void end_try(const engine::World& world, const Battlefield& bf);
   bool leave(const engine::World& world, Screen& screen);
+  void finish_try(const engine::World& world);
 };
 
 void Autopilot::Impl::start_try(const engine::World& world) {
@@ -113,6 +122,14 @@ bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
   Try& t = *attempt;
   const double now = world.unscaled_time();
   if (hands.tapping()) return false;
+  // Pressed already: the scene changes at the end of a frame soon; press again only if
+  // it did not.
+  if (t.left_at >= 0 && now - t.left_at < 4.0) return false;
+  auto press = [&](engine::Vec2 at) {
+    hands.tap(at);
+    t.left_at = now;
+    return false;
+  };
   const GameManager* gm = GameManager::Instance();
   if (t.report.won) {
     // The tally ends with the bonus line at its last value; the offer shows after it.
@@ -130,16 +147,15 @@ bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
     }
     const bool last = !plan.campaign || t.report.mission >= kLastMission;
     if (last) return true;
-    if (const auto at = screen.button("GameManager.AllGPFunctions", "hanger")) {
-      hands.tap(*at);
-      return true;
-    }
+    if (const auto at = screen.button("GameManager.AllGPFunctions", "hanger")) return press(*at);
     return false;
   }
   if (now - t.ended_at < 3.0) return false;
   if (!plan.campaign) return true;
-  if (const auto at = screen.button("GameManager.AllGPFunctions", "retry")) {
-    hands.tap(*at);
+  if (const auto at = screen.button("GameManager.AllGPFunctions", "retry")) return press(*at);
+  // No way out of the mission that a player has: the campaign ends here.
+  if (now - t.ended_at > 8.0) {
+    stuck = true;
     return true;
   }
   return false;
@@ -172,9 +188,12 @@ void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
         return;
       }
     } else if (t.gave_up) {
-      return;
+      // The pause did not come (no pause button to press): the try ends all the same.
+      if (world.unscaled_time() - t.gave_up_at > 3.0) end_try(world, *bf);
+      else return;
     } else if (world.time() - t.game_start > plan.mission_time_limit) {
       t.gave_up = true;
+      t.gave_up_at = world.unscaled_time();
       hands.lift_all();
       if (const auto at = screen.button("GameManager.AllGPFunctions", "pause")) hands.tap(*at);
       return;
@@ -185,13 +204,18 @@ void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
     }
   }
   doing = "mission " + std::to_string(t.report.mission) + (t.report.won ? " won" : " lost");
-  if (!leave(world, screen)) return;
+  if (leave(world, screen)) finish_try(world);
+}
+
+// The try is over: its report, and what comes next.
+void Autopilot::Impl::finish_try(const engine::World& world) {
+  Try& t = *attempt;
   t.report.coins_after = world.prefs().get_int("coins");
   t.report.wall_seconds = std::chrono::duration<double>(Clock::now() - t.wall_start).count();
   finished.push_back(t.report);
   const MissionReport r = t.report;
   attempt.reset();
-  if (!plan.campaign) {
+  if (!plan.campaign || stuck) {
     done = true;
     gave_up = !r.won;
     return;
@@ -217,7 +241,11 @@ void Autopilot::Impl::frame(const engine::World& world) {
     scene_loads = world.scene_loads();
     hands.lift_all();
     if (world.scene_name() == kMenuSceneName) menu.arrived();
-    if (world.scene_name() != kMissionSceneName && attempt && !attempt->ended) attempt.reset();
+    // A try whose panel button was pressed is over now; one cut short by a scene change
+    // that was not the autopilot's is dropped.
+    if (attempt && attempt->left_at >= 0) finish_try(world);
+    else attempt.reset();
+    if (done) return;
   }
   if (world.scene_name() == kMissionSceneName) {
     in_mission(world, screen);

@@ -11,6 +11,7 @@
 #include "enemies/LevelStarter.h"
 #include "enemies/MissileAttack.h"
 #include "enemies/WayPoints.h"
+#include "enemies/activatorDeactivator.h"
 #include "enemies/navmeshagent.h"
 #include "mission/Complete.h"
 #include "mission/GameManager.h"
@@ -45,7 +46,8 @@ float MaxScale(const engine::Object& o) {
 float SphereRange(const engine::Object& o) {
   for (const auto& c : o.components()) {
     const auto* collider = dynamic_cast<const engine::Collider*>(c.get());
-    if (collider && collider->running() && collider->is_trigger && collider->shape == engine::ShapeKind::sphere)
+    if (collider && collider->running() && collider->is_trigger &&
+        collider->shape == engine::ShapeKind::sphere)
       return collider->radius * MaxScale(o);
   }
   return 0;
@@ -61,7 +63,7 @@ std::optional<Zone> TriggerZone(const engine::Object& o) {
     float reach = collider->radius * MaxScale(o);
     if (collider->shape == engine::ShapeKind::box)
       reach = std::min(std::fabs(collider->size.x * s.x), std::fabs(collider->size.z * s.z)) * 0.5f;
-    return Zone{centre, reach};
+    return Zone{centre, reach, &o};
   }
   return std::nullopt;
 }
@@ -110,11 +112,18 @@ void Battlefield::scan(const engine::World& world) {
       if (const engine::Object* body = root ? root->child(0) : nullptr; body && body->get<E1health>())
         target_bodies_.emplace_back(body);
   aircraft_.clear();
-  for (const AircraftGunShooting* gun : world.find_all<AircraftGunShooting>()) aircraft_.emplace_back(&gun->object());
+  for (const AircraftGunShooting* gun : world.find_all<AircraftGunShooting>())
+    aircraft_.emplace_back(&gun->object());
 
   last_zones_.clear();
-  for (const LevelStarter* zone : world.find_all<LevelStarter>(true))
-    if (zone->islast && zone->colliderTag == "Player") last_zones_.emplace_back(zone);
+  wake_zones_.clear();
+  for (const LevelStarter* zone : world.find_all<LevelStarter>(true)) {
+    if (zone->colliderTag != "Player") continue;
+    if (zone->islast) last_zones_.emplace_back(zone);
+    else wake_zones_.emplace_back(&zone->object());
+  }
+  for (const activatorDeactivator* zone : world.find_all<activatorDeactivator>(true))
+    if (zone->colliderTag == "Player") wake_zones_.emplace_back(&zone->object());
   items_.clear();
   tutorial_ends_.clear();
   convoy_.clear();
@@ -122,6 +131,7 @@ void Battlefield::scan(const engine::World& world) {
     const std::string& tag = o.tag();
     if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
     else if (tag == "check1") tutorial_ends_.emplace_back(&o);
+    else if (tag == "check2" || tag == "check3" || tag == "check4") wake_zones_.emplace_back(&o);
     else if (tag == "convey") convoy_.emplace_back(&o);
   });
 
@@ -135,7 +145,8 @@ void Battlefield::scan(const engine::World& world) {
     e.body = &hp->object();
     const engine::Object* gun = hp->E_Realtank.get();
     if (!gun) gun = e.body;
-    if (const auto* shooting = gun->get<EnemyShooting>(); shooting && shooting->running()) e.range = SphereRange(*gun);
+    if (const auto* shooting = gun->get<EnemyShooting>(); shooting && shooting->running())
+      e.range = SphereRange(*gun);
     e.chaser = Chases(*e.body);
     e.target = std::any_of(target_bodies_.begin(), target_bodies_.end(),
                            [&](const engine::Ref<const engine::Object>& b) { return b.get() == e.body; });
@@ -177,7 +188,8 @@ void Battlefield::read_enemies() {
     }
     const engine::Vec3 was = e.position;
     e.position = hp->object().position();
-    if (dt > 0 && dt < 1 && !(was == engine::Vec3{})) e.velocity = (e.position - was) / static_cast<float>(dt);
+    if (dt > 0 && dt < 1 && !(was == engine::Vec3{}))
+      e.velocity = (e.position - was) / static_cast<float>(dt);
     e.health = hp->e1health;
     e.active = hp->object().active_in_hierarchy();
     e.alive = hp->e1health > 0 && !hp->shader;
@@ -204,6 +216,10 @@ void Battlefield::read_goals() {
   const GameManager* gm = manager_.get();
   if (const engine::Object* box = gm->CompletionBox.get(); box && box->active_in_hierarchy())
     if (const auto z = TriggerZone(*box)) goals.push_back(*z);
+  wakes.clear();
+  for (const auto& ref : wake_zones_)
+    if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+      if (const auto z = TriggerZone(*zone)) wakes.push_back(*z);
   // The tutorial's last zone ends its mission.
   if (gm->templvl == 1)
     for (const auto& ref : tutorial_ends_)
@@ -224,8 +240,10 @@ void Battlefield::read_convoy() {
   }
   if (!lead) return;
   c.heading = lead->forward();
-  if (const ConveyControl* control = ConveyControl::Instance(); control && control->object().active_in_hierarchy())
-    if (const float r = SphereRange(control->object()); r > 0) c.escort = Zone{control->object().position(), r};
+  if (const ConveyControl* control = ConveyControl::Instance();
+      control && control->object().active_in_hierarchy())
+    if (const float r = SphereRange(control->object()); r > 0)
+      c.escort = Zone{control->object().position(), r};
   convoy = c;
 }
 

@@ -53,6 +53,7 @@ struct Supply {
 struct Zone {
   engine::Vec3 centre;
   float radius = 0;  // how near the centre counts as inside, roughly
+  const engine::Object* object = nullptr;
 };
 
 struct Convoy {
@@ -95,6 +96,7 @@ class Battlefield {
   std::vector<Enemy> enemies;
   std::vector<Supply> supplies;
   std::vector<Zone> goals;  // reaching any of them wins
+  std::vector<Zone> wakes;  // rolling in wakes enemies (or the next step of a lesson)
   std::optional<Convoy> convoy;
 
   // The controls the fingers work.
@@ -128,6 +130,7 @@ class Battlefield {
   std::vector<engine::Ref<const engine::Object>> items_;
   std::vector<engine::Ref<const LevelStarter>> last_zones_;
   std::vector<engine::Ref<const engine::Object>> tutorial_ends_;
+  std::vector<engine::Ref<const engine::Object>> wake_zones_;
   std::vector<engine::Ref<const engine::Object>> convoy_;
   double enemies_read_at_ = -1;
 };

@@ -116,13 +116,14 @@ void MenuPilot::frame(const engine::World& world, Hands& hands, Screen& screen, 
     return;
   }
   const std::string level = std::to_string(mission);
-  // The mission's card is open: play it.
-  if (tapped(screen.button("MainManager.play"))) {
+  // The mission's card is open: play it. (Play starts whichever mission was picked last.)
+  if (picked_ == mission && tapped(screen.button("MainManager.play"))) {
     doing_ = "playing mission " + level;
     return;
   }
-  if (tapped(screen.button("MainManager.levelLoad", level))) {
+  if (picked_ != mission && tapped(screen.button("MainManager.levelLoad", level))) {
     doing_ = "picking mission " + level;
+    picked_ = mission;
     return;
   }
   // The level list, from the hangar or the main menu.
@@ -139,7 +140,8 @@ void MenuPilot::frame(const engine::World& world, Hands& hands, Screen& screen, 
   if (stuck_since_ < 0) stuck_since_ = now;
   // Nothing that leads on is shown: step back out of whatever opened.
   if (now - stuck_since_ > 3.0) {
-    for (const char* back : {"backFromShop", "quitSoundPannel", "no", "close", "backFromLevels", "backFromHanger"})
+    for (const char* back :
+         {"backFromShop", "quitSoundPannel", "no", "close", "backFromLevels", "backFromHanger"})
       if (tapped(screen.button("MainManager.AllPannelBtns", back))) {
         doing_ = std::string("stepping back (") + back + ")";
         return;

@@ -17,12 +17,16 @@ class MenuPilot {
   void frame(const engine::World& world, Hands& hands, Screen& screen, int mission);
   std::string status() const { return doing_; }
   // A new visit of the menu: the hangar is looked at again.
-  void arrived() { shopped_ = false; }
+  void arrived() {
+    shopped_ = false;
+    picked_ = 0;
+  }
 
  private:
   bool shop(const engine::World& world, Hands& hands, Screen& screen);
 
   bool shopped_ = false;
+  int picked_ = 0;  // the mission whose card this visit opened
   double next_tap_ = 0;
   double stuck_since_ = -1;
   std::string doing_ = "in the menu";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/navigation/navigation_system.h"
 #include "platform/object.h"
@@ -36,6 +37,9 @@ constexpr float kOwnTankLayer = 8;
 constexpr float kShellSpeedFallback = 250.f;
 constexpr float kRepairAt = 0.36f;
 constexpr float kSupplyDetour = 90.f;
+// The shell is a ball: a ray that meets a hull lower than this over its base meets the
+// ground on the way.
+constexpr float kGrazing = 0.45f;
 
 uint32_t ShotMask() { return ~engine::layer_bit(static_cast<int>(kOwnTankLayer)); }
 
@@ -48,7 +52,9 @@ const engine::Object* BodyOf(const engine::Collider& c) {
   return o.parent();
 }
 
-engine::PhysicsSystem* Physics(const engine::World& world) { return world.find_system<engine::PhysicsSystem>(); }
+engine::PhysicsSystem* Physics(const engine::World& world) {
+  return world.find_system<engine::PhysicsSystem>();
+}
 
 }  // namespace
 
@@ -79,7 +85,8 @@ bool MissionPilot::clear_shot(const engine::World& world, Vec3 from, const Enemy
   return hit.distance > length - 2.5f;
 }
 
-bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const {
+bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
+                              const engine::Object** hit_body) const {
   engine::PhysicsSystem* physics = Physics(world);
   if (!physics || !bf.muzzle) return false;
   const float speed = bf.shell_speed > 0 ? bf.shell_speed : kShellSpeedFallback;
@@ -96,8 +103,16 @@ bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
       const engine::Collider* c = hit.collider.get();
       const engine::Object* body = c ? BodyOf(*c) : nullptr;
       const Enemy* e = body ? bf.enemy_of(body) : nullptr;
-      if (e && e->alive) {
+      // A ray that grazes the foot of a hull is a shell that meets the ground first.
+      if (e && e->alive && hit.point.y > body->position().y + kGrazing) {
         if (hit_body) *hit_body = body;
+        if (std::getenv("AP_DEBUG"))
+          std::fprintf(stderr,
+                       "shot at %.2f: muzzle %.1f %.1f %.1f fwd %.3f %.3f %.3f -> %s at %.1f %.1f %.1f after "
+                       "%d steps\n",
+                       bf.time, bf.muzzle->position().x, bf.muzzle->position().y, bf.muzzle->position().z,
+                       bf.muzzle->forward().x, bf.muzzle->forward().y, bf.muzzle->forward().z,
+                       hit.collider->object().path().c_str(), hit.point.x, hit.point.y, hit.point.z, i);
         return true;
       }
       return false;
@@ -108,8 +123,8 @@ bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
   return false;
 }
 
-std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const Battlefield& bf, const Enemy& target,
-                                              float* exposure_out) const {
+std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const Battlefield& bf,
+                                              const Enemy& target, float* exposure_out) const {
   const auto* nav = world.find_system<engine::NavigationSystem>();
   std::optional<Vec3> best;
   float best_cost = 1e30f;
@@ -144,6 +159,10 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   planned_at_ = bf.time;
   const Enemy* target = nullptr;
   const Vec3 me = bf.position;
+  for (const Zone& z : bf.wakes)
+    if (GroundDistance(z.centre, me) < std::max(z.radius, 3.f) &&
+        std::find(visited_.begin(), visited_.end(), z.object) == visited_.end())
+      visited_.push_back(z.object);
 
   // The enemy to fight: the nearest on the field, those already in reach of their guns
   // first, targets before the rest.
@@ -153,7 +172,8 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     float score = GroundDistance(e.position, me);
     if (e.range > 0 && score < e.range) score -= 30.f;
     if (!e.target) score += 40.f;
-    if (bf.convoy && bf.convoy->escort && GroundDistance(e.position, bf.convoy->escort->centre) > bf.convoy->escort->radius + 50.f)
+    if (bf.convoy && bf.convoy->escort &&
+        GroundDistance(e.position, bf.convoy->escort->centre) > bf.convoy->escort->radius + 50.f)
       continue;
     if (score < best) {
       best = score;
@@ -219,7 +239,19 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   }
 
   if (!target) {
-    // Nobody on the field: drive towards the targets still waiting, which wakes them.
+    // Nobody on the field: roll into the zones that wake the next ones, else drive
+    // towards the targets still waiting.
+    const Zone* wake = nullptr;
+    for (const Zone& z : bf.wakes) {
+      if (std::find(visited_.begin(), visited_.end(), z.object) != visited_.end()) continue;
+      if (!wake || GroundDistance(z.centre, me) < GroundDistance(wake->centre, me)) wake = &z;
+    }
+    if (wake) {
+      goal_ = wake->centre;
+      arrive_ = std::clamp(wake->radius * 0.4f, 1.f, 4.f);
+      doing_ = "to a zone ahead";
+      return;
+    }
     const Enemy* sleeper = nullptr;
     for (const Enemy& e : bf.enemies)
       if (e.target && e.alive && !e.active &&
@@ -258,7 +290,8 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
 }
 
 void MissionPilot::route_to(const engine::World& world, const Battlefield& bf, Vec3 goal, float arrive) {
-  const bool fresh = GroundDistance(goal, routed_to_) > std::max(3.f, arrive) || bf.time - routed_at_ > kRouteEvery;
+  const bool fresh =
+      GroundDistance(goal, routed_to_) > std::max(3.f, arrive) || bf.time - routed_at_ > kRouteEvery;
   if (!fresh && !path_.empty()) return;
   routed_to_ = goal;
   routed_at_ = bf.time;
@@ -324,11 +357,13 @@ void MissionPilot::aim(const engine::World& world, const Battlefield& bf, Hands&
   if (const auto placed = screen.rect_of(drag->object())) area = *placed;
   const engine::Vec2 centre = area.center();
 
-  // Where the turret should point: at the target, or ahead along the way.
+  // Where the turret should point: at the target, or ahead along the way. Held still
+  // because an enemy is in the sights, with somewhere to go: the sights look aside.
   float wanted = bf.heading;
   if (aim_at_) {
     const Vec3 to = *aim_at_ - bf.turret->position();
     wanted = HeadingOf(to);
+    if (bf.held && goal_ && GroundDistance(*goal_, bf.position) > arrive_) wanted += 75.f;
   }
   if (!hands.holding(Finger::Aim)) {
     // Lifted a frame ago to come back to the middle; down again now.
@@ -399,7 +434,8 @@ void MissionPilot::frame(const engine::World& world, const Battlefield& bf, Hand
     char buf[160];
     const Enemy* t = target_ ? bf.enemy_of(target_) : nullptr;
     if (t && !t->source) t = nullptr;
-    std::snprintf(buf, sizeof buf, " | at %.0f %.0f hp %.2f exposed %.0f | target %s %.0f m hp %.0f | left %d/%d",
+    std::snprintf(buf, sizeof buf,
+                  " | at %.0f %.0f hp %.2f exposed %.0f | target %s %.0f m hp %.0f | left %d/%d",
                   static_cast<double>(bf.position.x), static_cast<double>(bf.position.z),
                   static_cast<double>(bf.health), static_cast<double>(exposure(bf, bf.position, nullptr)),
                   t ? t->body->parent()->name().c_str() : "-",

@@ -35,8 +35,8 @@ class MissionPilot {
   };
 
   void plan(const engine::World& world, const Battlefield& bf);
-  std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf, const Enemy& target,
-                                          float* exposure_out) const;
+  std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf,
+                                          const Enemy& target, float* exposure_out) const;
   float exposure(const Battlefield& bf, engine::Vec3 at, const engine::Object* except) const;
   bool clear_shot(const engine::World& world, engine::Vec3 from, const Enemy& target) const;
   bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const;
@@ -55,6 +55,9 @@ class MissionPilot {
   float arrive_ = 3;
   std::string doing_ = "waiting";
   std::string detail_;
+
+  // Zones already rolled through.
+  std::vector<const engine::Object*> visited_;
 
   // The route.
   std::vector<engine::Vec3> path_;
