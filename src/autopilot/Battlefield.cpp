@@ -240,10 +240,14 @@ void Battlefield::read_convoy() {
   }
   if (!lead) return;
   c.heading = lead->forward();
+  // The escort range rides on the lead vehicle: where it is and where it heads is the
+  // convoy's.
   if (const ConveyControl* control = ConveyControl::Instance();
       control && control->object().active_in_hierarchy())
-    if (const float r = SphereRange(control->object()); r > 0)
-      c.escort = Zone{control->object().position(), r};
+    if (const float r = SphereRange(control->object()); r > 0) {
+      c.escort = Zone{control->object().position(), r, &control->object()};
+      c.heading = control->object().forward();
+    }
   convoy = c;
 }
 

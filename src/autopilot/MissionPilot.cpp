@@ -201,6 +201,10 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     for (const Supply& s : bf.supplies) {
       const float d = GroundDistance(s.position, me);
       if (d > kSupplyDetour) continue;
+      // Never out of the escort's range for a pick-up.
+      if (bf.convoy && bf.convoy->escort &&
+          GroundDistance(s.position, bf.convoy->escort->centre) > bf.convoy->escort->radius - 25.f)
+        continue;
       if (exposure(bf, s.position, nullptr) > 0 && bf.health >= kRepairAt) continue;
       if (!pick || d < GroundDistance(pick->position, me)) pick = &s;
     }
@@ -214,9 +218,18 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
 
   if (bf.convoy) {
     const Convoy& c = *bf.convoy;
-    const Vec3 lead = c.vehicles.front();
+    const Vec3 lead = c.escort ? c.escort->centre : c.vehicles.front();
     const Vec3 ahead = Flat(c.heading).normalized();
     const Vec3 side{ahead.z, 0.f, -ahead.x};
+    const Vec3 beside = lead + ahead * 16.f + side * 12.f;
+    // Drifting to the edge of the escort's range: back to the convoy first, fighting on
+    // the way.
+    if (c.escort && GroundDistance(me, c.escort->centre) > c.escort->radius - 15.f) {
+      goal_ = beside;
+      arrive_ = 6.f;
+      doing_ = "back to the convoy";
+      return;
+    }
     if (target) {
       const float d = GroundDistance(target->position, me);
       if (d <= kGunReach && d >= kCloseIn && clear_shot(world, me + Vec3{0.f, 2.3f, 0.f}, *target)) {
@@ -232,7 +245,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
         return;
       }
     }
-    goal_ = lead + ahead * 18.f + side * 14.f;
+    goal_ = beside;
     arrive_ = 6.f;
     doing_ = "escorting";
     return;
