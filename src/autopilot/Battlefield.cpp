@@ -33,8 +33,10 @@ namespace autopilot {
 namespace {
 
 constexpr float kDegrees = 57.2957795f;
-// What stands where is looked up again this often; what moves is read every frame.
-constexpr double kScanEvery = 1.0;
+// What stands where is looked up again this often (and when the mission's state changes);
+// what moves is read every frame. Everything a mission uses is in its scene from the
+// start, woken or not, so a look now and then only catches what a scene event adds.
+constexpr double kScanEvery = 10.0;
 
 float MaxScale(const engine::Object& o) {
   const engine::Vec3 s = o.lossy_scale();
@@ -269,9 +271,11 @@ bool Battlefield::read(const engine::World& world) {
     scanned_loads_ = ~0ull;
   }
   mission = gm->templvl;
-  state = std::string(gm->State());
+  const std::string_view now = gm->State();
+  const bool changed = now != state;
+  state = std::string(now);
   time = world.time();
-  if (world.scene_loads() != scanned_loads_ || time - scanned_at_ >= kScanEvery) scan(world);
+  if (changed || world.scene_loads() != scanned_loads_ || time - scanned_at_ >= kScanEvery) scan(world);
 
   tank = tank_.get();
   if (!tank) return true;

@@ -1,5 +1,7 @@
 #include "autopilot/Hands.h"
 
+#include <algorithm>
+
 #include "platform/object.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -76,11 +78,36 @@ std::optional<engine::Vec2> Screen::shown_centre(const engine::Button& b) {
   return std::nullopt;
 }
 
-std::optional<engine::Vec2> Screen::button(std::string_view handler, std::string_view argument) {
+std::optional<engine::Vec2> Screen::button(std::string_view handler, std::string_view argument,
+                                           const engine::Button** found) {
   for (const engine::Button* b : world_.find_all<engine::Button>())
     if (b->bound_to(handler) && b->argument == argument)
-      if (const auto at = shown_centre(*b)) return at;
+      if (const auto at = shown_centre(*b)) {
+        if (found) *found = b;
+        return at;
+      }
   return std::nullopt;
+}
+
+std::optional<engine::Vec2> ButtonSpots::find(Screen& screen, double now, std::string_view handler,
+                                              std::string_view argument) {
+  constexpr double kTrusted = 3.0;
+  std::string key(handler);
+  key += '|';
+  key += argument;
+  auto it = std::find_if(spots_.begin(), spots_.end(), [&](const Spot& s) { return s.key == key; });
+  if (it != spots_.end() && now - it->at < kTrusted) {
+    const engine::Button* b = it->button.get();
+    if (b && b->clickable()) return it->centre;
+    return std::nullopt;
+  }
+  const engine::Button* b = nullptr;
+  const auto at = screen.button(handler, argument, &b);
+  if (it == spots_.end()) it = spots_.insert(spots_.end(), Spot{key, {}, {}, 0});
+  it->button = engine::Ref<const engine::Button>(b);
+  it->centre = at.value_or(engine::Vec2{});
+  it->at = now;
+  return at;
 }
 
 std::optional<engine::Vec2> Screen::button_at(std::string_view path) {

@@ -3,9 +3,11 @@
 // person's touches would. One finger holds the drive stick, one the aiming area, one taps
 // buttons; a tap goes down in one frame and up in the next.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/entity.h"
 #include "platform/input_feed.h"
 #include "platform/math.h"
 #include "platform/widgets.h"
@@ -60,7 +62,8 @@ class Screen {
 
   // The middle of the first button bound to that handler (and argument) that is on the
   // screen, uncovered and can be pressed.
-  std::optional<engine::Vec2> button(std::string_view handler, std::string_view argument = {});
+  std::optional<engine::Vec2> button(std::string_view handler, std::string_view argument = {},
+                                     const engine::Button** found = nullptr);
   // The same for the button on the object at that path.
   std::optional<engine::Vec2> button_at(std::string_view path);
   // Where a widget is drawn, if it is.
@@ -75,6 +78,23 @@ class Screen {
   engine::Vec2 canvas_;
   bool placed_ = false;
   std::vector<engine::PlacedWidget> widgets_;
+};
+
+// Where the buttons a mission presses again and again are: looked up on the screen once,
+// then trusted for a few seconds while the button can still be pressed.
+class ButtonSpots {
+ public:
+  std::optional<engine::Vec2> find(Screen& screen, double now, std::string_view handler,
+                                   std::string_view argument = {});
+
+ private:
+  struct Spot {
+    std::string key;
+    engine::Ref<const engine::Button> button;
+    engine::Vec2 centre;
+    double at = 0;
+  };
+  std::vector<Spot> spots_;
 };
 
 }  // namespace autopilot

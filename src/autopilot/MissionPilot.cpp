@@ -155,6 +155,18 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
   return best;
 }
 
+std::optional<Vec3> MissionPilot::cached_spot(const engine::World& world, const Battlefield& bf,
+                                              const Enemy& target, float* exposure_out) {
+  constexpr double kSpotKept = 2.5;
+  if (spot_for_ != target.body || bf.time - spot_at_ > kSpotKept) {
+    spot_for_ = target.body;
+    spot_at_ = bf.time;
+    spot_ = firing_spot(world, bf, target, &spot_exposed_);
+  }
+  if (exposure_out) *exposure_out = spot_exposed_;
+  return spot_;
+}
+
 void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   planned_at_ = bf.time;
   const Enemy* target = nullptr;
@@ -238,7 +250,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
         return;
       }
       float exposed = 0;
-      if (const auto spot = firing_spot(world, bf, *target, &exposed)) {
+      if (const auto spot = cached_spot(world, bf, *target, &exposed)) {
         goal_ = spot;
         arrive_ = 4.f;
         doing_ = "to a spot by the convoy";
@@ -283,7 +295,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
 
   const float d = GroundDistance(target->position, me);
   float spot_exposed = 0;
-  const auto spot = firing_spot(world, bf, *target, &spot_exposed);
+  const auto spot = cached_spot(world, bf, *target, &spot_exposed);
   const bool in_reach = d <= kGunReach && d >= kCloseIn;
   if (in_reach && clear_shot(world, me + Vec3{0.f, 2.3f, 0.f}, *target) &&
       exposure(bf, me, target->body) <= spot_exposed + 0.5f) {
@@ -399,7 +411,7 @@ void MissionPilot::aim(const engine::World& world, const Battlefield& bf, Hands&
 void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen) {
   if (hands.tapping()) return;
   auto press = [&](const char* handler, const char* argument) {
-    if (const auto at = screen.button(handler, argument)) {
+    if (const auto at = spots_.find(screen, bf.time, handler, argument)) {
       hands.tap(*at);
       last_button_ = bf.time;
       return true;
@@ -423,7 +435,13 @@ void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Ha
       }
     }
   }
-  if (bf.can_fire && bf.loaded && bf.time - last_fire_ > 0.25) {
+  // The shell's flight is worked out only once the turret is nearly on the target, and
+  // a few times a second.
+  const bool aligned = aim_at_ && bf.turret &&
+                       std::fabs(AngleTo(bf.turret_yaw, HeadingOf(*aim_at_ - bf.turret->position()))) < 4.f;
+  if (bf.can_fire && bf.loaded && aligned && bf.time - last_fire_ > 0.25 &&
+      bf.time - last_ballistics_ > 0.05) {
+    last_ballistics_ = bf.time;
     const engine::Object* body = nullptr;
     if (shell_hits(world, bf, &body) && press("HVY_UIDashboardButton.OnClicked", "Fire")) {
       last_fire_ = bf.time;

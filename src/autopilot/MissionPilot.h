@@ -37,6 +37,9 @@ class MissionPilot {
   void plan(const engine::World& world, const Battlefield& bf);
   std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf,
                                           const Enemy& target, float* exposure_out) const;
+  // The firing spot for the target, worked out again only now and then.
+  std::optional<engine::Vec3> cached_spot(const engine::World& world, const Battlefield& bf,
+                                          const Enemy& target, float* exposure_out);
   float exposure(const Battlefield& bf, engine::Vec3 at, const engine::Object* except) const;
   bool clear_shot(const engine::World& world, engine::Vec3 from, const Enemy& target) const;
   bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const;
@@ -52,6 +55,10 @@ class MissionPilot {
   const engine::Object* target_ = nullptr;
   std::optional<engine::Vec3> aim_at_;
   std::optional<engine::Vec3> goal_;
+  const engine::Object* spot_for_ = nullptr;
+  std::optional<engine::Vec3> spot_;
+  float spot_exposed_ = 0;
+  double spot_at_ = -1e9;
   float arrive_ = 3;
   std::string doing_ = "waiting";
   std::string detail_;
@@ -73,6 +80,8 @@ class MissionPilot {
   // The aim.
   double aim_lifted_at_ = -1;
   double last_fire_ = -1e9;
+  double last_ballistics_ = -1e9;
+  ButtonSpots spots_;
   double last_button_ = -1e9;
   int repairs_used_ = 0;
   int airstrikes_used_ = 0;
