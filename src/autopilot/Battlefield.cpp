@@ -275,7 +275,9 @@ bool Battlefield::read(const engine::World& world) {
   const bool changed = now != state;
   state = std::string(now);
   time = world.time();
-  if (changed || world.scene_loads() != scanned_loads_ || time - scanned_at_ >= kScanEvery) scan(world);
+  // Controls that a lesson holds back show up later: looked for again soon.
+  const double every = aiming_.get() && joystick_.get() ? kScanEvery : 1.0;
+  if (changed || world.scene_loads() != scanned_loads_ || time - scanned_at_ >= every) scan(world);
 
   tank = tank_.get();
   if (!tank) return true;

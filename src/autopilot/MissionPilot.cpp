@@ -40,6 +40,10 @@ constexpr float kSupplyDetour = 90.f;
 // The shell is a ball: a ray that meets a hull lower than this over its base meets the
 // ground on the way.
 constexpr float kGrazing = 0.45f;
+// The barrel follows the view's aim point, a little below the horizon whatever the
+// ground: from its muzzle over the tank's base the shell sinks this much a metre.
+constexpr float kMuzzleOverBase = 2.2f;
+constexpr float kShotSink = 0.034f;
 
 uint32_t ShotMask() { return ~engine::layer_bit(static_cast<int>(kOwnTankLayer)); }
 
@@ -83,6 +87,27 @@ bool MissionPilot::clear_shot(const engine::World& world, Vec3 from, const Enemy
   const engine::Collider* c = hit.collider.get();
   if (c && BodyOf(*c) == target.body) return true;
   return hit.distance > length - 2.5f;
+}
+
+bool MissionPilot::shot_from(const engine::World& world, Vec3 spot, const Enemy& target) const {
+  engine::PhysicsSystem* physics = Physics(world);
+  if (!physics) return true;
+  const Vec3 flat = Flat(target.position - spot);
+  const float d = flat.length();
+  if (d < 1.f) return false;
+  const float speed = kShellSpeedFallback;
+  // Where the shell's line stands over the target's base when it gets there.
+  const float t = d / speed;
+  const float drop = 0.5f * 9.81f * t * t;
+  const float over = spot.y + kMuzzleOverBase - kShotSink * d - drop - target.position.y;
+  if (over < kGrazing + 0.1f || over > 2.6f) return false;
+  Vec3 dir = flat / d;
+  dir.y = -kShotSink - drop / d;
+  const Vec3 from = spot + Vec3{0.f, kMuzzleOverBase, 0.f};
+  engine::RaycastHit hit;
+  if (!physics->raycast(from, dir.normalized(), hit, d + 4.f, ShotMask())) return false;
+  const engine::Collider* c = hit.collider.get();
+  return c && BodyOf(*c) == target.body;
 }
 
 bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
@@ -132,7 +157,8 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
   const float base = HeadingOf(from_me);
   std::optional<Zone> keep_in;
   if (bf.convoy && bf.convoy->escort) keep_in = bf.convoy->escort;
-  for (const float radius : {kGunReach * 0.55f, kGunReach * 0.75f, kGunReach * 0.92f}) {
+  engine::PhysicsSystem* physics = Physics(world);
+  for (const float radius : {24.f, 32.f, 40.f, 48.f, 58.f, 68.f, 80.f}) {
     for (int k = 0; k < 16; ++k) {
       const float heading = (base + 22.5f * static_cast<float>(k)) / 57.2957795f;
       Vec3 spot = target.position + Vec3{std::sin(heading), 0.f, std::cos(heading)} * radius;
@@ -142,9 +168,15 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
         spot = on_mesh;
       }
       if (keep_in && GroundDistance(spot, keep_in->centre) > keep_in->radius - 18.f) continue;
+      // The ground itself, not the mesh laid a little over it.
+      if (physics) {
+        engine::RaycastHit down;
+        if (physics->raycast(spot + Vec3{0.f, 6.f, 0.f}, Vec3{0.f, -1.f, 0.f}, down, 12.f, ShotMask()))
+          spot.y = down.point.y;
+      }
       const float exposed = exposure(bf, spot, target.body);
       float cost = exposed * 80.f + GroundDistance(spot, bf.position);
-      if (!clear_shot(world, spot + Vec3{0.f, 2.3f, 0.f}, target)) cost += 150.f;
+      if (!shot_from(world, spot, target)) cost += 400.f;
       if (cost < best_cost) {
         best_cost = cost;
         best = spot;
@@ -195,6 +227,21 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   target_ = target ? target->body : nullptr;
   aim_at_ = target ? std::optional<Vec3>(target->position + Vec3{0.f, 1.2f, 0.f}) : std::nullopt;
 
+  // No aiming area yet (a lesson shows it at a zone further on): the zones first.
+  if (!bf.aiming()) {
+    const Zone* wake = nullptr;
+    for (const Zone& z : bf.wakes) {
+      if (std::find(visited_.begin(), visited_.end(), z.object) != visited_.end()) continue;
+      if (!wake || GroundDistance(z.centre, me) < GroundDistance(wake->centre, me)) wake = &z;
+    }
+    if (wake) {
+      goal_ = wake->centre;
+      arrive_ = std::clamp(wake->radius * 0.4f, 1.f, 4.f);
+      doing_ = "to a zone that shows the aim";
+      return;
+    }
+  }
+
   // A zone that ends the mission comes first.
   if (!bf.goals.empty()) {
     const Zone* nearest = &bf.goals.front();
@@ -244,7 +291,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     }
     if (target) {
       const float d = GroundDistance(target->position, me);
-      if (d <= kGunReach && d >= kCloseIn && clear_shot(world, me + Vec3{0.f, 2.3f, 0.f}, *target)) {
+      if (d >= kCloseIn && shot_from(world, me, *target)) {
         goal_.reset();
         doing_ = "fighting by the convoy";
         return;
@@ -296,9 +343,8 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   const float d = GroundDistance(target->position, me);
   float spot_exposed = 0;
   const auto spot = cached_spot(world, bf, *target, &spot_exposed);
-  const bool in_reach = d <= kGunReach && d >= kCloseIn;
-  if (in_reach && clear_shot(world, me + Vec3{0.f, 2.3f, 0.f}, *target) &&
-      exposure(bf, me, target->body) <= spot_exposed + 0.5f) {
+  const bool in_reach = d >= kCloseIn && shot_from(world, me, *target);
+  if (in_reach && exposure(bf, me, target->body) <= spot_exposed + 0.5f) {
     goal_.reset();
     doing_ = "fighting";
     return;
@@ -328,8 +374,13 @@ void MissionPilot::route_to(const engine::World& world, const Battlefield& bf, V
 
 MissionPilot::Stick MissionPilot::follow(const Battlefield& bf) {
   if (bf.time < backing_until_) return {-0.8f, back_steer_};
+  const float heading = bf.heading / 57.2957795f;
+  const float ahead = engine::dot(bf.velocity, Vec3{std::sin(heading), 0.f, std::cos(heading)});
   if (!goal_ || GroundDistance(*goal_, bf.position) < arrive_ || path_.empty()) {
     slow_since_ = -1;
+    // A tank let go rolls on: the stick pulled back brakes it, and let go again before
+    // the brake turns into reverse.
+    if (ahead > 1.2f) return {-1.f, 0.f};
     return {};
   }
   while (next_corner_ + 1 < path_.size() && GroundDistance(path_[next_corner_], bf.position) < kCornerReached)
@@ -388,7 +439,10 @@ void MissionPilot::aim(const engine::World& world, const Battlefield& bf, Hands&
   if (aim_at_) {
     const Vec3 to = *aim_at_ - bf.turret->position();
     wanted = HeadingOf(to);
-    if (bf.held && goal_ && GroundDistance(*goal_, bf.position) > arrive_) wanted += 75.f;
+    // Held with nothing to hit from here for a while: the sights look aside to let go.
+    if (bf.held && goal_ && GroundDistance(*goal_, bf.position) > arrive_ && held_since_ >= 0 &&
+        bf.time - std::max(last_fire_, held_since_) > 6.0)
+      wanted += 75.f;
   }
   if (!hands.holding(Finger::Aim)) {
     // Lifted a frame ago to come back to the middle; down again now.

@@ -41,6 +41,9 @@ class MissionPilot {
   std::optional<engine::Vec3> cached_spot(const engine::World& world, const Battlefield& bf,
                                           const Enemy& target, float* exposure_out);
   float exposure(const Battlefield& bf, engine::Vec3 at, const engine::Object* except) const;
+  // Whether a shell fired from the tank standing at `spot` (its base) would meet the
+  // target's hull, the barrel laid as the view lays it.
+  bool shot_from(const engine::World& world, engine::Vec3 spot, const Enemy& target) const;
   bool clear_shot(const engine::World& world, engine::Vec3 from, const Enemy& target) const;
   bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const;
 
