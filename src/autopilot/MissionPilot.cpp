@@ -158,7 +158,9 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
   std::optional<Zone> keep_in;
   if (bf.convoy && bf.convoy->escort) keep_in = bf.convoy->escort;
   engine::PhysicsSystem* physics = Physics(world);
-  for (const float radius : {24.f, 32.f, 40.f, 48.f, 58.f, 68.f, 80.f}) {
+  // Out past the guns' reach the shell still meets a target that stands lower: such a
+  // spot lets the tank fight without being fought.
+  for (const float radius : {24.f, 32.f, 40.f, 48.f, 58.f, 68.f, 78.f, 84.f, 92.f}) {
     for (int k = 0; k < 16; ++k) {
       const float heading = (base + 22.5f * static_cast<float>(k)) / 57.2957795f;
       Vec3 spot = target.position + Vec3{std::sin(heading), 0.f, std::cos(heading)} * radius;
@@ -174,7 +176,7 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
         if (physics->raycast(spot + Vec3{0.f, 6.f, 0.f}, Vec3{0.f, -1.f, 0.f}, down, 12.f, ShotMask()))
           spot.y = down.point.y;
       }
-      const float exposed = exposure(bf, spot, target.body);
+      const float exposed = exposure(bf, spot, nullptr);
       float cost = exposed * 80.f + GroundDistance(spot, bf.position);
       if (!shot_from(world, spot, target)) cost += 400.f;
       if (cost < best_cost) {
@@ -216,6 +218,9 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     float score = GroundDistance(e.position, me);
     if (e.range > 0 && score < e.range) score -= 30.f;
     if (!e.target) score += 40.f;
+    // Shots already in one count: it is fought to the end unless another is far nearer.
+    if (e.body == target_) score -= 35.f;
+    if (bf.attack > 0) score += 4.f * std::ceil(e.health / static_cast<float>(bf.attack));
     if (bf.convoy && bf.convoy->escort &&
         GroundDistance(e.position, bf.convoy->escort->centre) > bf.convoy->escort->radius + 50.f)
       continue;
@@ -344,7 +349,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   float spot_exposed = 0;
   const auto spot = cached_spot(world, bf, *target, &spot_exposed);
   const bool in_reach = d >= kCloseIn && shot_from(world, me, *target);
-  if (in_reach && exposure(bf, me, target->body) <= spot_exposed + 0.5f) {
+  if (in_reach && exposure(bf, me, nullptr) <= spot_exposed + 0.5f) {
     goal_.reset();
     doing_ = "fighting";
     return;
@@ -440,8 +445,8 @@ void MissionPilot::aim(const engine::World& world, const Battlefield& bf, Hands&
     const Vec3 to = *aim_at_ - bf.turret->position();
     wanted = HeadingOf(to);
     // Held with nothing to hit from here for a while: the sights look aside to let go.
-    if (bf.held && goal_ && GroundDistance(*goal_, bf.position) > arrive_ && held_since_ >= 0 &&
-        bf.time - std::max(last_fire_, held_since_) > 6.0)
+    if (held_since_ >= 0 && bf.time - last_held_ < 1.0 && goal_ &&
+        GroundDistance(*goal_, bf.position) > arrive_ && bf.time - std::max(last_fire_, held_since_) > 6.0)
       wanted += 75.f;
   }
   if (!hands.holding(Finger::Aim)) {
@@ -472,8 +477,12 @@ void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Ha
     }
     return false;
   };
-  // A repair before the next hit could be the last.
-  if (bf.health <= kRepairAt && bf.repairs > 0 && bf.time - last_button_ > 1.0) {
+  // A repair before the next hit could be the last (the next two, with two guns on the
+  // tank).
+  if (bf.health < last_health_ - 0.02f) hit_size_ = last_health_ - bf.health;
+  last_health_ = bf.health;
+  const float repair_at = hit_size_ * (exposure(bf, bf.position, nullptr) >= 2.f ? 2.f : 1.f) + 0.03f;
+  if (bf.health <= std::max(repair_at, hit_size_ + 0.03f) && bf.repairs > 0 && bf.time - last_button_ > 1.0) {
     if (press("GameManager.repairPlayerHealth", "")) {
       ++repairs_used_;
       return;
@@ -482,7 +491,8 @@ void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Ha
   // An airstrike on the enemy under the aim when the fight is hard.
   if (bf.airstrikes > 0 && bf.highlighted && bf.time - last_button_ > 1.5) {
     const Enemy* e = bf.enemy_of(bf.highlighted);
-    if (e && e->alive && e->active && (exposure(bf, bf.position, nullptr) >= 2.f || bf.health < 0.55f)) {
+    // Spent on any enemy that would take more than a shell.
+    if (e && e->alive && e->active && e->health > static_cast<float>(std::max(1, bf.attack))) {
       if (press("MissileAttack.fire", "")) {
         ++airstrikes_used_;
         return;
@@ -504,11 +514,13 @@ void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Ha
   }
   // Held still by a guided step: the gun reset lets go.
   if (bf.held) {
+    last_held_ = bf.time;
     if (held_since_ < 0) held_since_ = bf.time;
     if (bf.time - held_since_ > 1.5 && bf.time - last_button_ > 1.0) {
       if (press("resetMainGun.resetGunPos", "") || press("HighlightEnemy.ConditionDisable", "")) return;
     }
-  } else {
+  } else if (bf.time - last_held_ > 1.0) {
+    // Let go for a moment only while the turret swings back: still the same hold.
     held_since_ = -1;
   }
 }

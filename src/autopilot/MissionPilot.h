@@ -89,6 +89,9 @@ class MissionPilot {
   int repairs_used_ = 0;
   int airstrikes_used_ = 0;
   double held_since_ = -1;
+  double last_held_ = -1e9;
+  float last_health_ = 1;
+  float hit_size_ = 0.168f;  // what one enemy shell takes off the bar
 };
 
 }  // namespace autopilot
