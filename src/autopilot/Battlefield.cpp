@@ -37,6 +37,7 @@ constexpr float kDegrees = 57.2957795f;
 // what moves is read every frame. Everything a mission uses is in its scene from the
 // start, woken or not, so a look now and then only catches what a scene event adds.
 constexpr double kScanEvery = 10.0;
+constexpr double kLookEvery = 0.05;
 
 float MaxScale(const engine::Object& o) {
   const engine::Vec3 s = o.lossy_scale();
@@ -277,7 +278,8 @@ bool Battlefield::read(const engine::World& world) {
   time = world.time();
   // Controls that a lesson holds back show up later: looked for again soon.
   const double every = aiming_.get() && joystick_.get() ? kScanEvery : 1.0;
-  if (changed || world.scene_loads() != scanned_loads_ || time - scanned_at_ >= every) scan(world);
+  const bool rescan = changed || world.scene_loads() != scanned_loads_ || time - scanned_at_ >= every;
+  if (rescan) scan(world);
 
   tank = tank_.get();
   if (!tank) return true;
@@ -303,6 +305,10 @@ bool Battlefield::read(const engine::World& world) {
   airstrikes = PowerGenerator::airStrikes.get();
   highlighted = MissileAttack::highlighted.get() ? MissileAttack::Enemy_Targets.get().get() : nullptr;
 
+  // The rest is looked at as often as a person would take it in, not every frame.
+  fresh = rescan || time - looked_at_ >= kLookEvery;
+  if (!fresh) return true;
+  looked_at_ = time;
   attack = GameManager::PlayerAttack.get();
   read_enemies();
   // The objective counter: the group counts its targets once it has started.

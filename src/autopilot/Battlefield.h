@@ -68,6 +68,10 @@ class Battlefield {
   // Brings the picture up to date; false outside a mission scene.
   bool read(const engine::World& world);
 
+  // The enemies, supplies, zones and convoy were looked at again this frame (a few times
+  // a second; the tank's own state is read every frame).
+  bool fresh = false;
+
   int mission = 0;
   std::string state;  // "loading", "playing", "paused", "won", "lost"
   double time = 0;    // game seconds
@@ -133,6 +137,7 @@ class Battlefield {
   std::vector<engine::Ref<const engine::Object>> wake_zones_;
   std::vector<engine::Ref<const engine::Object>> convoy_;
   double enemies_read_at_ = -1;
+  double looked_at_ = -1e9;
 };
 
 // Degrees from one heading to another, -180 to 180.

@@ -170,6 +170,9 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
         spot = on_mesh;
       }
       if (keep_in && GroundDistance(spot, keep_in->centre) > keep_in->radius - 18.f) continue;
+      if (std::any_of(bad_spots_.begin(), bad_spots_.end(),
+                      [&](const Vec3& bad) { return GroundDistance(bad, spot) < 6.f; }))
+        continue;
       // The ground itself, not the mesh laid a little over it.
       if (physics) {
         engine::RaycastHit down;
@@ -177,7 +180,9 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
           spot.y = down.point.y;
       }
       const float exposed = exposure(bf, spot, nullptr);
-      float cost = exposed * 80.f + GroundDistance(spot, bf.position);
+      // A gun that reaches the spot costs a sixth of the tank's life every seven seconds:
+      // worth a long way round.
+      float cost = exposed * 200.f + GroundDistance(spot, bf.position);
       if (!shot_from(world, spot, target)) cost += 400.f;
       if (cost < best_cost) {
         best_cost = cost;
@@ -349,9 +354,36 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   float spot_exposed = 0;
   const auto spot = cached_spot(world, bf, *target, &spot_exposed);
   const bool in_reach = d >= kCloseIn && shot_from(world, me, *target);
-  if (in_reach && exposure(bf, me, nullptr) <= spot_exposed + 0.5f) {
+  const float here = exposure(bf, me, nullptr);
+  // Out of every gun's reach with the barrel already on a shot that lands: stay.
+  const bool aligned =
+      bf.turret && std::fabs(AngleTo(bf.turret_yaw, HeadingOf(*aim_at_ - bf.turret->position()))) < 4.f;
+  const engine::Object* would_hit = nullptr;
+  if (here == 0 && aligned && shell_hits(world, bf, &would_hit) && would_hit == target->body) {
+    goal_.reset();
+    doing_ = "fighting out of reach";
+    return;
+  }
+  // The line's guess said a shell lands from here, yet with the gun loaded and on the
+  // target none would: somewhere else.
+  if (doing_ != "fighting") fighting_since_ = bf.time;
+  if (in_reach && doing_ == "fighting" && aligned && bf.loaded && bf.time - fighting_since_ > 5.0 &&
+      bf.time - last_fire_ > 5.0) {
+    bad_spots_.push_back(me);
+    spot_at_ = -1e9;
+    fighting_since_ = bf.time;
+  } else if (in_reach && here <= spot_exposed + 0.5f &&
+             std::none_of(bad_spots_.begin(), bad_spots_.end(),
+                          [&](const Vec3& bad) { return GroundDistance(bad, me) < 6.f; })) {
     goal_.reset();
     doing_ = "fighting";
+    return;
+  }
+  const auto spot_now = spot_at_ < 0 ? cached_spot(world, bf, *target, &spot_exposed) : spot;
+  if (spot_now) {
+    goal_ = spot_now;
+    arrive_ = 3.f;
+    doing_ = "to a firing spot";
     return;
   }
   if (spot) {
@@ -526,6 +558,8 @@ void MissionPilot::buttons(const engine::World& world, const Battlefield& bf, Ha
 }
 
 void MissionPilot::frame(const engine::World& world, const Battlefield& bf, Hands& hands, Screen& screen) {
+  // Between two looks the fingers stay as they are.
+  if (!bf.fresh) return;
   if (bf.time - planned_at_ >= kPlanEvery) {
     plan(world, bf);
     char buf[160];

@@ -75,6 +75,10 @@ class MissionPilot {
   engine::Vec3 routed_to_;
   double routed_at_ = -1e9;
 
+  // Where the shell's line was guessed wrong: no firing spot there.
+  std::vector<engine::Vec3> bad_spots_;
+  double fighting_since_ = -1;
+
   // Getting unstuck.
   double slow_since_ = -1;
   double backing_until_ = -1;
