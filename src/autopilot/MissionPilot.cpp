@@ -379,6 +379,13 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     doing_ = "fighting";
     return;
   }
+  // Creeping at the spot a while, loaded and on the target, and still no shot: another.
+  if (spot && doing_ == "to a firing spot" && near_since_ >= 0 && bf.time - near_since_ > 6.0 && aligned &&
+      bf.loaded && bf.time - last_fire_ > 6.0) {
+    bad_spots_.push_back(*spot);
+    spot_at_ = -1e9;
+    near_since_ = -1;
+  }
   const auto spot_now = spot_at_ < 0 ? cached_spot(world, bf, *target, &spot_exposed) : spot;
   if (spot_now) {
     goal_ = spot_now;
@@ -420,6 +427,12 @@ MissionPilot::Stick MissionPilot::follow(const Battlefield& bf) {
     if (ahead > 1.2f) return {-1.f, 0.f};
     return {};
   }
+  // Within a few metres of the goal since when: a spot the tank keeps creeping at.
+  if (GroundDistance(*goal_, bf.position) < arrive_ + 4.f) {
+    if (near_since_ < 0) near_since_ = bf.time;
+  } else {
+    near_since_ = -1;
+  }
   while (next_corner_ + 1 < path_.size() && GroundDistance(path_[next_corner_], bf.position) < kCornerReached)
     ++next_corner_;
   const Vec3 corner = path_[next_corner_];
@@ -453,6 +466,13 @@ void MissionPilot::drive(const engine::World& world, const Battlefield& bf, Hand
     hands.lift(Finger::Stick);
     return;
   }
+  // The stick let go of the finger (hidden a moment by a cut-scene): lift it and press
+  // again.
+  if (hands.holding(Finger::Stick) && !joystick->pressing && bf.time - stick_down_at_ > 0.1) {
+    hands.lift(Finger::Stick);
+    return;
+  }
+  if (!hands.holding(Finger::Stick)) stick_down_at_ = bf.time;
   const float range = static_cast<float>(std::max(1, joystick->MovementRange));
   const engine::Vec2 rest = joystick->m_StartPos;
   hands.hold(Finger::Stick, rest, {rest.x + stick.steer * range, rest.y + stick.gas * range});
@@ -484,6 +504,12 @@ void MissionPilot::aim(const engine::World& world, const Battlefield& bf, Hands&
   if (!hands.holding(Finger::Aim)) {
     // Lifted a frame ago to come back to the middle; down again now.
     hands.hold(Finger::Aim, centre, centre);
+    aim_down_at_ = bf.time;
+    return;
+  }
+  if (!drag->pressing && bf.time - aim_down_at_ > 0.1) {
+    // The aiming area let go of the finger: press again.
+    hands.lift(Finger::Aim);
     return;
   }
   const float error = AngleTo(camera->orbitX, wanted);

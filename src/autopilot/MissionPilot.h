@@ -78,11 +78,16 @@ class MissionPilot {
   // Where the shell's line was guessed wrong: no firing spot there.
   std::vector<engine::Vec3> bad_spots_;
   double fighting_since_ = -1;
+  double near_since_ = -1;  // within a few metres of the goal since
 
   // Getting unstuck.
   double slow_since_ = -1;
   double backing_until_ = -1;
   float back_steer_ = 0;
+
+  // When the fingers last went down on the stick and the aiming area.
+  double stick_down_at_ = -1e9;
+  double aim_down_at_ = -1e9;
 
   // The aim.
   double aim_lifted_at_ = -1;
