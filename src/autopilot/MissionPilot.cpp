@@ -182,7 +182,9 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
       const float exposed = exposure(bf, spot, nullptr);
       // A gun that reaches the spot costs a sixth of the tank's life every seven seconds:
       // worth a long way round.
-      float cost = exposed * 200.f + GroundDistance(spot, bf.position);
+      // No shot for a minute from out of reach: closer in, guns or not.
+      const bool patient = bf.time - std::max(last_fire_, target_since_) < 60.0;
+      float cost = exposed * (patient ? 200.f : 60.f) + GroundDistance(spot, bf.position);
       if (!shot_from(world, spot, target)) cost += 400.f;
       if (cost < best_cost) {
         best_cost = cost;
@@ -210,6 +212,20 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   planned_at_ = bf.time;
   const Enemy* target = nullptr;
   const Vec3 me = bf.position;
+  // On the way somewhere and no further for a long while (a crate on a rock, a spot
+  // behind a wall): that goal is given up, and the tank backs off and looks again.
+  if (GroundDistance(me, stall_at_) > 3.f || bf.held || !goal_ || doing_.rfind("to a", 0) != 0) {
+    stall_at_ = me;
+    stall_since_ = bf.time;
+  } else if (bf.time - stall_since_ > 15.0) {
+    bad_spots_.push_back(*goal_);
+    spot_at_ = -1e9;
+    routed_at_ = -1e9;
+    backing_until_ = bf.time + 1.5;
+    back_steer_ = -back_steer_;
+    if (back_steer_ == 0) back_steer_ = 0.6f;
+    stall_since_ = bf.time;
+  }
   for (const Zone& z : bf.wakes)
     if (GroundDistance(z.centre, me) < std::max(z.radius, 3.f) &&
         std::find(visited_.begin(), visited_.end(), z.object) == visited_.end())
@@ -234,6 +250,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
       target = &e;
     }
   }
+  if ((target ? target->body : nullptr) != target_) target_since_ = bf.time;
   target_ = target ? target->body : nullptr;
   aim_at_ = target ? std::optional<Vec3>(target->position + Vec3{0.f, 1.2f, 0.f}) : std::nullopt;
 
@@ -275,7 +292,19 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
           GroundDistance(s.position, bf.convoy->escort->centre) > bf.convoy->escort->radius - 25.f)
         continue;
       if (exposure(bf, s.position, nullptr) > 0 && bf.health >= kRepairAt) continue;
+      if (std::any_of(bad_spots_.begin(), bad_spots_.end(),
+                      [&](const Vec3& bad) { return GroundDistance(bad, s.position) < 5.f; }))
+        continue;
       if (!pick || d < GroundDistance(pick->position, me)) pick = &s;
+    }
+    // A pick-up that does not come after half a minute (out of the tank's way up a slope,
+    // or under a wreck) is left.
+    if (pick && GroundDistance(pick->position, supply_goal_) > 3.f) {
+      supply_goal_ = pick->position;
+      supply_since_ = bf.time;
+    } else if (pick && bf.time - supply_since_ > 30.0) {
+      bad_spots_.push_back(pick->position);
+      pick = nullptr;
     }
     if (pick && (!target || here_exposed == 0)) {
       goal_ = pick->position;

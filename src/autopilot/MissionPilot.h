@@ -75,10 +75,16 @@ class MissionPilot {
   engine::Vec3 routed_to_;
   double routed_at_ = -1e9;
 
-  // Where the shell's line was guessed wrong: no firing spot there.
+  // Where the shell's line was guessed wrong, or a goal the tank could not get to: no
+  // firing spot or pick-up there.
   std::vector<engine::Vec3> bad_spots_;
   double fighting_since_ = -1;
   double near_since_ = -1;  // within a few metres of the goal since
+  engine::Vec3 stall_at_;   // where the tank stood still on its way somewhere
+  double stall_since_ = -1;
+  engine::Vec3 supply_goal_;  // the pick-up driven to since
+  double supply_since_ = -1;
+  double target_since_ = -1;  // the target fought since
 
   // Getting unstuck.
   double slow_since_ = -1;
