@@ -75,20 +75,6 @@ float MissionPilot::exposure(const Battlefield& bf, Vec3 at, const engine::Objec
   return e;
 }
 
-bool MissionPilot::clear_shot(const engine::World& world, Vec3 from, const Enemy& target) const {
-  engine::PhysicsSystem* physics = Physics(world);
-  if (!physics) return true;
-  const Vec3 aim = target.position + Vec3{0.f, 1.2f, 0.f};
-  const Vec3 d = aim - from;
-  const float length = d.length();
-  if (length < 1.f) return true;
-  engine::RaycastHit hit;
-  if (!physics->raycast(from, d / length, hit, length + 2.f, ShotMask())) return true;
-  const engine::Collider* c = hit.collider.get();
-  if (c && BodyOf(*c) == target.body) return true;
-  return hit.distance > length - 2.5f;
-}
-
 bool MissionPilot::shot_from(const engine::World& world, Vec3 spot, const Enemy& target) const {
   engine::PhysicsSystem* physics = Physics(world);
   if (!physics) return true;

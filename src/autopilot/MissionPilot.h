@@ -44,7 +44,6 @@ class MissionPilot {
   // Whether a shell fired from the tank standing at `spot` (its base) would meet the
   // target's hull, the barrel laid as the view lays it.
   bool shot_from(const engine::World& world, engine::Vec3 spot, const Enemy& target) const;
-  bool clear_shot(const engine::World& world, engine::Vec3 from, const Enemy& target) const;
   bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const;
 
   void route_to(const engine::World& world, const Battlefield& bf, engine::Vec3 goal, float arrive);
