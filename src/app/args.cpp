@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <set>
 
 #include "platform/log.h"
 
@@ -83,6 +84,9 @@ void print_help(std::ostream& out) {
                 [--size WxH]
        tankgame --screenshot FILE [--size WxH] [--profile FILE] [--fps N] [--seconds S] [--script FILE]
                   [--seed N]
+       tankgame --headless --autopilot [--mission N | --campaign] [--seed N] [--report FILE]
+                [--record FILE] [--profile FILE] [--fps N] [--size WxH]
+       tankgame --headless --replay FILE [--profile FILE]
        tankgame prefs [--profile FILE] get KEY | set KEY VALUE | delete KEY | dump [--json]
        tankgame --help
 
@@ -107,6 +111,19 @@ void print_help(std::ostream& out) {
   --seed N        seed of the run's random rolls (supply drops ...), a whole number from 0
                   up (default )" +
              std::to_string(engine::Random::kDefaultSeed) + R"(); the same seed plays the same run
+  --record FILE   write the run's seed, starting profile and every input event with its
+                  frame into FILE, with checks of the game's state, for --replay (a window,
+                  an autopilot or a plain --headless run; not with --script)
+  --replay FILE   play a record again without its player and say whether it ends in the
+                  same state (exit 0) or where it first differs (exit 1); the recorded
+                  profile is rebuilt in memory, or in --profile FILE when it is new
+  --autopilot     the game plays itself through the player's controls: --mission N plays
+                  mission N (1 to 15) with the profile's tank; --campaign (the default)
+                  starts from a fresh profile at the start-up scene, goes through the menu
+                  and plays missions 1 to 15 in order, retrying a lost one. The profile is
+                  kept in memory unless --profile names one (new or empty for --campaign)
+  --report FILE   the autopilot's report, one JSON line per mission played and a closing
+                  line with the totals (default: the output)
 
 Script: one step a line; blank lines and comments (a word starting with #) are ignored;
 a word with spaces goes in double quotes. Waits run frames in unscaled time, so they also
@@ -161,6 +178,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 
   bool headless = false;
   bool fps_given = false;
+  bool campaign = false;
+  std::set<std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view word = args[i];
     std::optional<std::string> inline_value;
@@ -169,15 +188,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       word = word.substr(0, eq);
     }
     const std::string name(word);
-    if (name == "--headless" || name == "--fullscreen") {
+    if (name == "--headless" || name == "--fullscreen" || name == "--autopilot" || name == "--campaign") {
       if (inline_value) return fail(name + " takes no value");
       if (name == "--headless") headless = true;
-      else cl.options.fullscreen = true;
+      else if (name == "--fullscreen") cl.options.fullscreen = true;
+      else if (name == "--autopilot") cl.options.autopilot = true;
+      else campaign = true;
       continue;
     }
     if (name != "--profile" && name != "--fps" && name != "--seconds" && name != "--script" &&
-        name != "--screenshot" && name != "--size" && name != "--seed")
+        name != "--screenshot" && name != "--size" && name != "--seed" && name != "--record" &&
+        name != "--replay" && name != "--mission" && name != "--report")
       return fail("unknown option '" + printable(args[i]) + "'");
+    given.insert(name);
     std::string value;
     if (inline_value) {
       value = *inline_value;
@@ -185,7 +208,18 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return fail(name + " needs a value");
       value = args[++i];
     }
-    if (name == "--profile") {
+    if (name == "--record" || name == "--replay" || name == "--report") {
+      if (value.empty()) return fail(name + " needs a file");
+      (name == "--record"   ? cl.options.record
+       : name == "--replay" ? cl.options.replay
+                            : cl.options.report) = value;
+    } else if (name == "--mission") {
+      const auto n = parse_whole(value);
+      if (!n || *n < 1 || *n > kMissions)
+        return fail("--mission takes a mission from 1 to " + std::to_string(kMissions) + ", not '" +
+                    printable(value) + "'");
+      cl.options.mission = static_cast<int>(*n);
+    } else if (name == "--profile") {
       if (value.empty()) return fail("--profile needs a file");
       cl.options.profile = value;
       cl.profile_given = true;
@@ -226,6 +260,41 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (cl.options.seconds && !cl.options.script.empty())
     return fail("--seconds does not go with --script: the script decides how long the run lasts");
+  const auto refuse_with = [&](const std::string& mode,
+                               std::initializer_list<const char*> names) -> std::optional<std::string> {
+    for (const char* n : names)
+      if (given.count(n)) return std::string(n) + " does not go with " + mode;
+    return std::nullopt;
+  };
+  if (!cl.options.replay.empty()) {
+    if (!headless) return fail("--replay plays without a window: add --headless");
+    if (cl.options.autopilot || campaign)
+      return fail("--replay plays the record's events, not the autopilot");
+    if (const auto why = refuse_with("--replay: the record holds the run's options",
+                                     {"--script", "--seconds", "--screenshot", "--fps", "--size", "--seed",
+                                      "--record", "--mission", "--report"}))
+      return fail(*why);
+    cl.action = CommandLine::Action::replay;
+    return cl;
+  }
+  if (cl.options.autopilot) {
+    if (!headless) return fail("--autopilot plays without a window: add --headless");
+    if (const auto why = refuse_with("--autopilot", {"--script", "--seconds", "--screenshot"}))
+      return fail(*why);
+    if (cl.options.fullscreen) return fail("--fullscreen is for the window, not for --autopilot");
+    if (campaign && cl.options.mission)
+      return fail("--campaign plays every mission: it does not go with --mission");
+    cl.action = CommandLine::Action::autopilot;
+    return cl;
+  }
+  if (campaign || cl.options.mission || !cl.options.report.empty())
+    return fail(std::string(campaign             ? "--campaign"
+                            : cl.options.mission ? "--mission"
+                                                 : "--report") +
+                " is for --autopilot runs");
+  if (!cl.options.record.empty() && !cl.options.script.empty())
+    return fail(
+        "--record does not go with --script: a script's prefs and place steps are not a player's input");
   // A screenshot is drawn offscreen at the end of a headless-style run.
   if (headless || !cl.options.screenshot.empty()) {
     if (cl.options.fullscreen)

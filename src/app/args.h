@@ -12,6 +12,8 @@
 
 namespace app {
 
+inline constexpr int kMissions = 15;
+
 // A finite number; the whole word must be the number ("1.5", "-2", "3e2", "+4").
 std::optional<double> parse_real(std::string_view word);
 // A whole number in decimal digits only, no exponent ("120", "-3").
@@ -35,7 +37,7 @@ std::string printable(std::string_view word, std::size_t max_length = 80);
 
 // What the command line asks for.
 struct CommandLine {
-  enum class Action { help, headless, window, prefs_tool, error };
+  enum class Action { help, headless, window, replay, autopilot, prefs_tool, error };
   Action action = Action::error;
   RunOptions options;                   // for headless and window
   bool profile_given = false;           // else the default profile

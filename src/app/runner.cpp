@@ -14,6 +14,7 @@
 
 #include "app/args.h"
 #include "app/prefs_tool.h"
+#include "app/record.h"
 #include "app/scene_dump.h"
 #include "app/scenes.h"
 #include "platform/frontend/display.h"
@@ -439,6 +440,9 @@ class Run {
   Run& operator=(const Run&) = delete;
 
   int plain() {
+    if (!options_.record.empty())
+      recorder_ =
+          std::make_unique<Recorder>(options_.record, StartRecord(*world_, options_, "headless", "0"));
     if (!world_->load_scene_now("0")) {
       err_ << "tankgame: no scene at index 0\n";
       return 2;
@@ -448,6 +452,7 @@ class Run {
     // A screenshot without a time shows the first frame.
     run_frames(picture && !options_.seconds ? 1 : frames_for(seconds));
     if (picture) take_screenshot(options_.screenshot);
+    if (recorder_) recorder_->finish(*world_);
     if (world_->quit_requested()) ending_ = "the game quit";
     else if (picture && !options_.seconds) ending_ = "drew the first frame";
     else
@@ -492,7 +497,10 @@ class Run {
 
   // Up to n frames; a game that asked to quit runs no more.
   void run_frames(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && !world_->quit_requested(); ++i) world_->step(dt_);
+    for (std::int64_t i = 0; i < n && !world_->quit_requested(); ++i) {
+      world_->step(dt_);
+      if (recorder_) recorder_->after_frame(*world_);
+    }
   }
 
   // Draws the current frame offscreen; the logic does not notice. The hidden display is
@@ -757,6 +765,7 @@ class Run {
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<SaveReport> save_report_;             // goes before the world
   std::unique_ptr<engine::frontend::Display> display_;  // made by the first screenshot
+  std::unique_ptr<Recorder> recorder_;                  // a plain run's record
   int screenshots_ = 0;
   ProfileSnapshot profile_before_;
   std::string ending_;
@@ -819,6 +828,10 @@ int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
       if (!cl.profile_given) options.profile = default_profile_path();
       return run_headless(options, out, err);
     }
+    case CommandLine::Action::replay:
+      return run_replay(cl.options, out, err);
+    case CommandLine::Action::autopilot:
+      return run_autopilot(cl.options, out, err);
     case CommandLine::Action::window: {
       RunOptions options = cl.options;
       if (!cl.profile_given) options.profile = default_profile_path();

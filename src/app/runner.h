@@ -49,6 +49,16 @@ struct RunOptions {
   bool fullscreen = false;  // the window only
   // Seeds the run's random source (supply drops ...): the same seed plays the same run.
   std::uint64_t seed = engine::Random::kDefaultSeed;
+  // A record of the run's input events and checks of its state; empty records nothing.
+  std::filesystem::path record;
+  // A record to play again instead of a player (a replay run).
+  std::filesystem::path replay;
+  // The autopilot plays instead of a player: one mission, or the campaign from the start-up
+  // scene with a fresh profile.
+  bool autopilot = false;
+  std::optional<int> mission;
+  // Where the autopilot's report goes, one JSON line per mission; empty: the output.
+  std::filesystem::path report;
 };
 
 // A run's word to the player about the profile: what the profile store had to say when the
@@ -77,6 +87,10 @@ int run_headless(const RunOptions& options, std::ostream& out, std::ostream& err
 // The game in a window, on real time, until the player closes it (or `seconds` pass).
 // Exit status 2 when no window can be opened, 1 when progress of the run was not saved.
 int run_window(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// The autopilot's run (options.autopilot): 0 when every mission it played ended won,
+// 1 when one was lost for good, 2 for a usage error.
+int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // The whole executable: `args` are the words after the program name.
 int run_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

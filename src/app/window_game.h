@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/record.h"
 #include "app/runner.h"
 #include "platform/frontend/display.h"
 #include "platform/frontend/sound.h"
@@ -18,6 +19,12 @@ class WindowGame {
   // None, with the reason, when no window (or for a hidden one, no GL context) can be had.
   // Sound is optional: without a device the game plays silently. No scene is loaded.
   static std::unique_ptr<WindowGame> open(const RunOptions& options, bool visible, std::string& why);
+
+  // Records the run into `file` from now on: call before the first scene loads. Throws
+  // std::runtime_error when the file cannot be written.
+  void record_to(const std::filesystem::path& file, const RunOptions& options);
+  // Writes the record's closing state; nothing without a record.
+  void finish_record();
 
   // One frame of dt seconds; false once the player closed the window or the game quit.
   bool frame(double dt);
@@ -32,6 +39,7 @@ class WindowGame {
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<engine::frontend::Display> display_;
   std::unique_ptr<engine::frontend::SoundOut> sound_;
+  std::unique_ptr<Recorder> recorder_;
   std::string sound_note_;
   bool visible_ = true;
 };

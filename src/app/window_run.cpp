@@ -6,28 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/play_input.h"
 #include "app/scenes.h"
 #include "app/window_game.h"
 #include "platform/prefs.h"
-#include "tank/HVY_Settings.h"
 
 namespace app {
 
 namespace {
-
-// Keys that press the on-screen buttons, as a player with a keyboard expects. Escape
-// pauses, and resumes from the pause panel.
-const std::vector<engine::frontend::KeyButton>& KeyButtons() {
-  static const std::vector<engine::frontend::KeyButton> keys = {
-      {"Space", "Canvas/Controls/FireButton"},
-      {"V", "Canvas/Controls/CameraButton"},
-      {"Q", "Canvas/Controls/AirstrikeControl/AirstrikeButton"},
-      {"R", "Canvas/Controls/RepairControl/RepairButton"},
-      {"Escape", "Canvas/Panels/PausePanel/ResumeButton"},
-      {"Escape", "Canvas/Controls/PauseButton/Button"},
-  };
-  return keys;
-}
 
 // The player's effects level from the profile (1 until the settings panel stores one); the
 // music level is already the music source's volume.
@@ -51,19 +37,27 @@ std::unique_ptr<WindowGame> WindowGame::open(const RunOptions& options, bool vis
   g->display_ = engine::frontend::Display::open(
       {options.width, options.height, visible, options.fullscreen, "Tank Battle"}, why);
   if (!g->display_) return nullptr;
-  g->display_->set_key_buttons(KeyButtons());
+  g->display_->feed().set_key_buttons(KeyButtons());
   g->sound_ = engine::frontend::SoundOut::open(g->sound_note_);
   return g;
 }
 
+void WindowGame::record_to(const std::filesystem::path& file, const RunOptions& options) {
+  recorder_ = std::make_unique<Recorder>(file, StartRecord(*world_, options, "window", "0"));
+  display_->feed().set_listener(
+      [this](const engine::InputEvent& e) { recorder_->event(world_->frame_count(), e); });
+}
+
+void WindowGame::finish_record() {
+  if (recorder_) recorder_->finish(*world_);
+}
+
 bool WindowGame::frame(double dt) {
   if (!display_->pump(*world_)) return false;
-  // Keys drive through the drive controller's keyboard mode while they are held; the
-  // touch controls drive otherwise.
-  HVY_Settings::Instance().controllerType = display_->drive_keys_held()
-                                                ? HVY_Settings::ControllerType::Keyboard
-                                                : HVY_Settings::ControllerType::Mobile;
+  BeforeFrame(*world_, display_->feed());
+  if (recorder_) recorder_->frame_time(world_->frame_count(), dt);
   world_->step(dt);
+  if (recorder_) recorder_->after_frame(*world_);
   if (sound_) sound_->update(*world_, Levels(*world_));
   if (visible_) display_->present(*world_);
   return !world_->quit_requested();
@@ -79,6 +73,14 @@ int run_window(const RunOptions& options, std::ostream& out, std::ostream& err) 
   engine::World& world = game->world();
   const SaveReport saves(world, err);
   if (!game->sound()) err << "tankgame: playing without sound: " << game->sound_note() << "\n";
+  if (!options.record.empty()) {
+    try {
+      game->record_to(options.record, options);
+    } catch (const std::exception& e) {
+      err << "tankgame: " << e.what() << "\n";
+      return 2;
+    }
+  }
   if (!world.load_scene_now("0")) {
     err << "tankgame: no scene at index 0\n";
     return 2;
@@ -97,6 +99,7 @@ int run_window(const RunOptions& options, std::ostream& out, std::ostream& err) 
     // Without a synchronised swap (a virtual display) the frames are paced by the clock.
     std::this_thread::sleep_until(now + kFramePace);
   }
+  game->finish_record();
   out << "window run: "
       << (world.quit_requested() ? "the game quit"
           : open                 ? "time up"

@@ -131,6 +131,7 @@ class World {
 
   // --- Input and widgets ------------------------------------------------------
   Input& input() { return input_; }
+  const Input& input() const { return input_; }
   // Widget events (clicks, slider moves) run in the input step of the next frame.
   void post_ui_event(std::function<void()> event) { ui_events_.push_back(std::move(event)); }
 
@@ -154,6 +155,7 @@ class World {
   // --- Outside services and the rest of the application ---------------------------
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
+  const Prefs& prefs() const { return *prefs_; }
   Ads& ads() { return ads_; }
   Achievements& achievements() { return achievements_; }
   Network& network() { return network_; }

@@ -51,8 +51,38 @@ void HVY_Projectile::on_frame() {
     Explosion();
 }
 
-void HVY_Projectile::on_collision_enter(const engine::Collision& collision) {
-  if (const engine::Collider* other = collision.collider) {
+void HVY_Projectile::on_collision_enter(const engine::Collision& collision) { Hit(collision.collider); }
+
+// The shell covers metres between two physics steps, more than a gun shield is thick:
+// what it passed through on the way since the last step counts as met.
+void HVY_Projectile::on_physics_step() {
+  engine::Object& self = object();
+  const engine::Vec3 now = self.position();
+  if (!swept_) {
+    swept_ = true;
+    swept_from_ = now;
+    return;
+  }
+  const engine::Vec3 way = now - swept_from_;
+  const float length = way.length();
+  if (length <= 0.f) return;
+  engine::RaycastHit hit;
+  const engine::RigidBody* own = rigid.get();
+  if (world().system<engine::PhysicsSystem>().raycast(swept_from_, way / length, hit, length,
+                                                      engine::kAllLayers)) {
+    const engine::Collider* other = hit.collider.get();
+    if (other && (!own || other->attached_rigid_body() != own)) {
+      self.set_position(hit.point);
+      Hit(other);
+      return;
+    }
+  }
+  swept_from_ = now;
+}
+
+void HVY_Projectile::Hit(const engine::Collider* other) {
+  if (object().destroyed()) return;
+  if (other) {
     const engine::Object& hit = other->object();
     if (hit.compare_tag("E1")) {
       // An enemy part: the body above it holds the enemy's health. A part without one is

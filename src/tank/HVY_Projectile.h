@@ -9,6 +9,7 @@
 #include "platform/object.h"
 
 namespace engine {
+class Collider;
 class RigidBody;
 struct Collision;
 }  // namespace engine
@@ -26,10 +27,15 @@ class HVY_Projectile : public engine::Behaviour<HVY_Projectile> {
   void on_enable() override;
   void on_frame() override;
   void on_collision_enter(const engine::Collision& collision) override;
+  void on_physics_step() override;
 
  private:
+  void Hit(const engine::Collider* other);
   void Explosion();
   // Seconds alive counted in whole nanoseconds, so that a 5-second shell goes off on the
   // first frame past 5 s and not a frame early or late from float rounding.
   int64_t alive_ns_ = 0;
+  // Where the shell was at the last physics step, to see what it passed through since.
+  bool swept_ = false;
+  engine::Vec3 swept_from_;
 };

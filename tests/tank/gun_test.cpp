@@ -156,6 +156,25 @@ TEST_F(GunRange, AShellOnAnEnemyPartTakesTheAttackOffItsBody) {
   EXPECT_EQ(world().find_path("HVY_Explosion(Clone)"), nullptr) << "and clears when it has played";
 }
 
+// A shell covers five metres between two physics steps: a thin gun shield, a turret's
+// side, wherever they stand along its flight, still stop it.
+TEST_F(GunRange, AShellMeetsAThinPlateWhereverItStandsAlongTheFlight) {
+  for (const float at : {21.f, 23.5f, 26.f, 28.5f, 37.3f, 41.9f}) {
+    SetUp();
+    Build();
+    E1health& enemy = Enemy({0.f, 0.f, at}, 100.f);
+    world().build([&] {
+      Object& part = *enemy.object().find("Armour");
+      part.get<engine::Collider>()->set_box({4.f, 4.f, 0.3f}, {0.f, 2.f, 0.f});
+    });
+    GameManager::PlayerAttack = 25;
+    gun_->loadingTime = 10;
+    gun_->Fire();
+    Frames(30);
+    EXPECT_FLOAT_EQ(enemy.e1health, 75.f) << "a plate " << at << " m out";
+  }
+}
+
 TEST_F(GunRange, AShellOnTerrainDamagesNobodyAndPushesWhatIsNear) {
   Build();
   E1health& far_enemy = Enemy({30.f, 0.f, 40.f}, 100.f);

@@ -3,6 +3,7 @@
 // mission 2's tank for the swipe hint, and mission 3's supply hints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,44 @@ TEST_F(TutorialTest, MissionThreesOutpostSmokeRevealsItsFirstEnemyAndTheHoldSwit
   EXPECT_FALSE(pickup->active_self());
   EXPECT_FALSE(hold[AimHold::PickupPointer]->active_self());
   EXPECT_TRUE(Active(hold[AimHold::CallAirstrike]));
+}
+
+// The lesson holds the tank where it rolls into the firing point and has it destroy both
+// tanks in front from there: wherever in the zone it is held, they stand within the
+// shell's reach. The barrel follows the view's aim point, a little below the horizon, so
+// the shell sinks on its way and meets level ground some fifty metres out.
+TEST_F(TutorialTest, BothTanksOfTheFiringPointAreWithinTheShellsReachFromAnywhereInIt) {
+  GameManager& gm = Load(2);
+  TutorialManager& t = Tutorial(gm);
+  RunUntil(gm.loadingTime + 0.5);
+  const Object& zone = *t.SmokeCollectablesForJoyStick[SmokeMarker::FiringPoint];
+  const auto* volume = zone.get<engine::Collider>();
+  ASSERT_NE(volume, nullptr);
+  const Object& terrain = *gm.levels.at(2)->find("Terrain");
+  const auto& field = *terrain.get<engine::Collider>()->height_field;
+  const auto ground = [&](Vec3 at) {
+    return terrain.position().y + field.height_at(at.x - terrain.position().x, at.z - terrain.position().z);
+  };
+  constexpr float kMuzzle = 2.2f;  // over the tank's base
+  constexpr float kSink = 0.034f;  // the barrel's slope below the horizon
+  constexpr float kShellSpeed = 250.f;
+  const Object& group = *gm.Enemies.at(1);
+  ASSERT_GE(group.child_count(), 2u);
+  for (const float x : {-0.5f, 0.5f})
+    for (const float z : {-0.5f, 0.5f}) {
+      Vec3 held = zone.transform_point(volume->center + Vec3{x * volume->size.x, 0.f, z * volume->size.z});
+      held.y = ground(held);
+      for (size_t k = 0; k < 2; ++k) {
+        const Object& body = *group.child(k)->child(0);
+        const Vec3 to = body.position() - held;
+        const float d = std::hypot(to.x, to.z);
+        const float flight = d / kShellSpeed;
+        const float over = held.y + kMuzzle - kSink * d - 4.905f * flight * flight - body.position().y;
+        SCOPED_TRACE(body.path() + " from " + std::to_string(held.x) + ", " + std::to_string(held.z));
+        EXPECT_GT(over, 0.5f) << "the shell's line is under its hull " << d << " m out";
+        EXPECT_LT(over, 2.4f) << "the shell passes over it " << d << " m out";
+      }
+    }
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ std::string key_name(SDL_Keycode sym) {
   return n;
 }
 
-constexpr const char* kDriveKeys[] = {"W", "A", "S", "D", "Up", "Down", "Left", "Right"};
 constexpr float kMouseAxisPerPixel = 0.05f;
 
 }  // namespace
@@ -134,53 +133,18 @@ Vec2 Display::to_canvas(float x, float y) const {
   return {x / w * c.x, (h - y) / h * c.y};
 }
 
-bool Display::drive_keys_held() const {
-  for (const char* k : kDriveKeys)
-    if (held_.count(k)) return true;
-  return false;
-}
-
 void Display::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(win(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(win(window_), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void Display::key(World& world, const std::string& name, bool down) {
-  Input& in = world.input();
-  if (down) {
-    if (held_.count(name)) return;  // a held key repeats; the game sees one press
-    held_.insert(name);
-    in.press_key(name);
-    for (const KeyButton& k : key_buttons_) {
-      if (k.key != name) continue;
-      Object* o = world.find_path(k.path);
-      Button* b = o ? o->get<Button>() : nullptr;
-      if (b && b->click()) break;
-    }
-  } else {
-    if (!held_.erase(name)) return;
-    in.release_key(name);
-  }
-  auto held = [&](const char* a, const char* b) { return held_.count(a) || held_.count(b) ? 1.f : 0.f; };
-  in.set_axis("Vertical", held("W", "Up") - held("S", "Down"));
-  in.set_axis("Horizontal", held("D", "Right") - held("A", "Left"));
-}
-
 bool Display::pump(World& world) {
-  Input& in = world.input();
-  in.set_canvas(canvas());
+  // Everything the devices did reaches the game through the feed, as an autopilot's or a
+  // replay's events do, so that a record of this run plays back the same.
+  auto send = [&](const InputEvent& e) { feed_.send(world, e); };
+  send(InputEvent::canvas_size(canvas()));
   bool open = true;
-  mouse_motion_ = {};
-  // Fingers that lifted last frame are gone; the rest stand still until they move.
-  std::erase_if(fingers_, [](const Finger& f) {
-    return f.phase == static_cast<int>(TouchPhase::ended) ||
-           f.phase == static_cast<int>(TouchPhase::canceled);
-  });
-  for (Finger& f : fingers_) {
-    f.phase = static_cast<int>(TouchPhase::stationary);
-    f.delta = {};
-  }
-  bool touches_changed = !fingers_.empty();
+  Vec2 mouse_motion{};
 
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -197,7 +161,7 @@ bool Display::pump(World& world) {
           toggle_fullscreen();
           break;
         }
-        key(world, key_name(sym), down);
+        send(InputEvent::key(down, key_name(sym)));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -205,24 +169,18 @@ bool Display::pump(World& world) {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger: it comes as a touch
         const Vec2 at = to_canvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          const bool on_widget = b == 0 && router_.down(world, -1, at, canvas());
-          in.pointer_down(at, b, on_widget);
-          if (b == 1) right_held_ = true;
-        } else {
-          in.pointer_up(at, b);
-          if (b == 0) router_.up(world, -1, at, canvas());
-          if (b == 1) right_held_ = false;
-        }
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        send(
+            InputEvent::pointer(down ? InputEvent::Kind::pointer_down : InputEvent::Kind::pointer_up, b, at));
+        if (b == 1) right_held_ = down;
         break;
       }
       case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         const Vec2 at = to_canvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        in.pointer_move(at);
-        if (e.motion.state & SDL_BUTTON_LMASK) router_.move(world, -1, at, canvas());
-        mouse_motion_ =
-            mouse_motion_ + Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+        send(InputEvent::pointer(InputEvent::Kind::pointer_move, 0, at));
+        mouse_motion =
+            mouse_motion + Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
         break;
       }
       case SDL_FINGERDOWN:
@@ -230,25 +188,11 @@ bool Display::pump(World& world) {
       case SDL_FINGERUP: {
         const Vec2 c = canvas();
         const Vec2 at{e.tfinger.x * c.x, (1.f - e.tfinger.y) * c.y};
-        const long long id = static_cast<long long>(e.tfinger.fingerId);
-        touches_changed = true;
-        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
-        if (e.type == SDL_FINGERDOWN) {
-          const bool on_widget = router_.down(world, static_cast<int>(id & 0x7fffffff), at, c);
-          if (it == fingers_.end())
-            fingers_.push_back({id, at, {}, static_cast<int>(TouchPhase::began), at, on_widget});
-        } else if (it != fingers_.end()) {
-          it->delta = it->delta + (at - it->position);
-          it->position = at;
-          if (e.type == SDL_FINGERUP) {
-            it->phase = static_cast<int>(TouchPhase::ended);
-            router_.up(world, static_cast<int>(id & 0x7fffffff), at, c);
-          } else {
-            if (it->phase != static_cast<int>(TouchPhase::began))
-              it->phase = static_cast<int>(TouchPhase::moved);
-            router_.move(world, static_cast<int>(id & 0x7fffffff), at, c);
-          }
-        }
+        const int id = static_cast<int>(static_cast<long long>(e.tfinger.fingerId) & 0x7fffffff);
+        const InputEvent::Kind kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::finger_down
+                                      : e.type == SDL_FINGERUP ? InputEvent::Kind::finger_up
+                                                               : InputEvent::Kind::finger_move;
+        send(InputEvent::finger(kind, id, at));
         break;
       }
       default:
@@ -256,22 +200,10 @@ bool Display::pump(World& world) {
     }
   }
 
-  if (touches_changed) {
-    std::vector<Touch> touches;
-    std::map<int, TouchOrigin> origins;
-    for (size_t i = 0; i < fingers_.size(); ++i) {
-      const Finger& f = fingers_[i];
-      const auto phase = static_cast<TouchPhase>(f.phase);
-      const int id = static_cast<int>(f.id & 0x7fffffff);
-      touches.push_back({id, f.position, f.delta, phase});
-      if (phase == TouchPhase::began) origins[id] = {f.down_at, f.on_widget};
-    }
-    in.set_touches(std::move(touches), std::move(origins));
-  }
   // Swinging the view with the right button held, as the keyboard controls read it.
-  const Vec2 look = right_held_ ? mouse_motion_ * kMouseAxisPerPixel : Vec2{};
-  in.set_axis("Mouse X", look.x);
-  in.set_axis("Mouse Y", look.y);
+  const Vec2 look = right_held_ ? mouse_motion * kMouseAxisPerPixel : Vec2{};
+  send(InputEvent::axis_value("Mouse X", look.x));
+  send(InputEvent::axis_value("Mouse Y", look.y));
   return open;
 }
 
@@ -280,7 +212,7 @@ void Display::present(World& world) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(win(window_), &w, &h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  renderer_->draw(world, w, h, router_.held());
+  renderer_->draw(world, w, h, feed_.held_widget());
   SDL_GL_SwapWindow(win(window_));
 }
 
@@ -327,7 +259,7 @@ bool Display::draw_offscreen(World& world, int width, int height, std::string& w
     fbo_h_ = height;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  renderer_->draw(world, width, height, router_.held());
+  renderer_->draw(world, width, height, feed_.held_widget());
   glFinish();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;

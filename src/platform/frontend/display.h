@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/frontend/renderer.h"
+#include "platform/input_feed.h"
 #include "platform/widgets.h"
 
 namespace engine {
@@ -25,12 +26,7 @@ struct DisplayOptions {
   std::string title = "Tank Battle";
 };
 
-// A key that clicks the button at an object path ("Canvas/Controls/FireButton"). Several
-// bindings of one key are tried in order; the first button that can be clicked takes it.
-struct KeyButton {
-  std::string key;
-  std::string path;
-};
+using engine::KeyButton;
 
 // Whether a display can be had at all: a window needs an X or Wayland server (or an SDL
 // video driver named in SDL_VIDEODRIVER); a hidden one also works without.
@@ -44,8 +40,9 @@ class Display {
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  // Takes the window's events: device input becomes the world's input for its next frame,
-  // pointer presses reach the widgets under them. False once the player closes the window.
+  // Takes the window's events: device input goes through the feed and becomes the world's
+  // input for its next frame, pointer presses reach the widgets under them. False once the
+  // player closes the window.
   bool pump(World& world);
   // Draws the world into the window and shows it.
   void present(World& world);
@@ -56,9 +53,11 @@ class Display {
   // Reads back the last offscreen frame (RGBA, bottom row first), for tests.
   const std::vector<unsigned char>& last_pixels() const { return pixels_; }
 
-  void set_key_buttons(std::vector<KeyButton> bindings) { key_buttons_ = std::move(bindings); }
+  void set_key_buttons(std::vector<KeyButton> bindings) { feed_.set_key_buttons(std::move(bindings)); }
   // True while a drive key (WASD or the arrows) is held.
-  bool drive_keys_held() const;
+  bool drive_keys_held() const { return feed_.drive_keys_held(); }
+  // Where the window's device events go; a recorder listens to it.
+  InputFeed& feed() { return feed_; }
   void toggle_fullscreen();
   int width() const;  // window size in screen coordinates
   int height() const;
@@ -70,23 +69,11 @@ class Display {
  private:
   Display() = default;
   static std::unique_ptr<Display> open_with(const DisplayOptions& options, std::string& why);
-  void key(World& world, const std::string& name, bool down);
 
   void* window_ = nullptr;   // SDL_Window
   void* context_ = nullptr;  // SDL_GLContext
   std::unique_ptr<SceneRenderer> renderer_;
-  std::vector<KeyButton> key_buttons_;
-  std::set<std::string> held_;
-  PointerRouter router_;
-  struct Finger {
-    long long id;
-    Vec2 position, delta;
-    int phase;  // TouchPhase
-    Vec2 down_at;
-    bool on_widget = false;
-  };
-  std::vector<Finger> fingers_;
-  Vec2 mouse_motion_{};
+  InputFeed feed_;
   bool right_held_ = false;
   unsigned fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
   int fbo_w_ = 0, fbo_h_ = 0;

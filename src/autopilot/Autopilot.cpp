@@ -1,0 +1,283 @@
+#include "autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "autopilot/Battlefield.h"
+#include "autopilot/Hands.h"
+#include "autopilot/MenuPilot.h"
+#include "autopilot/MissionPilot.h"
+#include "content/MenuScene.h"
+#include "content/MissionScene.h"
+#include "mission/GameManager.h"
+#include "mission/MissionLists.h"
+#include "platform/prefs.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace autopilot {
+
+namespace {
+
+constexpr int kLastMission = 15;
+// After the tally has counted out, a moment before the panel's buttons are pressed.
+constexpr double kAfterTally = 0.6;
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+// One try of one mission, from its scene loading to the press that leaves it.
+struct Try {
+  MissionReport report;
+  MissionPilot pilot;
+  Battlefield field;
+  Clock::time_point wall_start = Clock::now();
+  double game_start = 0;
+  std::size_t sounds_seen = 0;
+  float last_health = 1;
+  int repairs_before = 0, airstrikes_before = 0;
+  bool ended = false;
+  double ended_at = 0;
+  double tally_done_at = -1;
+  bool doubled = false;
+  bool gave_up = false;  // out of time: the autopilot pauses and retries
+  double gave_up_at = 0;
+  // The panel's button that leaves was pressed then; the try is over once the scene goes.
+  double left_at = -1;
+  std::uint64_t scene_loads = 0;
+};
+
+struct Autopilot::Impl {
+  Plan plan;
+  Hands hands;
+  MenuPilot menu;
+  std::optional<Try> attempt;
+  std::vector<MissionReport> finished;
+  std::uint64_t scene_loads = 0;
+  int mission = 1;  // the campaign's next mission
+  int tries = 0;    // of that mission
+  bool done = false;
+  bool gave_up = false;
+  bool stuck = false;  // in a mission with no button out of it
+  std::string doing = "starting";
+
+  void frame(const engine::World& world);
+  void in_mission(const engine::World& world, Screen& screen);
+  void start_try(const engine::World& world);
+  void watch(const engine::World& world, const Battlefield& bf);
+  void end_try(const engine::World& world, const Battlefield& bf);
+  bool leave(const engine::World& world, Screen& screen);
+  void finish_try(const engine::World& world);
+};
+
+void Autopilot::Impl::start_try(const engine::World& world) {
+  attempt.emplace();
+  Try& t = *attempt;
+  const engine::Prefs& prefs = world.prefs();
+  t.report.tank = prefs.get_int("presentTankPlayed") + 1;
+  t.report.coins_before = prefs.get_int("coins");
+  t.game_start = world.time();
+  t.sounds_seen = world.sounds().size();
+  t.repairs_before = -1;
+}
+
+void Autopilot::Impl::watch(const engine::World& world, const Battlefield& bf) {
+  Try& t = *attempt;
+  t.report.mission = bf.mission;
+  const auto& sounds = world.sounds();
+  for (std::size_t i = t.sounds_seen; i < sounds.size(); ++i) {
+    if (sounds[i].clip == "TankFire") ++t.report.shots;
+    else if (sounds[i].clip == "targethit") ++t.report.hits;
+  }
+  t.sounds_seen = sounds.size();
+  if (bf.health < t.last_health) t.report.damage_taken += t.last_health - bf.health;
+  t.last_health = bf.health;
+  t.report.kills = std::max(t.report.kills, bf.targets_total - bf.targets_left);
+}
+
+void Autopilot::Impl::end_try(const engine::World& world, const Battlefield& bf) {
+  Try& t = *attempt;
+  t.ended = true;
+  t.ended_at = world.unscaled_time();
+  t.report.won = bf.state == "won";
+  t.report.game_seconds = world.time() - t.game_start;
+  t.report.repairs = t.pilot.repairs_used();
+  t.report.airstrikes = t.pilot.airstrikes_used();
+  if (!t.report.won) {
+    if (t.gave_up) t.report.why = "out of time";
+    else if (bf.health <= 0) t.report.why = "destroyed";
+    else if (bf.mission == 12) t.report.why = "the countdown ran out";
+    else if (bf.convoy) t.report.why = "left the convoy";
+    else t.report.why = "lost";
+  }
+}
+
+// The panel after the mission: the tally counted out and the double-coins offer taken,
+// then the press that leaves. True once it is pressed (or nothing is left to press).
+bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
+  Try& t = *attempt;
+  const double now = world.unscaled_time();
+  if (hands.tapping()) return false;
+  // Pressed already: the scene changes at the end of a frame soon; press again only if
+  // it did not.
+  if (t.left_at >= 0 && now - t.left_at < 4.0) return false;
+  auto press = [&](engine::Vec2 at) {
+    hands.tap(at);
+    t.left_at = now;
+    return false;
+  };
+  const GameManager* gm = GameManager::Instance();
+  if (t.report.won) {
+    // The tally ends with the bonus line at its last value; the offer shows after it.
+    const bool counted = gm && gm->s > 200;
+    if (!counted) return false;
+    if (t.tally_done_at < 0) t.tally_done_at = now;
+    if (now - t.tally_done_at < kAfterTally) return false;
+    if (!t.doubled) {
+      if (const auto at = screen.button("GameManager.Doublecoins")) {
+        hands.tap(*at);
+        t.doubled = true;
+        t.tally_done_at = now;
+        return false;
+      }
+    }
+    const bool last = !plan.campaign || t.report.mission >= kLastMission;
+    if (last) return true;
+    if (const auto at = screen.button("GameManager.AllGPFunctions", "hanger")) return press(*at);
+    return false;
+  }
+  if (now - t.ended_at < 3.0) return false;
+  if (!plan.campaign) return true;
+  if (const auto at = screen.button("GameManager.AllGPFunctions", "retry")) return press(*at);
+  // No way out of the mission that a player has: the campaign ends here.
+  if (now - t.ended_at > 8.0) {
+    stuck = true;
+    return true;
+  }
+  return false;
+}
+
+void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
+  if (!attempt) start_try(world);
+  Try& t = *attempt;
+  if (!t.field.read(world)) return;
+  const Battlefield* bf = &t.field;
+  if (!t.ended) {
+    if (bf->state == "loading") {
+      hands.lift_all();
+      doing = "loading mission " + std::to_string(bf->mission);
+      t.report.mission = bf->mission;
+      return;
+    }
+    watch(world, *bf);
+    if (bf->state == "won" || bf->state == "lost") {
+      hands.lift_all();
+      end_try(world, *bf);
+    } else if (bf->state == "paused") {
+      hands.lift_all();
+      if (t.gave_up) {
+        // The autopilot's own pause, to leave a try that takes too long.
+        end_try(world, *bf);
+      } else {
+        if (const auto at = screen.button("GameManager.AllGPFunctions", "resume"); at && !hands.tapping())
+          hands.tap(*at);
+        return;
+      }
+    } else if (t.gave_up) {
+      // The pause did not come (no pause button to press): the try ends all the same.
+      if (world.unscaled_time() - t.gave_up_at > 3.0) end_try(world, *bf);
+      else return;
+    } else if (world.time() - t.game_start > plan.mission_time_limit) {
+      t.gave_up = true;
+      t.gave_up_at = world.unscaled_time();
+      hands.lift_all();
+      if (const auto at = screen.button("GameManager.AllGPFunctions", "pause")) hands.tap(*at);
+      return;
+    } else {
+      t.pilot.frame(world, *bf, hands, screen);
+      doing = "mission " + std::to_string(bf->mission) + ": " + t.pilot.status();
+      return;
+    }
+  }
+  doing = "mission " + std::to_string(t.report.mission) + (t.report.won ? " won" : " lost");
+  if (leave(world, screen)) finish_try(world);
+}
+
+// The try is over: its report, and what comes next.
+void Autopilot::Impl::finish_try(const engine::World& world) {
+  Try& t = *attempt;
+  t.report.coins_after = world.prefs().get_int("coins");
+  t.report.wall_seconds = std::chrono::duration<double>(Clock::now() - t.wall_start).count();
+  finished.push_back(t.report);
+  const MissionReport r = t.report;
+  attempt.reset();
+  if (!plan.campaign || stuck) {
+    done = true;
+    gave_up = !r.won;
+    return;
+  }
+  if (r.won) {
+    tries = 0;
+    mission = r.mission + 1;
+    if (r.mission >= kLastMission) done = true;
+  } else if (++tries >= plan.attempts) {
+    done = gave_up = true;
+  }
+}
+
+void Autopilot::Impl::frame(const engine::World& world) {
+  hands.begin_frame();
+  if (done) {
+    hands.lift_all();
+    return;
+  }
+  Screen screen(world, world.input().canvas());
+  if (world.scene_loads() != scene_loads) {
+    // A new scene: whatever the fingers held is gone with the last one.
+    scene_loads = world.scene_loads();
+    hands.lift_all();
+    if (world.scene_name() == kMenuSceneName) menu.arrived();
+    // A try whose panel button was pressed is over now; one cut short by a scene change
+    // that was not the autopilot's is dropped.
+    if (attempt && attempt->left_at >= 0) finish_try(world);
+    else attempt.reset();
+    if (done) return;
+  }
+  if (world.scene_name() == kMissionSceneName) {
+    in_mission(world, screen);
+  } else if (world.scene_name() == kMenuSceneName && plan.campaign) {
+    menu.frame(world, hands, screen, mission);
+    doing = "menu: " + menu.status();
+  } else {
+    hands.lift_all();
+    doing = "waiting in " + world.scene_name();
+  }
+}
+
+Autopilot::Autopilot(Plan plan) : impl_(std::make_unique<Impl>()) {
+  impl_->plan = plan;
+  impl_->mission = plan.campaign ? 1 : plan.mission;
+}
+
+Autopilot::~Autopilot() = default;
+
+std::vector<engine::InputEvent> Autopilot::frame(const engine::World& world) {
+  impl_->frame(world);
+  return impl_->hands.take_events();
+}
+
+std::vector<MissionReport> Autopilot::take_finished() {
+  std::vector<MissionReport> out;
+  out.swap(impl_->finished);
+  return out;
+}
+
+bool Autopilot::done() const { return impl_->done; }
+bool Autopilot::gave_up() const { return impl_->gave_up; }
+std::string Autopilot::status() const { return impl_->doing; }
+
+}  // namespace autopilot

@@ -1,0 +1,337 @@
+#include "autopilot/Battlefield.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/MissionScene.h"
+#include "enemies/AircraftGunShooting.h"
+#include "enemies/ConveyControl.h"
+#include "enemies/E1health.h"
+#include "enemies/EnemyShooting.h"
+#include "enemies/LevelStarter.h"
+#include "enemies/MissileAttack.h"
+#include "enemies/WayPoints.h"
+#include "enemies/activatorDeactivator.h"
+#include "enemies/navmeshagent.h"
+#include "mission/Complete.h"
+#include "mission/GameManager.h"
+#include "mission/PowerGenerator.h"
+#include "platform/object.h"
+#include "platform/object_list.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+#include "tank/HVY_MainCamera.h"
+#include "tank/HVY_TankController.h"
+#include "tank/HVY_TankGunController.h"
+#include "tank/HVY_UIDragController.h"
+#include "tank/HVY_UIJoystickController.h"
+
+namespace autopilot {
+
+namespace {
+
+constexpr float kDegrees = 57.2957795f;
+// What stands where is looked up again this often (and when the mission's state changes);
+// what moves is read every frame. Everything a mission uses is in its scene from the
+// start, woken or not, so a look now and then only catches what a scene event adds.
+constexpr double kScanEvery = 10.0;
+constexpr double kLookEvery = 0.05;
+
+float MaxScale(const engine::Object& o) {
+  const engine::Vec3 s = o.lossy_scale();
+  return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+}
+
+// The radius of the first running sphere trigger on the object: an engagement or escort
+// range.
+float SphereRange(const engine::Object& o) {
+  for (const auto& c : o.components()) {
+    const auto* collider = dynamic_cast<const engine::Collider*>(c.get());
+    if (collider && collider->running() && collider->is_trigger &&
+        collider->shape == engine::ShapeKind::sphere)
+      return collider->radius * MaxScale(o);
+  }
+  return 0;
+}
+
+// A trigger volume as a centre and a reach.
+std::optional<Zone> TriggerZone(const engine::Object& o) {
+  for (const auto& c : o.components()) {
+    const auto* collider = dynamic_cast<const engine::Collider*>(c.get());
+    if (!collider || !collider->running() || !collider->is_trigger) continue;
+    const engine::Vec3 centre = o.transform_point(collider->center);
+    const engine::Vec3 s = o.lossy_scale();
+    float reach = collider->radius * MaxScale(o);
+    if (collider->shape == engine::ShapeKind::box)
+      reach = std::min(std::fabs(collider->size.x * s.x), std::fabs(collider->size.z * s.z)) * 0.5f;
+    return Zone{centre, reach, &o};
+  }
+  return std::nullopt;
+}
+
+template <class T>
+const T* RunningOn(const engine::Object& o) {
+  const T* t = o.get<T>();
+  return t && t->running() ? t : nullptr;
+}
+
+// The chase component sits on the body or above it.
+bool Chases(const engine::Object& body) {
+  for (const engine::Object* o = &body; o; o = o->parent())
+    if (RunningOn<navmeshagent>(*o)) return true;
+  return false;
+}
+
+template <class T>
+engine::Ref<const T> First(const engine::World& world) {
+  return engine::Ref<const T>(world.find<T>());
+}
+
+}  // namespace
+
+void Battlefield::scan(const engine::World& world) {
+  scanned_loads_ = world.scene_loads();
+  scanned_at_ = world.time();
+  const GameManager* gm = manager_.get();
+  tank_ = engine::Ref<const engine::Object>(gm->Hvy_Tank.get());
+  const engine::Object* t = tank_.get();
+  hull_ = engine::Ref<const engine::RigidBody>(t ? t->get<engine::RigidBody>() : nullptr);
+  gun_ = engine::Ref<const HVY_TankGunController>(t ? t->get<HVY_TankGunController>() : nullptr);
+  drive_ = engine::Ref<const HVY_TankController>(t ? t->get<HVY_TankController>() : nullptr);
+  health_bar_ = engine::Ref<const engine::Image>(gm->Player_health.get());
+  joystick_ = First<HVY_UIJoystickController>(world);
+  aiming_ = First<HVY_UIDragController>(world);
+  camera_ = First<HVY_MainCamera>(world);
+
+  // The targets: the enemy group's children, a body with its health under each.
+  target_bodies_.clear();
+  const engine::Object* level = engine::lists::at(gm->levels, gm->templvl);
+  const Complete* group = level ? level->get_in_children<Complete>(true) : nullptr;
+  group_ = engine::Ref<const Complete>(group);
+  if (group)
+    for (const engine::Object* root : group->object().children())
+      if (const engine::Object* body = root ? root->child(0) : nullptr; body && body->get<E1health>())
+        target_bodies_.emplace_back(body);
+  aircraft_.clear();
+  for (const AircraftGunShooting* gun : world.find_all<AircraftGunShooting>())
+    aircraft_.emplace_back(&gun->object());
+
+  last_zones_.clear();
+  wake_zones_.clear();
+  for (const LevelStarter* zone : world.find_all<LevelStarter>(true)) {
+    if (zone->colliderTag != "Player") continue;
+    if (zone->islast) last_zones_.emplace_back(zone);
+    else wake_zones_.emplace_back(&zone->object());
+  }
+  for (const activatorDeactivator* zone : world.find_all<activatorDeactivator>(true))
+    if (zone->colliderTag == "Player") wake_zones_.emplace_back(&zone->object());
+  items_.clear();
+  tutorial_ends_.clear();
+  convoy_.clear();
+  world.for_each_object([&](engine::Object& o) {
+    const std::string& tag = o.tag();
+    if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
+    else if (tag == "check1") tutorial_ends_.emplace_back(&o);
+    else if (tag == "check2" || tag == "check3" || tag == "check4") wake_zones_.emplace_back(&o);
+    else if (tag == "convey") convoy_.emplace_back(&o);
+  });
+
+  // Ranges do not change while an enemy lives; a dead one has none.
+  std::vector<Enemy> previous;
+  previous.swap(enemies);
+  for (const E1health* hp : world.find_all<E1health>(true)) {
+    if (hp->object().destroyed()) continue;
+    Enemy e;
+    e.source = engine::Ref<const E1health>(hp);
+    e.body = &hp->object();
+    const engine::Object* gun = hp->E_Realtank.get();
+    if (!gun) gun = e.body;
+    if (const auto* shooting = gun->get<EnemyShooting>(); shooting && shooting->running())
+      e.range = SphereRange(*gun);
+    e.chaser = Chases(*e.body);
+    e.target = std::any_of(target_bodies_.begin(), target_bodies_.end(),
+                           [&](const engine::Ref<const engine::Object>& b) { return b.get() == e.body; });
+    for (const Enemy& p : previous)
+      if (p.body == e.body) {
+        e.position = p.position;
+        e.velocity = p.velocity;
+      }
+    enemies.push_back(e);
+  }
+  for (const auto& ref : aircraft_) {
+    const engine::Object* craft = ref.get();
+    if (!craft) continue;
+    Enemy e;
+    e.body = craft;
+    e.aircraft = true;
+    e.range = SphereRange(*craft);
+    enemies.push_back(e);
+  }
+}
+
+void Battlefield::read_enemies() {
+  const double dt = time - enemies_read_at_;
+  enemies_read_at_ = time;
+  for (Enemy& e : enemies) {
+    if (e.aircraft) {
+      // The body pointer is only compared once its object is gone.
+      const engine::Object* craft = nullptr;
+      for (const auto& ref : aircraft_)
+        if (ref.get() == e.body) craft = ref.get();
+      e.active = e.alive = craft && craft->active_in_hierarchy();
+      if (e.alive) e.position = craft->position();
+      continue;
+    }
+    const E1health* hp = e.source.get();
+    if (!hp) {
+      e.active = e.alive = false;
+      continue;
+    }
+    const engine::Vec3 was = e.position;
+    e.position = hp->object().position();
+    if (dt > 0 && dt < 1 && !(was == engine::Vec3{}))
+      e.velocity = (e.position - was) / static_cast<float>(dt);
+    e.health = hp->e1health;
+    e.active = hp->object().active_in_hierarchy();
+    e.alive = hp->e1health > 0 && !hp->shader;
+  }
+}
+
+void Battlefield::read_supplies() {
+  supplies.clear();
+  for (const auto& ref : items_) {
+    const engine::Object* item = ref.get();
+    if (!item || !item->active_in_hierarchy()) continue;
+    // A parachuted item rides in its smoke box: where the box is, is where to drive.
+    const engine::Object* box = item->parent();
+    const bool in_box = box && box->compare_tag("Parachute");
+    supplies.push_back({in_box ? box->position() : item->position(), item->compare_tag("powerHealth")});
+  }
+}
+
+void Battlefield::read_goals() {
+  goals.clear();
+  for (const auto& ref : last_zones_)
+    if (const LevelStarter* zone = ref.get(); zone && zone->running())
+      if (const auto z = TriggerZone(zone->object())) goals.push_back(*z);
+  const GameManager* gm = manager_.get();
+  if (const engine::Object* box = gm->CompletionBox.get(); box && box->active_in_hierarchy())
+    if (const auto z = TriggerZone(*box)) goals.push_back(*z);
+  wakes.clear();
+  for (const auto& ref : wake_zones_)
+    if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+      if (const auto z = TriggerZone(*zone)) wakes.push_back(*z);
+  // The tutorial's last zone ends its mission.
+  if (gm->templvl == 1)
+    for (const auto& ref : tutorial_ends_)
+      if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+        if (const auto z = TriggerZone(*zone)) goals.push_back(*z);
+}
+
+void Battlefield::read_convoy() {
+  convoy.reset();
+  Convoy c;
+  const engine::Object* lead = nullptr;
+  for (const auto& ref : convoy_) {
+    const engine::Object* v = ref.get();
+    if (!v || !v->active_in_hierarchy()) continue;
+    if (!lead) lead = v;
+    c.vehicles.push_back(v->position());
+    if (const WayPoints* route = v->get_in_children<WayPoints>(false)) c.moving = c.moving || route->go;
+  }
+  if (!lead) return;
+  c.heading = lead->forward();
+  // The escort range rides on the lead vehicle: where it is and where it heads is the
+  // convoy's.
+  if (const ConveyControl* control = ConveyControl::Instance();
+      control && control->object().active_in_hierarchy())
+    if (const float r = SphereRange(control->object()); r > 0) {
+      c.escort = Zone{control->object().position(), r, &control->object()};
+      c.heading = control->object().forward();
+    }
+  convoy = c;
+}
+
+const HVY_UIJoystickController* Battlefield::joystick() const { return joystick_.get(); }
+const HVY_UIDragController* Battlefield::aiming() const { return aiming_.get(); }
+const HVY_MainCamera* Battlefield::camera() const { return camera_.get(); }
+
+const Enemy* Battlefield::enemy_of(const engine::Object* body) const {
+  for (const Enemy& e : enemies)
+    if (e.body == body) return &e;
+  return nullptr;
+}
+
+bool Battlefield::read(const engine::World& world) {
+  const GameManager* gm = GameManager::Instance();
+  if (world.scene_name() != kMissionSceneName || !gm) return false;
+  if (manager_.get() != gm) {
+    manager_ = engine::Ref<const GameManager>(gm);
+    scanned_loads_ = ~0ull;
+  }
+  mission = gm->templvl;
+  const std::string_view now = gm->State();
+  const bool changed = now != state;
+  state = std::string(now);
+  time = world.time();
+  // Controls that a lesson holds back show up later: looked for again soon.
+  const double every = aiming_.get() && joystick_.get() ? kScanEvery : 1.0;
+  const bool rescan = changed || world.scene_loads() != scanned_loads_ || time - scanned_at_ >= every;
+  if (rescan) scan(world);
+
+  tank = tank_.get();
+  if (!tank) return true;
+  position = tank->position();
+  heading = tank->euler().y;
+  if (const engine::RigidBody* body = hull_.get()) {
+    velocity = body->velocity;
+    held = body->is_kinematic;
+  }
+  if (const engine::Image* bar = health_bar_.get()) health = bar->fill_amount();
+  turret = nullptr;
+  muzzle = nullptr;
+  if (const HVY_TankGunController* gun = gun_.get()) {
+    turret = gun->mainGun.get();
+    muzzle = gun->barrelOut.get();
+    loaded = !gun->reloading() && gun->currentAmmo > 0;
+    shell_speed = static_cast<float>(gun->bulletVelocity());
+    const HVY_TankController* drive = drive_.get();
+    can_fire = gun->canControl && drive && drive->canControl;
+  }
+  turret_yaw = turret ? turret->euler().y : heading;
+  repairs = PowerGenerator::healths.get();
+  airstrikes = PowerGenerator::airStrikes.get();
+  highlighted = MissileAttack::highlighted.get() ? MissileAttack::Enemy_Targets.get().get() : nullptr;
+
+  // The rest is looked at as often as a person would take it in, not every frame.
+  fresh = rescan || time - looked_at_ >= kLookEvery;
+  if (!fresh) return true;
+  looked_at_ = time;
+  attack = GameManager::PlayerAttack.get();
+  read_enemies();
+  // The objective counter: the group counts its targets once it has started.
+  if (const Complete* group = group_.get()) {
+    const bool counting = group->tempEnemyCount > 0;
+    targets_total = counting ? group->tempEnemyCount : static_cast<int>(group->object().child_count());
+    targets_left = counting ? Complete::EnemyCount.get() : targets_total;
+  }
+  read_supplies();
+  read_goals();
+  read_convoy();
+  return true;
+}
+
+float AngleTo(float from, float to) {
+  float d = std::fmod(to - from, 360.f);
+  if (d > 180.f) d -= 360.f;
+  if (d < -180.f) d += 360.f;
+  return d;
+}
+
+float HeadingOf(engine::Vec3 d) { return std::atan2(d.x, d.z) * kDegrees; }
+
+float GroundDistance(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace autopilot
