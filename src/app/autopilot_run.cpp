@@ -57,6 +57,7 @@ nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r) {
   j["airstrikes"] = r.airstrikes;
   j["coins_before"] = r.coins_before;
   j["coins_after"] = r.coins_after;
+  j["bought"] = r.bought;
   return j;
 }
 
@@ -171,6 +172,10 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
   world->log().set_listener({});
 
   const double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
+  const std::string stopped = pilot.done()                       ? pilot.stopped()
+                              : world->quit_requested()          ? "the game quit"
+                              : world->time() >= kMaxGameSeconds ? "the run's time limit"
+                                                                 : "stopped";
   const double game = world->time();
   nlohmann::ordered_json closing = {{"total", true},
                                     {"seed", options.seed},
@@ -178,6 +183,7 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
                                     {"won", won},
                                     {"lost", played - won},
                                     {"finished", pilot.done() && !pilot.gave_up()},
+                                    {"stopped", stopped},
                                     {"game_seconds", Rounded(game, 100)},
                                     {"mission_seconds", Rounded(total.game_seconds, 100)},
                                     {"wall_seconds", Rounded(wall, 1000)},

@@ -59,10 +59,11 @@ struct Autopilot::Impl {
   std::vector<MissionReport> finished;
   std::uint64_t scene_loads = 0;
   int mission = 1;  // the campaign's next mission
-  int tries = 0;    // of that mission
+  int tries = 0;    // lost tries of that mission in a row
   bool done = false;
   bool gave_up = false;
   bool stuck = false;  // in a mission with no button out of it
+  std::string stopped;
   std::string doing = "starting";
 
   void frame(const engine::World& world);
@@ -80,6 +81,7 @@ void Autopilot::Impl::start_try(const engine::World& world) {
   const engine::Prefs& prefs = world.prefs();
   t.report.tank = prefs.get_int("presentTankPlayed") + 1;
   t.report.coins_before = prefs.get_int("coins");
+  t.report.bought = menu.take_bought();
   t.game_start = world.time();
   t.sounds_seen = world.sounds().size();
   t.repairs_before = -1;
@@ -218,14 +220,26 @@ void Autopilot::Impl::finish_try(const engine::World& world) {
   if (!plan.campaign || stuck) {
     done = true;
     gave_up = !r.won;
+    stopped = r.won ? "mission " + std::to_string(r.mission) + " won"
+                    : "mission " + std::to_string(r.mission) + " lost (" + r.why + ")" +
+                          (stuck ? ", and no button leads out of it" : "");
     return;
   }
   if (r.won) {
     tries = 0;
-    mission = r.mission + 1;
-    if (r.mission >= kLastMission) done = true;
+    if (const auto next = NextMission(world.prefs())) {
+      mission = *next;
+    } else {
+      done = true;
+      stopped = "every mission won";
+    }
+  } else if (r.mission != mission) {
+    mission = r.mission;
+    tries = 1;
   } else if (++tries >= plan.attempts) {
     done = gave_up = true;
+    stopped = "mission " + std::to_string(r.mission) + " lost " + std::to_string(tries) +
+              " times in a row (" + r.why + "): the campaign gives up";
   }
 }
 
@@ -240,7 +254,15 @@ void Autopilot::Impl::frame(const engine::World& world) {
     // A new scene: whatever the fingers held is gone with the last one.
     scene_loads = world.scene_loads();
     hands.lift_all();
-    if (world.scene_name() == kMenuSceneName) menu.arrived();
+    if (world.scene_name() == kMenuSceneName) {
+      menu.arrived();
+      if (plan.campaign) {
+        if (const auto next = NextMission(world.prefs())) {
+          if (*next != mission) tries = 0;
+          mission = *next;
+        }
+      }
+    }
     // A try whose panel button was pressed is over now; one cut short by a scene change
     // that was not the autopilot's is dropped.
     if (attempt && attempt->left_at >= 0) finish_try(world);
@@ -278,6 +300,7 @@ std::vector<MissionReport> Autopilot::take_finished() {
 
 bool Autopilot::done() const { return impl_->done; }
 bool Autopilot::gave_up() const { return impl_->gave_up; }
+std::string Autopilot::stopped() const { return impl_->stopped; }
 std::string Autopilot::status() const { return impl_->doing; }
 
 }  // namespace autopilot
