@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/play_input.h"
+#include "app/record.h"
 #include "app/runner.h"
 #include "app/scenes.h"
 #include "autopilot/Autopilot.h"
@@ -26,7 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+// In the order the lines give their keys.
+using json = nlohmann::ordered_json;
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -116,5 +119,138 @@ INSTANTIATE_TEST_SUITE_P(
                  15,
                  {}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Mission 1 played by the autopilot, recorded, and played back without it.
+
+class RecordedMission : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ =
+        fs::temp_directory_path() / ("tankgame-autopilot-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+  Result play_mission_one() {
+    app::RunOptions o;
+    o.autopilot = true;
+    o.mission = 1;
+    o.seed = 1;
+    o.record = dir_ / "run.record";
+    o.report = dir_ / "report.jsonl";
+    std::ostringstream out, err;
+    const int status = app::run_autopilot(o, out, err);
+    return {status, out.str(), err.str()};
+  }
+  Result replay(const fs::path& record) {
+    app::RunOptions o;
+    o.replay = record;
+    std::ostringstream out, err;
+    const int status = app::run_replay(o, out, err);
+    return {status, out.str(), err.str()};
+  }
+  std::vector<json> lines(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+  }
+  // The record with its lines passed through `edit` (which may drop one by returning
+  // null), written next to it.
+  fs::path tampered(const std::function<json(json)>& edit) {
+    const fs::path to = dir_ / "tampered.record";
+    std::ofstream out(to);
+    for (json& j : lines(dir_ / "run.record"))
+      if (json e = edit(std::move(j)); !e.is_null()) out << e.dump() << "\n";
+    return to;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordedMission, WonThroughTheControlsReportedAndReplayedWithoutTheAutopilot) {
+  const Result run = play_mission_one();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<json> report = lines(dir_ / "report.jsonl");
+  ASSERT_EQ(report.size(), 2u);
+  const json& line = report[0];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : line.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"mission", "tank", "result", "game_seconds", "wall_seconds",
+                                            "shots", "hits", "kills", "damage_taken", "repairs", "airstrikes",
+                                            "coins_before", "coins_after", "bought"}));
+  EXPECT_EQ(line["mission"], 1);
+  EXPECT_EQ(line["tank"], 8);
+  EXPECT_EQ(line["result"], "won");
+  EXPECT_GT(line["game_seconds"].get<double>(), 0);
+  // The reward: 1200, the health left in percent, 150 a target destroyed.
+  EXPECT_GE(line["coins_after"].get<int>() - line["coins_before"].get<int>(), 1200);
+  const json& total = report[1];
+  EXPECT_EQ(total["total"], true);
+  EXPECT_EQ(total["won"], 1);
+  EXPECT_EQ(total["lost"], 0);
+  EXPECT_EQ(total["stopped"], "mission 1 won");
+  EXPECT_GT(total["real_time_ratio"].get<double>(), 0);
+  EXPECT_GT(total["resident_kb_at_end"].get<long>(), 0);
+
+  // Played again from its input events alone, the run ends the same: every pose check
+  // and the profile (the mission won and mission 2 open) bit for bit.
+  const Result again = replay(dir_ / "run.record");
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find("replay: matches the record"), std::string::npos) << again.out;
+  const json end = lines(dir_ / "run.record").back();
+  ASSERT_TRUE(end.value("end", false));
+  bool opened = false;
+  for (const json& e : end["profile"]) opened = opened || (e["key"] == "LockOpened" && e["int"] == 2);
+  EXPECT_TRUE(opened) << end["profile"].dump();
+}
+
+TEST_F(RecordedMission, ATamperedRecordSaysWhereItFirstDiffers) {
+  ASSERT_EQ(play_mission_one().status, 0);
+  // The drive stick's first touch left out: the tank stays where it starts, and the first
+  // check after that frame names what moved.
+  std::uint64_t dropped_at = 0;
+  const Result stick = replay(tampered([&](json j) -> json {
+    if (!dropped_at && j.value("e", "") == "fd") {
+      dropped_at = j["f"].get<std::uint64_t>();
+      return nullptr;
+    }
+    return j;
+  }));
+  ASSERT_GT(dropped_at, 0u);
+  EXPECT_EQ(stick.status, 1) << stick.out << stick.err;
+  const std::string prefix = "replay: differs after frame ";
+  const auto at = stick.out.find(prefix);
+  ASSERT_NE(at, std::string::npos) << stick.out;
+  const std::uint64_t frame = std::stoull(stick.out.substr(at + prefix.size()));
+  EXPECT_GE(frame, dropped_at);
+  EXPECT_LT(frame, dropped_at + 2 * app::kCheckEveryFrames) << stick.out;
+  EXPECT_NE(stick.out.find("stands elsewhere"), std::string::npos) << stick.out;
+
+  // The poses all match but the record's last profile says otherwise: the key is named.
+  const Result coins = replay(tampered([](json j) -> json {
+    if (j.value("end", false))
+      for (json& e : j["profile"])
+        if (e["key"] == "coins") e["int"] = e["int"].get<int>() + 1;
+    return j;
+  }));
+  EXPECT_EQ(coins.status, 1);
+  EXPECT_NE(coins.out.find("the profile differs at the end: coins is 1300, the record has 1301"),
+            std::string::npos)
+      << coins.out;
+
+  // A record cut short says so, with the checks that matched up to there.
+  const Result cut = replay(tampered([](json j) -> json { return j.value("end", false) ? json() : j; }));
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.out.find("the record breaks off after frame"), std::string::npos) << cut.out;
+}
 
 }  // namespace
