@@ -44,7 +44,7 @@ long ResidentKb() {
 // To `per` parts of one (100: hundredths), so that the report shows 90.1 and not 90.100000001.
 double Rounded(double v, double per) { return std::round(v * per) / per; }
 
-nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r) {
+nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r, long resident_kb) {
   nlohmann::ordered_json j = {{"mission", r.mission}, {"tank", r.tank}, {"result", r.won ? "won" : "lost"}};
   if (!r.won) j["why"] = r.why;
   j["game_seconds"] = Rounded(r.game_seconds, 100);
@@ -58,6 +58,7 @@ nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r) {
   j["coins_before"] = r.coins_before;
   j["coins_after"] = r.coins_after;
   j["bought"] = r.bought;
+  j["resident_kb"] = resident_kb;
   return j;
 }
 
@@ -147,7 +148,8 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
     world->step(dt);
     if (recorder) recorder->after_frame(*world);
     for (const autopilot::MissionReport& r : pilot.take_finished()) {
-      report << ReportLine(r).dump() << "\n" << std::flush;
+      const long resident = ResidentKb();
+      report << ReportLine(r, resident).dump() << "\n" << std::flush;
       ++played;
       won += r.won ? 1 : 0;
       total.game_seconds += r.game_seconds;
@@ -157,7 +159,7 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
       total.damage_taken += r.damage_taken;
       total.repairs += r.repairs;
       total.airstrikes += r.airstrikes;
-      if (played == 1) rss_first = ResidentKb();
+      if (played == 1) rss_first = resident;
     }
     if (trace && world->time() >= next_trace) {
       next_trace = world->time() + kTraceEvery;
@@ -167,7 +169,8 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
     }
   }
   // What is left of a mission still under way is not a mission played.
-  for (const autopilot::MissionReport& r : pilot.take_finished()) report << ReportLine(r).dump() << "\n";
+  for (const autopilot::MissionReport& r : pilot.take_finished())
+    report << ReportLine(r, ResidentKb()).dump() << "\n";
   if (recorder) recorder->finish(*world);
   world->log().set_listener({});
 

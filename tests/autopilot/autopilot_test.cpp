@@ -186,7 +186,7 @@ TEST_F(RecordedMission, WonThroughTheControlsReportedAndReplayedWithoutTheAutopi
   for (const auto& [key, value] : line.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"mission", "tank", "result", "game_seconds", "wall_seconds",
                                             "shots", "hits", "kills", "damage_taken", "repairs", "airstrikes",
-                                            "coins_before", "coins_after", "bought"}));
+                                            "coins_before", "coins_after", "bought", "resident_kb"}));
   EXPECT_EQ(line["mission"], 1);
   EXPECT_EQ(line["tank"], 8);
   EXPECT_EQ(line["result"], "won");
