@@ -162,6 +162,9 @@ std::string EntryText(const engine::Prefs::Entry& e) {
 PoseCheck CheckPoses(const engine::World& world) {
   PoseCheck check;
   std::unordered_map<std::string, int> seen;
+  // A mission holds a few thousand objects: no rehashing on the way.
+  seen.reserve(8192);
+  check.objects.reserve(8192);
   std::uint64_t total = kFnv64Offset;
   std::string path;
   std::function<void(const engine::Object&)> walk = [&](const engine::Object& o) {
@@ -275,26 +278,28 @@ void Recorder::finish(engine::World& world) {
 void Recorder::write_check(engine::World& world, bool end) {
   const PoseCheck check = CheckPoses(world);
   ordered added = ordered::array(), moved = ordered::array(), gone = ordered::array();
-  std::unordered_map<std::string, bool> present;
-  present.reserve(check.objects.size());
+  // Each object seen now carries this check's number; the others are gone.
+  ++checks_;
   for (const auto& [key, hash] : check.objects) {
-    present.emplace(key, true);
     auto it = known_.find(key);
     if (it == known_.end()) {
-      it = known_.emplace(key, std::make_pair(next_number_++, hash)).first;
-      added.push_back({it->second.first, key});
-      moved.push_back({it->second.first, hash});
-    } else if (it->second.second != hash) {
-      it->second.second = hash;
-      moved.push_back({it->second.first, hash});
+      it = known_.emplace(key, Known{next_number_++, hash, checks_}).first;
+      added.push_back({it->second.number, key});
+      moved.push_back({it->second.number, hash});
+    } else {
+      it->second.seen = checks_;
+      if (it->second.hash != hash) {
+        it->second.hash = hash;
+        moved.push_back({it->second.number, hash});
+      }
     }
   }
   for (auto it = known_.begin(); it != known_.end();) {
-    if (present.count(it->first)) {
+    if (it->second.seen == checks_) {
       ++it;
       continue;
     }
-    gone.push_back(it->second.first);
+    gone.push_back(it->second.number);
     it = known_.erase(it);
   }
   std::sort(gone.begin(), gone.end());

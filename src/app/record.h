@@ -88,8 +88,14 @@ class Recorder {
   std::filesystem::path path_;
   std::ofstream out_;
   std::optional<double> dt_;
-  std::unordered_map<std::string, std::pair<std::size_t, std::uint32_t>> known_;  // key -> number, hash
+  struct Known {
+    std::size_t number;
+    std::uint32_t hash;
+    std::uint64_t seen;  // the last check that saw it
+  };
+  std::unordered_map<std::string, Known> known_;  // by key
   std::size_t next_number_ = 0;
+  std::uint64_t checks_ = 0;
   bool finished_ = false;
 };
 

@@ -150,6 +150,13 @@ bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
     const bool last = !plan.campaign || t.report.mission >= kLastMission;
     if (last) return true;
     if (const auto at = screen.button("GameManager.AllGPFunctions", "hanger")) return press(*at);
+    // No hangar button: the menu by the home button will do, else the campaign is stuck.
+    if (now - t.tally_done_at > 8.0)
+      if (const auto at = screen.button("GameManager.AllGPFunctions", "home")) return press(*at);
+    if (now - t.tally_done_at > 15.0) {
+      stuck = true;
+      return true;
+    }
     return false;
   }
   if (now - t.ended_at < 3.0) return false;
@@ -217,12 +224,17 @@ void Autopilot::Impl::finish_try(const engine::World& world) {
   finished.push_back(t.report);
   const MissionReport r = t.report;
   attempt.reset();
-  if (!plan.campaign || stuck) {
+  const std::string outcome =
+      "mission " + std::to_string(r.mission) + (r.won ? " won" : " lost (" + r.why + ")");
+  if (stuck) {
+    done = gave_up = true;
+    stopped = outcome + ", and no button leads out of it";
+    return;
+  }
+  if (!plan.campaign) {
     done = true;
     gave_up = !r.won;
-    stopped = r.won ? "mission " + std::to_string(r.mission) + " won"
-                    : "mission " + std::to_string(r.mission) + " lost (" + r.why + ")" +
-                          (stuck ? ", and no button leads out of it" : "");
+    stopped = outcome;
     return;
   }
   if (r.won) {
