@@ -110,7 +110,7 @@ void Autopilot::Impl::end_try(const engine::World& world, const Battlefield& bf)
   t.report.repairs = t.pilot.repairs_used();
   t.report.airstrikes = t.pilot.airstrikes_used();
   if (!t.report.won) {
-    if (t.gave_up) t.report.why = "out of time";
+    if (t.gave_up && bf.state == "paused") t.report.why = "out of time";
     else if (bf.health <= 0) t.report.why = "destroyed";
     else if (bf.mission == 12) t.report.why = "the countdown ran out";
     else if (bf.convoy) t.report.why = "left the convoy";
@@ -196,15 +196,20 @@ void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
           hands.tap(*at);
         return;
       }
-    } else if (t.gave_up) {
-      // The pause did not come (no pause button to press): the try ends all the same.
-      if (world.unscaled_time() - t.gave_up_at > 3.0) end_try(world, *bf);
-      else return;
-    } else if (world.time() - t.game_start > plan.mission_time_limit) {
+    } else if (t.gave_up || world.time() - t.game_start > plan.mission_time_limit) {
+      // Out of time: the pause panel's retry ends the try. Until the pause button shows (a
+      // lesson may hold it back) and between taps, the mission is played on.
       t.gave_up = true;
-      t.gave_up_at = world.unscaled_time();
-      hands.lift_all();
-      if (const auto at = screen.button("GameManager.AllGPFunctions", "pause")) hands.tap(*at);
+      const double now = world.unscaled_time();
+      const auto pause = screen.button("GameManager.AllGPFunctions", "pause");
+      if (pause && !hands.tapping() && now - t.gave_up_at > 1.0) {
+        hands.lift_all();
+        hands.tap(*pause);
+        t.gave_up_at = now;
+      } else if (!hands.tapping()) {
+        t.pilot.frame(world, *bf, hands, screen);
+      }
+      doing = "mission " + std::to_string(bf->mission) + ": out of time, pausing";
       return;
     } else {
       t.pilot.frame(world, *bf, hands, screen);

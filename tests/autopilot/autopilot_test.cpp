@@ -120,6 +120,42 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A try that runs too long is paused and counted lost, retried from the panel, and the
+// campaign gives up after its cap of tries in a row, saying so.
+TEST(CampaignRetries, ALostMissionIsRetriedUpToTheCapThenTheCampaignStops) {
+  auto world = engine::World::fresh_run({{}, true, false, 1});
+  app::register_scenes(*world);
+  for (const auto& [key, value] : std::vector<std::pair<const char*, int>>{
+           {"claim", 1}, {"LockOpened", 4}, {"Levelcompleted", 3}, {"tank8", 8}, {"presentTankPlayed", 7}})
+    world->prefs().set_int(key, value);
+  engine::InputFeed feed;
+  feed.send(*world, engine::InputEvent::canvas_size(engine::canvas_size_for(1280, 720)));
+  ASSERT_TRUE(world->load_scene_now(kMenuSceneName));
+
+  autopilot::Plan plan;
+  plan.attempts = 2;
+  plan.mission_time_limit = 4;
+  autopilot::Autopilot pilot(plan);
+  std::vector<autopilot::MissionReport> reports;
+  while (!pilot.done() && world->unscaled_time() < 120) {
+    for (const engine::InputEvent& e : pilot.frame(*world)) feed.send(*world, e);
+    app::BeforeFrame(*world, feed);
+    world->step(kFrame);
+    for (auto& r : pilot.take_finished()) reports.push_back(std::move(r));
+  }
+  ASSERT_TRUE(pilot.done()) << pilot.status();
+  EXPECT_TRUE(pilot.gave_up());
+  ASSERT_EQ(reports.size(), 2u);
+  for (const autopilot::MissionReport& r : reports) {
+    EXPECT_EQ(r.mission, 4);
+    EXPECT_FALSE(r.won);
+    EXPECT_EQ(r.why, "out of time");
+    EXPECT_GE(r.game_seconds, 4);
+  }
+  EXPECT_EQ(pilot.stopped(), "mission 4 lost 2 times in a row (out of time): the campaign gives up");
+  EXPECT_EQ(world->prefs().get_int("LockOpened"), 4);
+}
+
 // ---------------------------------------------------------------------------
 // Mission 1 played by the autopilot, recorded, and played back without it.
 
