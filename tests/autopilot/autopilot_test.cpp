@@ -156,6 +156,35 @@ TEST(CampaignRetries, ALostMissionIsRetriedUpToTheCapThenTheCampaignStops) {
   EXPECT_EQ(world->prefs().get_int("LockOpened"), 4);
 }
 
+// A check names every object by its path, a path met before with "#N" (N the objects of
+// that path before it), in scene order; more objects than the walk's first table holds.
+TEST(PoseCheckKeys, SamePathsAreToldApartInSceneOrder) {
+  auto world = engine::World::fresh_run();
+  for (int i = 0; i < 2; ++i) {
+    engine::Object& a = world->create("A");
+    world->create("B", &a);
+    world->create("B", &a);
+  }
+  engine::Object& many = world->create("Many");
+  for (int i = 0; i < 3000; ++i) world->create(i % 2 ? "Odd" : "Tank " + std::to_string(i), &many);
+
+  app::PoseCheck check;
+  check.take(*world);
+  std::vector<std::string> keys;
+  for (const auto& e : check.objects) keys.emplace_back(check.key(e));
+  ASSERT_EQ(keys.size(), 6u + 1 + 3000);
+  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6),
+            (std::vector<std::string>{"A", "A/B", "A/B#1", "A#1", "A/B#2", "A/B#3"}));
+  EXPECT_EQ(keys[7], "Many/Tank 0");
+  EXPECT_EQ(keys[8], "Many/Odd");
+  EXPECT_EQ(keys.back(), "Many/Odd#1499");
+  // The same scene walked again by the same check: the same keys and the same hash.
+  const std::uint64_t total = check.total;
+  check.take(*world);
+  EXPECT_EQ(check.total, total);
+  EXPECT_EQ(check.key(check.objects[5]), "A/B#3");
+}
+
 // ---------------------------------------------------------------------------
 // Mission 1 played by the autopilot, recorded, and played back without it.
 
