@@ -22,7 +22,6 @@ namespace autopilot {
 
 namespace {
 
-constexpr int kLastMission = 15;
 // After the tally has counted out, a moment before the panel's buttons are pressed.
 constexpr double kAfterTally = 0.6;
 
@@ -147,8 +146,9 @@ bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
         return false;
       }
     }
-    const bool last = !plan.campaign || t.report.mission >= kLastMission;
-    if (last) return true;
+    // One mission: it ends here. The campaign goes back to the hangar, after the last
+    // mission too, and ends there.
+    if (!plan.campaign) return true;
     if (const auto at = screen.button("GameManager.AllGPFunctions", "hanger")) return press(*at);
     // No hangar button: the menu by the home button will do, else the campaign is stuck.
     if (now - t.tally_done_at > 8.0)
