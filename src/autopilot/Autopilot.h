@@ -54,8 +54,8 @@ class Autopilot {
   Autopilot(const Autopilot&) = delete;
   Autopilot& operator=(const Autopilot&) = delete;
 
-  // Between frames: what the fingers do before the next frame. `canvas` is the screen the
-  // widgets are laid out on.
+  // Between frames: what the fingers do before the next frame, on the screen the world's
+  // input lays the widgets out on.
   std::vector<engine::InputEvent> frame(const engine::World& world);
 
   // Missions that ended since the last call, in order.
