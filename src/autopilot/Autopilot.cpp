@@ -22,6 +22,8 @@ namespace autopilot {
 
 namespace {
 
+// A visit of the menu takes a few seconds of taps; after this long it is stuck.
+constexpr double kMenuTimeLimit = 180;
 // After the tally has counted out, a moment before the panel's buttons are pressed.
 constexpr double kAfterTally = 0.6;
 
@@ -63,6 +65,7 @@ struct Autopilot::Impl {
   bool gave_up = false;
   bool stuck = false;  // in a mission with no button out of it
   std::string stopped;
+  double menu_since = 0;  // this visit of the menu began then
   std::string doing = "starting";
 
   void frame(const engine::World& world);
@@ -273,6 +276,7 @@ void Autopilot::Impl::frame(const engine::World& world) {
     hands.lift_all();
     if (world.scene_name() == kMenuSceneName) {
       menu.arrived();
+      menu_since = world.unscaled_time();
       if (plan.campaign) {
         if (const auto next = NextMission(world.prefs())) {
           if (*next != mission) tries = 0;
@@ -291,6 +295,11 @@ void Autopilot::Impl::frame(const engine::World& world) {
   } else if (world.scene_name() == kMenuSceneName && plan.campaign) {
     menu.frame(world, hands, screen, mission);
     doing = "menu: " + menu.status();
+    // A menu that leads nowhere (a dialog with no way out the pilot knows) ends the run.
+    if (world.unscaled_time() - menu_since > kMenuTimeLimit) {
+      done = gave_up = true;
+      stopped = "stuck in the menu (" + menu.status() + ")";
+    }
   } else {
     hands.lift_all();
     doing = "waiting in " + world.scene_name();
