@@ -206,6 +206,7 @@ class World {
   void destroy_component(Component& c);
   void reclaim();
   void do_load(const SceneEntry& scene);
+  static void release_freed_memory();
   const SceneEntry* scene_by(const std::string& name_or_index) const;
   Object& clone_tree(const Object& templ, Object* parent, detail::CloneContext& ctx);
   Object& copy_of(const Object& templ, Object* parent);
