@@ -619,6 +619,30 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const ::testing::TestParamInfo<Waking>& p) { return std::string(p.param.name); });
 
+// Scenery moving about far off leaves a sleeper lying; a trigger passing over it still
+// sees it come and go.
+TEST_F(PhysicsScene, SleeperStaysAsleepWhileSceneryMovesFarOffAndTriggersStillSeeIt) {
+  Object *crate = nullptr, *wall = nullptr, *zone = nullptr;
+  world->build([&] {
+    box("Plinth", {0, -0.5f, 0}, {6, 1, 6}, 1, false);
+    crate = &box("Crate", {0, 0.6f, 0}, {1, 1, 1}, 10);
+    wall = &box("Wall", {30, 1, 0}, {1, 2, 1}, 1, false);
+    zone = &trigger_box("Zone", {-10, 0.6f, 0}, {2, 2, 2});
+    record(*zone, "zone");
+  });
+  steps(250);
+  ASSERT_EQ(crate->get<RigidBody>()->velocity, Vec3{}) << "asleep";
+  const Vec3 resting = crate->position();
+  for (int i = 0; i < 100; ++i) {
+    wall->translate({0, 0, 0.1f});
+    zone->translate({0.2f, 0, 0});  // over the crate from 1 s on, off it from 1.5 s on
+    world->step(kStep);
+  }
+  EXPECT_EQ(crate->position(), resting);
+  EXPECT_EQ(crate->get<RigidBody>()->velocity, Vec3{}) << "still asleep";
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Crate", "zone exit Crate"}));
+}
+
 // --- Forces --------------------------------------------------------------------
 
 TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
@@ -891,6 +915,26 @@ TEST_F(WheeledTank, SleepsAtRestAndDrivesOffWhenGivenTorque) {
   tank.drive(1000, 1000);
   steps(100);
   EXPECT_GT(tank.speed(), 2.f);
+}
+
+// The hull hangs well above the ground it rests on: the ground sinking below the wheels
+// still wakes it.
+TEST(WheeledTankAsleep, DropsWhenTheGroundUnderItsWheelsSinks) {
+  auto world = World::fresh_run();
+  Tank tank;
+  Object* ground = nullptr;
+  world->build([&] {
+    ground = &world->create("Ground");
+    ground->set_position({0, -5, 0});
+    ground->add<Collider>().set_box({40, 10, 40});
+    tank = make_tank(*world, {0, 1.5f, 0});
+  });
+  for (int i = 0; i < 350; ++i) world->step(kStep);
+  ASSERT_EQ(tank.body->velocity, Vec3{}) << "asleep on its suspension";
+  const float resting = tank.hull->position().y;
+  ground->translate({0, -1, 0});
+  for (int i = 0; i < 100; ++i) world->step(kStep);
+  EXPECT_NEAR(tank.hull->position().y, resting - 1, 0.05f);
 }
 
 TEST_F(PhysicsScene, SleeperHeldByAJointFallsWhenTheJointGoes) {

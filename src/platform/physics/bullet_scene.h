@@ -44,6 +44,9 @@ inline Pose world_pose(const Object& o) { return {o.position(), o.rotation()}; }
 // PhysicsSystem::Impl::wake). A resting tank then costs next to nothing.
 constexpr float kSleepLinear = 0.01f;
 constexpr float kSleepAngular = 0.01f;
+// A static collider that moves wakes the bodies whose bounds (and wheel rays) come
+// within this many metres of where it was or now is.
+constexpr float kWakeSlack = 0.25f;
 
 struct BodyRec;
 struct ColliderRec;
@@ -111,6 +114,7 @@ struct ColliderRec {
   bool in_world = false;
   bool aabb_stale = false;  // placed since Bullet last worked out its bounds: in stale_aabbs
   bool placed_valid = false;
+  bool roused = false;  // a static object awake until the end of the next step: in roused
   ShapeKey key{};
 
   uint64_t id = 0;
@@ -144,6 +148,7 @@ struct WheelRec {
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
   btVector3 from, to;                    // the suspension ray
+  bool ray_valid = false;                // from and to worked out at the body's last step awake
   float motor_seen = 0, brake_seen = 0;  // torques at the body's last step awake
   // The mount point and the wheel's axes in the body's frame, and what they were worked
   // out from: the body moves every step, the wheel on it seldom.
@@ -351,7 +356,20 @@ struct PhysicsSystem::Impl {
   // of them may have rested on what changed.
   void wake(physics_detail::BodyRec& b);
   void wake_all();
-  bool statics_changed = false;  // a static collider came, went or moved during this sync
+  bool statics_changed = false;  // a static collider came or went during this sync
+  // Bounds a static collider moved from and to during this sync: only bodies near them
+  // wake, so that an enemy driving about leaves a tank resting far off asleep.
+  struct Box {
+    btVector3 lo, hi;
+  };
+  std::vector<Box> moved_statics;
+  void wake_near(const std::vector<Box>& boxes);
+  // A static object sleeps like a body at rest: Bullet then passes over its pairs with
+  // bodies asleep (a tank resting on the ground costs no contact test). One that comes or
+  // moves is awake until the end of the next step, so that it meets what lies there.
+  std::vector<physics_detail::ColliderRec*> roused;
+  void rouse(physics_detail::ColliderRec& r);
+  void settle_statics();
   void place_standalone(physics_detail::ColliderRec& r);
   void write_back();
   void remove_body(physics_detail::BodyRec& b);

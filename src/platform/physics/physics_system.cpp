@@ -151,6 +151,7 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
   }
   for (auto& b : bodies) std::erase(b->wanted, &r);
   if (r.aabb_stale) std::erase(stale_aabbs, &r);
+  if (r.roused) std::erase(roused, &r);
   forget_pairs(r.id);
   collider_index.erase(r.c);
   std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
@@ -260,6 +261,7 @@ void PhysicsSystem::physics_step(double dt) {
   im.write_back();
   im.finish_wheels(dt);
   im.report_contacts();
+  im.settle_statics();
 }
 
 }  // namespace engine

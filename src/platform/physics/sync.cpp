@@ -216,6 +216,7 @@ void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
   dynamics->addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   r.in_world = true;
   r.bound = true;
+  if (!r.owner) rouse(r);
 }
 
 OwnerStamp PhysicsSystem::Impl::owner_stamp() const { return {bodies_version, world.hierarchy_version()}; }
@@ -289,11 +290,39 @@ void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
   if (!r.object || !r.in_world) return;
   const Pose at = r.owner ? world_pose(*r.owner->obj) * r.rel : r.world;
   if (r.placed_valid && at == r.placed) return;
+  // What rested on a solid static object where it was, or is met by it where it now is,
+  // moves. A trigger pushes nothing: it only looks at what it meets while it moves.
+  const bool solid_static = !r.owner && !r.trigger;
+  if (solid_static) {
+    if (const btBroadphaseProxy* proxy = r.object->getBroadphaseHandle())
+      moved_statics.push_back({proxy->m_aabbMin, proxy->m_aabbMax});
+    else statics_changed = true;
+  }
   r.placed = at;
   r.placed_valid = true;
   r.object->setWorldTransform(at.bt_transform());
   placed(r);
-  if (!r.owner) statics_changed = true;
+  if (solid_static) {
+    btVector3 lo, hi;
+    r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
+    moved_statics.push_back({lo, hi});
+  }
+  if (!r.owner) rouse(r);
+}
+
+void PhysicsSystem::Impl::rouse(ColliderRec& r) {
+  if (r.roused) return;
+  r.roused = true;
+  r.object->setActivationState(ACTIVE_TAG);
+  roused.push_back(&r);
+}
+
+void PhysicsSystem::Impl::settle_statics() {
+  for (ColliderRec* r : roused) {
+    r->roused = false;
+    if (r->object) r->object->setActivationState(ISLAND_SLEEPING);
+  }
+  roused.clear();
 }
 
 void PhysicsSystem::Impl::placed(ColliderRec& r) {
@@ -346,6 +375,39 @@ void PhysicsSystem::Impl::wake(BodyRec& b) {
 void PhysicsSystem::Impl::wake_all() {
   for (auto& b : bodies)
     if (b->alive()) wake(*b);
+}
+
+void PhysicsSystem::Impl::wake_near(const std::vector<Box>& boxes) {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (!b.alive() || !b.body || b.kinematic) continue;
+    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
+    if (!proxy) {
+      wake(b);
+      continue;
+    }
+    // The body's bounds, and its wheels' rays down to the ground they stand on.
+    btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+    for (const WheelRec* w : b.wheels) {
+      if (!w->ray_valid) {
+        lo.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        hi = -lo;
+        break;
+      }
+      lo.setMin(w->from);
+      lo.setMin(w->to);
+      hi.setMax(w->from);
+      hi.setMax(w->to);
+    }
+    const btVector3 slack(kWakeSlack, kWakeSlack, kWakeSlack);
+    lo -= slack;
+    hi += slack;
+    for (const Box& box : boxes)
+      if (TestAabbAgainstAabb2(lo, hi, box.lo, box.hi)) {
+        wake(b);
+        break;
+      }
+  }
 }
 
 void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
@@ -538,10 +600,10 @@ void PhysicsSystem::Impl::sync(double dt, bool stepping) {
   sync_joints();
   // Stand-alone objects last, as they ride on bodies just placed.
   for (ColliderRec* r : to_place) place_standalone(*r);
-  if (statics_changed) {
-    wake_all();
-    statics_changed = false;
-  }
+  if (statics_changed) wake_all();
+  else if (!moved_statics.empty()) wake_near(moved_statics);
+  statics_changed = false;
+  moved_statics.clear();
   retired_shapes.clear();
   retired_meshes.clear();
 }
