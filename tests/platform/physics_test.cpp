@@ -367,6 +367,19 @@ TEST_F(PhysicsScene, RaycastPicksTheColliderOfACompoundBodyAndSeesHandMoves) {
   EXPECT_NEAR(hit.point.z, 27.5f, 1e-3f);
 }
 
+// The same ray cast again after steps meets a falling body where the steps left it.
+TEST_F(PhysicsScene, RaycastAgainAfterStepsSeesWhereABodyFell) {
+  Object* crate = nullptr;
+  world->build([&] { crate = &box("Crate", {0, 10, 0}, {1, 1, 1}, 5); });
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({0, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  steps(20);
+  ASSERT_TRUE(physics().raycast({0, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 20 - crate->position().y - 0.5f, 1e-3f);
+  EXPECT_GT(hit.distance, 10.f);
+}
+
 // Rays meet boxes exactly, whatever the box's turn and scale.
 TEST_F(PhysicsScene, RaycastMeetsATurnedScaledBoxAtItsFace) {
   world->build([&] {
@@ -504,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(
                          Find(w, "Stand").set_position({0, 0, 20});
                        },
                        19.5f},
-        ColliderChange{"IsDisabled", [](World& w) { PlateShape(w).set_enabled(false); }, -1.f}),
+        ColliderChange{"IsDisabled", [](World& w) { PlateShape(w).set_enabled(false); }, -1.f},
+        ColliderChange{"IsDestroyed", [](World& w) { w.destroy(PlateShape(w)); }, -1.f}),
     [](const ::testing::TestParamInfo<ColliderChange>& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicsScene, BodyLandsOnAStaticBoxMovedByHand) {

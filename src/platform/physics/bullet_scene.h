@@ -341,6 +341,23 @@ struct PhysicsSystem::Impl {
 
   double last_dt = 0.02;
 
+  // Bumped at every change of what a query meets: a step, a collider or body placed,
+  // reshaped, added or taken out.
+  uint64_t scene_version = 1;
+  // The last ray cast and what it met, while the scene and the layers stay as they were:
+  // aiming aids cast the same ray several times a frame.
+  struct RayMemo {
+    bool valid = false;
+    uint64_t scene = 0, layers = 0;
+    Vec3 origin{}, direction{};
+    float max_distance = 0;
+    uint32_t mask = 0;
+    QueryTriggers triggers = QueryTriggers::ignore;
+    bool hit = false;
+    RaycastHit result;
+  };
+  RayMemo ray_memo;
+
   // sync.cpp
   void sync(double dt, bool stepping);
   void resolve_colliders();
@@ -387,6 +404,8 @@ struct PhysicsSystem::Impl {
 
   // queries.cpp
   void sync_for_query();
+  bool cast_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layer_mask, QueryTriggers triggers,
+                RaycastHit& hit);
 };
 
 }  // namespace engine

@@ -135,6 +135,7 @@ void PhysicsSystem::Impl::forget_pairs(uint64_t id) {
 }
 
 void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
+  ++scene_version;
   if (r.object && r.in_world) {
     dynamics->removeCollisionObject(r.object.get());
     if (!r.owner) wake_all();  // whatever rested on it falls
@@ -158,6 +159,7 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::remove_body(BodyRec& b) {
+  ++scene_version;
   ++bodies_version;
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) release_joint(*j);
@@ -245,6 +247,7 @@ size_t PhysicsSystem::collider_count() const { return impl_->colliders.size(); }
 
 void PhysicsSystem::physics_step(double dt) {
   Impl& im = *impl_;
+  ++im.scene_version;
   im.last_dt = dt;
   im.sync(dt, true);
   im.apply_wheels(dt);

@@ -185,6 +185,7 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::unbind(ColliderRec& r) {
+  ++scene_version;
   if (r.object && !r.owner) statics_changed = true;
   if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
   r.object.reset();
@@ -326,6 +327,7 @@ void PhysicsSystem::Impl::settle_statics() {
 }
 
 void PhysicsSystem::Impl::placed(ColliderRec& r) {
+  ++scene_version;
   if (r.aabb_stale) return;
   r.aabb_stale = true;
   stale_aabbs.push_back(&r);
@@ -349,6 +351,7 @@ void PhysicsSystem::Impl::update_mass(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::readd(BodyRec& b) {
+  ++scene_version;
   b.aabb_stale = true;
   if (b.in_world) dynamics->removeRigidBody(b.body.get());
   dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -411,6 +414,7 @@ void PhysicsSystem::Impl::wake_near(const std::vector<Box>& boxes) {
 }
 
 void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
+  ++scene_version;
   b.aabb_stale = true;
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.wanted.size()));
   const Pose to_com = b.com_pose().inverse();
@@ -503,6 +507,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderRec& r = *b.solids[i];
       if (r.rel == r.child_rel) continue;
+      ++scene_version;
       b.aabb_stale = true;
       b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(),
                                        true);
@@ -544,6 +549,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     b.synced = now;
     b.synced_valid = true;
     b.aabb_stale = true;
+    ++scene_version;
     wake(b);
   }
 
