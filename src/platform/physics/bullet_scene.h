@@ -341,7 +341,7 @@ struct PhysicsSystem::Impl {
 
   double last_dt = 0.02;
 
-  // Bumped at every change of what a query meets: a step, a collider or body placed,
+  // Bumped at every change of what a query meets: a body the step moved, a collider or body placed,
   // reshaped, added or taken out.
   uint64_t scene_version = 1;
   // The last ray cast and what it met, while the scene and the layers stay as they were:

@@ -247,7 +247,6 @@ size_t PhysicsSystem::collider_count() const { return impl_->colliders.size(); }
 
 void PhysicsSystem::physics_step(double dt) {
   Impl& im = *impl_;
-  ++im.scene_version;
   im.last_dt = dt;
   im.sync(dt, true);
   im.apply_wheels(dt);

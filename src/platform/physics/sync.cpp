@@ -631,6 +631,7 @@ void PhysicsSystem::Impl::write_back() {
     // A body the step left where it was (asleep, or held) leaves its object alone, and so
     // everything below it keeps its world pose.
     if (!b->written_valid || !(pose == b->written)) {
+      ++scene_version;
       b->obj->set_position(pose.p);
       b->obj->set_rotation(pose.q);
       b->written = pose;
