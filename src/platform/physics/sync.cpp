@@ -175,6 +175,9 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
                                                                *hi, 1, false);
       const Vec3 cell = scale(hf->cell_size, key.scale);
       shape->setLocalScaling(bt(cell));
+      // Height bounds of 16 by 16 cell patches: a ray passes over a patch it stays above
+      // (or below) without testing its triangles.
+      shape->buildAccelerator();
       // Bullet centres the grid on its bounds; the game's grid starts at its corner.
       r.shape_offset.p = {cell.x * static_cast<float>(hf->columns - 1) * 0.5f, cell.y * (*lo + *hi) * 0.5f,
                           cell.z * static_cast<float>(hf->rows - 1) * 0.5f};
