@@ -380,6 +380,29 @@ TEST_F(PhysicsScene, RaycastAgainAfterStepsSeesWhereABodyFell) {
   EXPECT_GT(hit.distance, 10.f);
 }
 
+// Two rays cast in turn, as from the barrel and from the camera, each see a box moved by
+// hand between them.
+TEST_F(PhysicsScene, RaysCastInTurnEachSeeAHandMove) {
+  Object* target = nullptr;
+  world->build([&] { target = &box("Target", {0, 0, 10}, {2, 2, 1}, 1, false); });
+  auto cast = [&](Vec3 from) {
+    RaycastHit hit;
+    return physics().raycast(from, {0, 0, 1}, hit) ? hit.distance : -1.f;
+  };
+  const Vec3 barrel{0, 0, 0}, camera{0.5f, 0.5f, -3};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(cast(barrel), 9.5f, 1e-4f);
+    EXPECT_NEAR(cast(camera), 12.5f, 1e-4f);
+  }
+  target->set_position({0, 0, 20});
+  EXPECT_NEAR(cast(barrel), 19.5f, 1e-4f);
+  EXPECT_NEAR(cast(camera), 22.5f, 1e-4f);
+  target->set_layer(8);
+  RaycastHit hit;
+  EXPECT_FALSE(physics().raycast(camera, {0, 0, 1}, hit, ~layer_bit(8)));
+  EXPECT_NEAR(cast(camera), 22.5f, 1e-4f) << "every layer";
+}
+
 // Rays meet boxes exactly, whatever the box's turn and scale.
 TEST_F(PhysicsScene, RaycastMeetsATurnedScaledBoxAtItsFace) {
   world->build([&] {

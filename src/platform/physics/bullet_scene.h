@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -344,8 +345,9 @@ struct PhysicsSystem::Impl {
   // Bumped at every change of what a query meets: a body the step moved, a collider or body placed,
   // reshaped, added or taken out.
   uint64_t scene_version = 1;
-  // The last ray cast and what it met, while the scene and the layers stay as they were:
-  // aiming aids cast the same ray several times a frame.
+  // The last rays cast and what they met, while the scene and the layers stay as they
+  // were: the aiming aids cast the same rays (from the barrel, from the camera) at every
+  // frame.
   struct RayMemo {
     bool valid = false;
     uint64_t scene = 0, layers = 0;
@@ -356,7 +358,8 @@ struct PhysicsSystem::Impl {
     bool hit = false;
     RaycastHit result;
   };
-  RayMemo ray_memo;
+  std::array<RayMemo, 4> ray_memos;
+  size_t next_memo = 0;
 
   // sync.cpp
   void sync(double dt, bool stepping);

@@ -64,14 +64,22 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
       !std::isfinite(origin.z))
     return false;
   im.sync_for_query();
-  Impl::RayMemo& memo = im.ray_memo;
   const uint64_t layers = im.world.layer_version();
-  if (memo.valid && memo.scene == im.scene_version && memo.layers == layers &&
-      same_bits(memo.origin, origin) && same_bits(memo.direction, direction) &&
-      same_bits(memo.max_distance, max_distance) && memo.mask == layer_mask && memo.triggers == triggers) {
-    if (memo.hit) hit = memo.result;
-    return memo.hit;
+  Impl::RayMemo* slot = nullptr;
+  for (Impl::RayMemo& memo : im.ray_memos) {
+    const bool current = memo.valid && memo.scene == im.scene_version && memo.layers == layers;
+    if (current && same_bits(memo.origin, origin) && same_bits(memo.direction, direction) &&
+        same_bits(memo.max_distance, max_distance) && memo.mask == layer_mask && memo.triggers == triggers) {
+      if (memo.hit) hit = memo.result;
+      return memo.hit;
+    }
+    if (!current && !slot) slot = &memo;  // an answer about a scene gone by is free to take
   }
+  if (!slot) {
+    slot = &im.ray_memos[im.next_memo];
+    im.next_memo = (im.next_memo + 1) % im.ray_memos.size();
+  }
+  Impl::RayMemo& memo = *slot;
   memo.valid = true;
   memo.scene = im.scene_version;
   memo.layers = layers;
