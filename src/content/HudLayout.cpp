@@ -147,9 +147,9 @@ std::vector<Placement> Placements() {
       {"Canvas/ConnectionNotice", At(kCentre, {0, 200}, {460, 50}), {kPanel, 10}},
       {"Canvas/ConnectionNotice/Text", RectLayout::fill(), {}},
       {"Canvas/LoadingPanel", RectLayout::fill(), {Color{0.08f, 0.09f, 0.08f, 1.f}, 0, "Loading...", 36}},
-      // A hit reddens the whole view for a moment.
+      // A hit reddens the edges of the view for a moment (its bands are made below).
       {"Canvas/Panels", RectLayout::fill(), {}},
-      {"Canvas/Panels/HitFlash", RectLayout::fill(), {Color{0.85f, 0.05f, 0.03f, 0.28f}}},
+      {"Canvas/Panels/HitFlash", RectLayout::fill(), {}},
       // The speed gauge: the speed, and a bar of it against the top speed.
       {"Canvas/Controls/SpeedGauge/Back", RectLayout::fill(), {kPanel, 10}},
       {"Canvas/Controls/SpeedGauge/Fill", At(kBottom, {0, 6}, {160, 6}), {kReload, 3}},
@@ -171,6 +171,34 @@ void PlaceCrosshair(engine::World& world) {
   auto& dot = ring.add<engine::Image>();
   dot.color = {1.f, 0.3f, 0.2f, 0.9f};
   dot.corner_radius = 4;
+}
+
+// The hit flash as a vignette: on each edge a few translucent red bands of growing depth lie
+// over one another, so the red is deepest at the edge and fades out toward the centre, which
+// stays clear for aiming. Showing and hiding the flash object shows and hides them all.
+void PlaceHitFlash(engine::World& world) {
+  Object* flash = world.find_path("Canvas/Panels/HitFlash");
+  if (!flash || flash->find("Left1")) return;
+  constexpr int kBands = 12;
+  constexpr float kDepth = 14;  // canvas units each band reaches further in
+  constexpr Color kRedBand{0.85f, 0.05f, 0.03f, 0.06f};
+  struct Edge {
+    const char* name;
+    Vec2 anchor_min, anchor_max, pivot;
+    bool across;  // the band's depth runs along x (left and right edges)
+  };
+  const Edge edges[] = {{"Left", {0, 0}, {0, 1}, {0, 0.5f}, true},
+                        {"Right", {1, 0}, {1, 1}, {1, 0.5f}, true},
+                        {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, false},
+                        {"Top", {0, 1}, {1, 1}, {0.5f, 1}, false}};
+  for (const Edge& e : edges)
+    for (int i = 1; i <= kBands; ++i) {
+      const float depth = kDepth * static_cast<float>(i);
+      Object& band = world.create(std::string(e.name) + std::to_string(i), flash);
+      band.add<engine::Layout>().rect = {
+          e.anchor_min, e.anchor_max, e.pivot, {}, e.across ? Vec2{depth, 0} : Vec2{0, depth}};
+      band.add<engine::Image>().color = kRedBand;
+    }
 }
 
 // The parts the gauge, the boards and the minimap draw with, made once.
@@ -378,6 +406,7 @@ void AuthorHudLayout(engine::World& world) {
     LayoutPanels(world);
     LayoutGuidance(world);
     PlaceCrosshair(world);
+    PlaceHitFlash(world);
     // The objective counter reads large.
     for (const char* path : {"Canvas/Objectives/Destroyed", "Canvas/Objectives/Slash",
                              "Canvas/Objectives/Total", "Canvas/Objectives/Countdown"})

@@ -10,7 +10,7 @@ namespace Panel {
 inline constexpr int Pause = 0;
 inline constexpr int Victory = 1;
 inline constexpr int Failure = 2;
-inline constexpr int HitFlash = 3;  // over the view for a moment at each hit
+inline constexpr int HitFlash = 3;  // the view's edges redden for a moment at each hit
 }  // namespace Panel
 
 // GameManager::ObjsTo_DeActive: the in-mission controls, in the order they are authored.

@@ -4,6 +4,7 @@
 // (measured as the window draws it).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -232,6 +233,54 @@ TEST_F(ScreensLayout, MissionHudAndPanels) {
   Seconds(12);
   ASSERT_TRUE(world_->find_path("Canvas/Panels/VictoryPanel")->active_in_hierarchy());
   ExpectLaidOut("victory panel with its tally");
+}
+
+// A hit reddens the edges of the view, deepest at the edge and fading inward, and leaves
+// the middle, where the player aims, clear: at every window size.
+TEST_F(ScreensLayout, TheHitFlashIsAVignette) {
+  world_->prefs().set_int("LevelNo", 4);
+  Load("Levels");
+  Seconds(6);
+  Object* flash = world_->find_path("Canvas/Panels/HitFlash");
+  ASSERT_NE(flash, nullptr);
+  flash->set_active(true);
+  ExpectLaidOut("hit flash");
+  EXPECT_EQ(flash->get<engine::Image>(), nullptr) << "nothing over the whole view";
+  for (const WindowSize& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    const Vec2 canvas = engine::canvas_size_for(size.w, size.h);
+    std::vector<std::pair<CanvasRect, float>> red;  // the flash's images and their opacity
+    for (const PlacedWidget& w : engine::place_widgets(*world_, canvas))
+      if (w.object->parent() == flash)
+        if (const auto* image = w.object->get<engine::Image>()) {
+          EXPECT_GT(image->color.r, 2 * (image->color.g + image->color.b)) << w.object->path();
+          red.emplace_back(w.rect, image->color.a);
+        }
+    auto opacity = [&](Vec2 p) {
+      float clear = 1;
+      for (const auto& [r, a] : red)
+        if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) clear *= 1 - a;
+      return 1 - clear;
+    };
+    const Vec2 centre{canvas.x / 2, canvas.y / 2};
+    EXPECT_EQ(opacity(centre), 0.f);
+    // From each edge's middle toward the centre the red never deepens and is gone halfway.
+    for (const Vec2 edge : {Vec2{0.5f, centre.y}, Vec2{canvas.x - 0.5f, centre.y}, Vec2{centre.x, 0.5f},
+                            Vec2{centre.x, canvas.y - 0.5f}}) {
+      const float at_edge = opacity(edge);
+      EXPECT_GT(at_edge, 0.25f) << edge.x << ", " << edge.y;
+      float last = at_edge;
+      for (float t = 0.02f; t <= 0.5f; t += 0.02f) {
+        const float now = opacity(edge + (centre - edge) * t);
+        EXPECT_LE(now, last) << edge.x << ", " << edge.y << " at " << t;
+        last = now;
+      }
+      const Vec2 inward = centre - edge;
+      const float fade = 60 / std::sqrt(inward.x * inward.x + inward.y * inward.y);
+      EXPECT_LT(opacity(edge + inward * fade), at_edge - 0.05f) << "a fade, not a frame: 60 units in";
+      EXPECT_EQ(last, 0.f) << edge.x << ", " << edge.y;
+    }
+  }
 }
 
 TEST_F(ScreensLayout, MissionFailureAndTheLastRating) {
