@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "app/args.h"
 #include "app/prefs_tool.h"
@@ -465,22 +466,24 @@ class Run {
   int script(const std::vector<Step>& steps) {
     const std::string name = options_.script.string();
     for (const Step& s : steps) {
+      int status = 0;
       try {
-        if (const int status = perform(s); status != 0) return status;
+        status = perform(s);
       } catch (const Stop& stop) {
         err_ << name << ":" << s.line << ": " << stop.message << "\n";
-        return stop.status;
+        status = stop.status;
       } catch (const std::exception& e) {
         err_ << name << ":" << s.line << ": the game failed: " << e.what() << "\n";
-        return 1;
+        status = 1;
       }
+      if (status != 0) return stopped("stopped at line " + std::to_string(s.line) + " of the script", status);
     }
     if (!options_.screenshot.empty()) {
       try {
         take_screenshot(options_.screenshot);
       } catch (const Stop& stop) {
         err_ << stop.message << "\n";
-        return stop.status;
+        return stopped("the screenshot failed", stop.status);
       }
     }
     ending_ = world_->quit_requested() ? "the game quit" : "end of the script";
@@ -489,6 +492,14 @@ class Run {
   }
 
  private:
+  // A script that stops early still tells where the game stood: the summary follows its
+  // error line on stderr, and stdout keeps the dumps alone.
+  int stopped(std::string why, int status) {
+    ending_ = std::move(why);
+    summary(err_);
+    return status;
+  }
+
   std::int64_t frames_for(double seconds) const {
     return static_cast<std::int64_t>(std::max(0.0, std::ceil(seconds * options_.fps - 1e-9)));
   }

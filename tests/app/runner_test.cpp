@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -213,8 +214,44 @@ TEST_F(RunnerTest, ScriptErrorsNameTheFileAndLine) {
     const std::string want = script_path() + ":" + c.where;
     EXPECT_EQ(r.status, c.status) << want << "\n" << r.err;
     EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err.substr(0, 300);
-    EXPECT_LT(r.err.size(), 400u) << "messages stay short, whatever the input";
+    const std::size_t end = r.err.find('\n');
+    EXPECT_LT(end, 400u) << "messages stay short, whatever the input";
+    // A step that fails as the game plays is followed by the summary, naming the same line;
+    // a script refused before the game starts played nothing to sum up.
+    const std::string rest = r.err.substr(std::min(end + 1, r.err.size()));
+    if (!rest.empty()) {
+      const std::string line = c.where.substr(0, c.where.find(':'));
+      EXPECT_EQ(rest.rfind("headless run: stopped at line " + line + " of the script\n", 0), 0u) << rest;
+    }
+    EXPECT_TRUE(r.out.empty()) << r.out;
   }
+}
+
+TEST_F(RunnerTest, AFailedStepStillSumsUpWhereTheGameStood) {
+  const auto r = run_script(R"(prefs set demoClicks 4
+load Demo
+press DemoButtons count
+wait 1
+dump
+expect text Canvas/Clicks Clicks: 9
+wait 5
+)");
+  EXPECT_EQ(r.status, 1);
+  const std::string error =
+      script_path() + ":6: expected text of Canvas/Clicks \"Clicks: 9\", got \"Clicks: 5\"\n";
+  ASSERT_EQ(r.err.substr(0, error.size()), error) << r.err;
+  const std::string summary = r.err.substr(error.size());
+  EXPECT_EQ(summary.rfind("headless run: stopped at line 6 of the script\n", 0), 0u) << summary;
+  const auto dump = nlohmann::json::parse(r.out);  // stdout holds the dump alone
+  const std::string frames = "frames:              " + dump["frame"].dump() + " at 60 fps";
+  for (const std::string& told : {std::string("scene:               \"Demo\" (index 99)"), frames,
+                                  std::string("1 key changed: demoClicks")})
+    EXPECT_NE(summary.find(told), std::string::npos) << told << "\n" << summary;
+
+  // Nothing ran yet: the summary says so.
+  const auto early = run_script("expect pref coins 7\nload Demo\n");
+  EXPECT_EQ(early.status, 1);
+  EXPECT_NE(early.err.find("scene:               (none loaded)"), std::string::npos) << early.err;
 }
 
 TEST_F(RunnerTest, ScriptIsCheckedBeforeTheGameTouchesTheProfile) {
@@ -222,6 +259,7 @@ TEST_F(RunnerTest, ScriptIsCheckedBeforeTheGameTouchesTheProfile) {
   const auto r = run_script("prefs set touched 1\nload Demo\nwait 1\nbogus\n", 60, profile);
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(fs::exists(profile)) << "a broken script plays nothing";
+  EXPECT_EQ(r.err.find("headless run:"), std::string::npos) << "and has nothing to sum up:\n" << r.err;
 }
 
 // Progress that cannot reach the profile is told in words when it happens, and the run
