@@ -20,9 +20,9 @@ class WindowGame {
   // Sound is optional: without a device the game plays silently. No scene is loaded.
   static std::unique_ptr<WindowGame> open(const RunOptions& options, bool visible, std::string& why);
 
-  // Records the run into `file` from now on: call before the first scene loads. Throws
-  // std::runtime_error when the file cannot be written.
-  void record_to(const std::filesystem::path& file, const RunOptions& options);
+  // Records the run into `file` from now on: call before `scene`, the first the run loads,
+  // is loaded. Throws std::runtime_error when the file cannot be written.
+  void record_to(const std::filesystem::path& file, const RunOptions& options, std::string scene = "0");
   // Writes the record's closing state; nothing without a record.
   void finish_record();
 

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/play_input.h"
@@ -42,8 +43,8 @@ std::unique_ptr<WindowGame> WindowGame::open(const RunOptions& options, bool vis
   return g;
 }
 
-void WindowGame::record_to(const std::filesystem::path& file, const RunOptions& options) {
-  recorder_ = std::make_unique<Recorder>(file, StartRecord(*world_, options, "window", "0"));
+void WindowGame::record_to(const std::filesystem::path& file, const RunOptions& options, std::string scene) {
+  recorder_ = std::make_unique<Recorder>(file, StartRecord(*world_, options, "window", std::move(scene)));
   display_->feed().set_listener(
       [this](const engine::InputEvent& e) { recorder_->event(world_->frame_count(), e); });
 }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/record.h"
 #include "app/runner.h"
 #include "app/window_game.h"
 #include "mission/GameManager.h"
@@ -258,6 +259,47 @@ TEST_F(WindowTest, TwoFingersPinchACamera) {
   engine::frontend::push_finger(2, 0.625f, 0.5f, static_cast<int>(TouchPhase::ended));
   Frames(2 * kFrame);
   EXPECT_TRUE(world().input().touches().empty());
+}
+
+// A person's run in the window, recorded as it plays (frame times that vary, a drive key
+// held, a click on the pause button), plays again headless to the same poses and profile.
+TEST_F(WindowTest, ARecordOfAWindowRunReplaysHeadless) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "window-run.record";
+  app::RunOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  world().prefs().set_int("LevelNo", 4);
+  game_->record_to(file, options, "Levels");
+  ASSERT_TRUE(world().load_scene_now("Levels"));
+  int frame = 0;
+  // Real time: no two frames in a row last the same.
+  auto play = [&](double seconds) {
+    for (double t = 0; t < seconds; ++frame) {
+      const double dt = 1.0 / 60 + 0.004 * ((frame * 7) % 5) / 4.0;
+      game_->frame(dt);
+      t += dt;
+    }
+  };
+  play(7.0);  // past the loading panel
+  const Vec3 start = Tank().position();
+  engine::frontend::push_key("W", true);
+  play(2.0);
+  engine::frontend::push_key("W", false);
+  play(0.3);
+  EXPECT_GT((Tank().position() - start).length(), 2.f) << "the key drove the tank";
+  engine::frontend::push_mouse_button(1030, 50, true);
+  play(kFrame);
+  engine::frontend::push_mouse_button(1030, 50, false);
+  play(0.5);
+  EXPECT_TRUE(world().find_path("Canvas/Panels/PausePanel")->active_in_hierarchy()) << "the click paused";
+  game_->finish_record();
+  game_.reset();
+
+  app::RunOptions replay;
+  replay.replay = file;
+  std::ostringstream out, err;
+  EXPECT_EQ(app::run_replay(replay, out, err), 0) << out.str() << err.str();
+  EXPECT_EQ(out.str().rfind("replay: matches the record: ", 0), 0u) << out.str() << err.str();
 }
 
 // The window plays on real time until its seconds are up; what it says to the player and
