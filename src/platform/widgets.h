@@ -180,6 +180,17 @@ class World;
 class Object;
 std::optional<CanvasRect> layout_rect(const Object& object, Vec2 canvas);
 
+// How a widget is turned as it is drawn: its object and each placed ancestor turned about
+// the view's axis (their local rotation about z, counter-clockwise on the canvas) turn it
+// about the middle of that one's rectangle, a needle on a dial with it. Only the look turns:
+// a widget is placed, clipped and hit as its rectangle lies.
+struct WidgetTurn {
+  float degrees = 0;
+  Vec2 offset{};  // a point p of the rectangle is drawn at p turned by `degrees`, plus this
+  Vec2 apply(Vec2 p) const;
+  bool none() const { return degrees == 0 && offset.x == 0 && offset.y == 0; }
+};
+
 // A placed widget's rectangle, and the clip it is drawn within.
 struct PlacedWidget {
   Object* object = nullptr;
@@ -187,6 +198,7 @@ struct PlacedWidget {
   CanvasRect clip;
   bool flowed = false;  // placed by the flow of a root without a layout
   int layer = 0;
+  WidgetTurn turn{};
 };
 
 // The cells of the flow, in canvas units.

@@ -34,6 +34,22 @@ bool flows(const Object& o) {
   return false;
 }
 
+Vec2 rotated(Vec2 p, float degrees) {
+  const float a = degrees * kDeg2Rad;
+  const float c = std::cos(a), s = std::sin(a);
+  return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+// The parent's turn, then the object's own about `centre` (in the parent's unturned frame).
+WidgetTurn turned(const WidgetTurn& parent, const Object& o, Vec2 centre) {
+  const Quat q = o.local_rotation();
+  // The twist about the view's axis; widgets are not tilted about the others.
+  const float own = 2.f * std::atan2(q.z, q.w) * kRad2Deg;
+  if (std::abs(own) < 1e-4f) return parent;
+  const Vec2 about = centre - rotated(centre, own);
+  return {parent.degrees + own, rotated(about, parent.degrees) + parent.offset};
+}
+
 struct Placer {
   Vec2 canvas;
   std::vector<PlacedWidget> out;
@@ -60,7 +76,7 @@ struct Placer {
   }
 
   void walk(Object& o, const CanvasRect& parent_rect, const CanvasRect& parent_clip, bool placed_above,
-            int parent_layer = 0) {
+            int parent_layer = 0, WidgetTurn parent_turn = {}) {
     if (!o.active_in_hierarchy()) return;
     const Layout* layout = o.get<Layout>();
     CanvasRect parent = parent_rect, clip = parent_clip;
@@ -80,12 +96,14 @@ struct Placer {
     const RectLayout rect_layout = layout ? layout->rect : RectLayout{};
     const CanvasRect rect = rect_layout.resolve(parent, {local.x, local.y});
     CanvasRect inner_clip = clip;
+    WidgetTurn turn = parent_turn;
     if (placed) {
-      out.push_back({&o, rect, clip, false, layer});
+      turn = turned(parent_turn, o, rect.center());
+      out.push_back({&o, rect, clip, false, layer, turn});
       if (layout && layout->mask) inner_clip = clip.intersect(rect);
     }
     const size_t first_child = out.size();
-    for (Object* c : o.children()) walk(*c, placed ? rect : parent, inner_clip, placed, layer);
+    for (Object* c : o.children()) walk(*c, placed ? rect : parent, inner_clip, placed, layer, turn);
     if (const ScrollView* view = o.get<ScrollView>(); placed && view) {
       const float shift = view->horizontal_position() * scroll_extent(out, first_child, out.size(), rect);
       for (size_t i = first_child; i < out.size(); ++i) {
@@ -110,6 +128,8 @@ bool takes_pointer(const Object& o) {
 }
 
 }  // namespace
+
+Vec2 WidgetTurn::apply(Vec2 p) const { return rotated(p, degrees) + offset; }
 
 CanvasRect RectLayout::resolve(const CanvasRect& parent, Vec2 local_offset) const {
   const Vec2 lo = lerp2(parent.min, parent.max, anchor_min);

@@ -1,8 +1,10 @@
 // The widget layout on the reference canvas, hit-testing and the pointer's widget input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/object.h"
 #include "platform/text_fit.h"
@@ -232,6 +234,46 @@ TEST_F(Canvas, AFollowerSitsByWhatItFollowsAndOnlyWhileThatShows) {
   EXPECT_EQ(place_widgets(*world, kReferenceCanvas).back().object, &arrow);  // over "Later"
   card.set_active(false);
   EXPECT_FALSE(placed_rect(arrow));
+}
+
+// A dial's needle turns with the dial about the dial's middle, and a part of it that turns
+// back keeps its place on the needle; the rectangles stay as laid out, for the pointer.
+TEST_F(Canvas, ATurnedWidgetTurnsWhatItHoldsAboutItsMiddle) {
+  Object& dial = widget("Dial", *canvas, RectLayout::at({0, 0}, {200, 200}, {100, 100}));
+  Object& needle = widget("Needle", dial, RectLayout::at({0.5f, 0.5f}, {0, 25}, {10, 50}));
+  Object& tip = widget("Tip", needle, RectLayout::at({0.5f, 1}, {}, {10, 10}));
+  auto turn_of = [&](const Object& o) {
+    for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas))
+      if (w.object == &o) return std::make_pair(w.rect, w.turn);
+    return std::make_pair(CanvasRect{}, WidgetTurn{});
+  };
+  struct Case {
+    const char* what;
+    float dial, tip;  // turns about z, degrees
+    Vec2 tip_drawn;   // where the tip's middle is drawn
+    float tip_degrees;
+  };
+  const Case cases[] = {
+      {"unturned", 0, 0, {200, 250}, 0},
+      {"a quarter turn right", -90, 0, {250, 200}, -90},
+      {"half a turn", 180, 0, {200, 150}, 180},
+      {"the tip turned back upright", -90, 90, {250, 200}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dial.set_local_euler({0, 0, c.dial});
+    tip.set_local_euler({0, 0, c.tip});
+    const auto [rect, turn] = turn_of(tip);
+    ExpectRect(rect, {195, 245}, {205, 255});
+    const Vec2 drawn = turn.apply(rect.center());
+    EXPECT_NEAR(drawn.x, c.tip_drawn.x, 1e-3f);
+    EXPECT_NEAR(drawn.y, c.tip_drawn.y, 1e-3f);
+    EXPECT_NEAR(std::remainder(turn.degrees - c.tip_degrees, 360.f), 0.f, 1e-3f);
+    const Vec2 middle = turn_of(needle).second.apply({200, 200});
+    EXPECT_NEAR(middle.x, 200, 1e-3f) << "the needle turns about the dial's middle";
+    EXPECT_NEAR(middle.y, 200, 1e-3f);
+  }
+  EXPECT_TRUE(turn_of(*canvas).second.none());
 }
 
 TEST(TextFit, MeasuresAsTheFontDoesAndShrinksOnlyWhatDoesNotFit) {

@@ -145,7 +145,7 @@ struct SceneRenderer::Uniforms {
     GLint view_proj, sky, eye, fog_density, far;
   } sprite{};
   struct Ui {
-    GLint rect, canvas, color, radius, px, textured, text;
+    GLint rect, canvas, color, radius, px, textured, text, turn;
   } ui{};
 
   Uniforms(GLuint lit_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p, GLuint ui_p) {
@@ -161,7 +161,7 @@ struct SceneRenderer::Uniforms {
     sprite = {loc(sprite_p, "u_view_proj"), loc(sprite_p, "u_sky"), loc(sprite_p, "u_eye"),
               loc(sprite_p, "u_fog_density"), loc(sprite_p, "u_far")};
     ui = {loc(ui_p, "u_rect"), loc(ui_p, "u_canvas"),   loc(ui_p, "u_color"), loc(ui_p, "u_radius"),
-          loc(ui_p, "u_px"),   loc(ui_p, "u_textured"), loc(ui_p, "u_text")};
+          loc(ui_p, "u_px"),   loc(ui_p, "u_textured"), loc(ui_p, "u_text"),  loc(ui_p, "u_turn")};
   }
 };
 
@@ -172,6 +172,9 @@ SceneRenderer::SceneRenderer() {
   sprite_ = program(shaders::kSpriteVertex, shaders::kSpriteFragment);
   ui_ = program(shaders::kUiVertex, shaders::kUiFragment);
   u_ = std::make_unique<Uniforms>(lit_, depth_, sky_, sprite_, ui_);
+  glUseProgram(ui_);
+  ui_turn({});  // unturned unless a widget says otherwise
+  glUseProgram(0);
 
   glGenTextures(1, &shadow_tex_);
   glBindTexture(GL_TEXTURE_2D, shadow_tex_);
@@ -441,6 +444,11 @@ void SceneRenderer::draw_particles(World& world, const Mat4& view_proj, Vec3 eye
   glDepthMask(GL_TRUE);
 }
 
+void SceneRenderer::ui_turn(const WidgetTurn& turn) {
+  const float a = turn.degrees * kDeg2Rad;
+  glUniform4f(u_->ui.turn, std::cos(a), std::sin(a), turn.offset.x, turn.offset.y);
+}
+
 void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text) {
   glUniform4f(u_->ui.rect, r.min.x, r.min.y, r.max.x, r.max.y);
   set4(u_->ui.color, c);
@@ -526,6 +534,7 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
   glEnable(GL_SCISSOR_TEST);
   for (const PlacedWidget& w : placed) {
     if (w.clip.empty()) continue;
+    ui_turn(w.turn);
     glScissor(static_cast<GLint>(std::floor(w.clip.min.x * canvas_scale_)),
               static_cast<GLint>(std::floor(w.clip.min.y * canvas_scale_)),
               static_cast<GLsizei>(std::ceil(w.clip.size().x * canvas_scale_)),
@@ -580,6 +589,7 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
     if (const MinimapView* map = o.get<MinimapView>(); map && map->running())
       draw_minimap(world, *map, w.rect);
   }
+  ui_turn({});
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -777,6 +787,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
     glUniform1f(u_->ui.px, 1.f / canvas_scale_);
     glUniform1i(u_->ui.text, 0);
+    ui_turn({});
     draw_labels(world, view_proj, eye);
   }
 

@@ -60,6 +60,7 @@ class SceneRenderer {
   void draw_labels(World& world, const Mat4& view_proj, Vec3 eye);
   void draw_minimap(World& world, const MinimapView& map, CanvasRect r);
   void draw_flowed(const PlacedWidget& w, Color plate);
+  void ui_turn(const WidgetTurn& turn);  // what the next rectangles are turned by
   void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
   void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,
                bool wrap);

@@ -178,13 +178,15 @@ inline constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_corner;
 uniform vec4 u_rect;    // min x, min y, max x, max y in canvas units
 uniform vec2 u_canvas;  // canvas size
+uniform vec4 u_turn;    // cos and sin of the widget's turn, then its offset
 out vec2 v_canvas;
 out vec2 v_uv;
 void main() {
   vec2 p = mix(u_rect.xy, u_rect.zw, a_corner);
-  v_canvas = p;
+  v_canvas = p;  // the rounded corners are shaped in the unturned rectangle
   v_uv = vec2(a_corner.x, 1.0 - a_corner.y);
-  gl_Position = vec4(p / u_canvas * 2.0 - 1.0, 0.0, 1.0);
+  vec2 drawn = vec2(u_turn.x * p.x - u_turn.y * p.y, u_turn.y * p.x + u_turn.x * p.y) + u_turn.zw;
+  gl_Position = vec4(drawn / u_canvas * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
