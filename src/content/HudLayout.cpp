@@ -125,6 +125,9 @@ std::vector<Placement> Placements() {
       {"Canvas/Controls/EngineButton", At(kBottomRight, {-270, 220}, {64, 64}),
        Round(kButton, 64, "ENG", 14)},
       {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 40}, {180, 48}), {}},
+      // Under the reload bar: the turret's angle on the hull, the tank seen from above.
+      {"Canvas/Controls/Compass", At(kTopLeft, {80, -160}, {96, 96}), Round(kPanel, 96)},
+      {"Canvas/Controls/Compass/TurretIndicator", At(kCentre, {}, {96, 96}), {}},
       {"Canvas/Controls/Crosshair", At(kCentre, {}, {44, 44}), {}},
       {"Canvas/Controls/CounterFrame", At(kTop, {0, -42}, {340, 56}), {kPanel, 10}},
       // Top centre: what to do and how far along it is.
@@ -199,6 +202,26 @@ void PlaceHitFlash(engine::World& world) {
           e.anchor_min, e.anchor_max, e.pivot, {}, e.across ? Vec2{depth, 0} : Vec2{0, depth}};
       band.add<engine::Image>().color = kRedBand;
     }
+}
+
+// The turret indicator's looks: a hull that stays nose up on the dial, and over it the
+// turret and its barrel, which the dashboard turns with the turret.
+void PlaceTurretIndicator(engine::World& world) {
+  Object* dial = world.find_path("Canvas/Controls/Compass");
+  Object* indicator = world.find_path("Canvas/Controls/Compass/TurretIndicator");
+  if (!dial || !indicator || dial->find("Hull")) return;
+  auto part = [&](const char* name, Object* parent, engine::RectLayout rect, Color color, float radius) {
+    Object& o = world.create(name, parent);
+    o.add<engine::Layout>().rect = rect;
+    auto& image = o.add<engine::Image>();
+    image.color = color;
+    image.corner_radius = radius;
+    return &o;
+  };
+  Object* hull = part("Hull", dial, At(kCentre, {}, {34, 50}), {0.62f, 0.66f, 0.58f, 0.9f}, 6);
+  hull->set_sibling_index(indicator->sibling_index());  // drawn under the turret
+  part("Barrel", indicator, At(kCentre, {0, 20}, {6, 40}), kAmber, 3);
+  part("Turret", indicator, At(kCentre, {}, {24, 24}), kAmber, 12);
 }
 
 // The parts the gauge, the boards and the minimap draw with, made once.
@@ -407,6 +430,7 @@ void AuthorHudLayout(engine::World& world) {
     LayoutGuidance(world);
     PlaceCrosshair(world);
     PlaceHitFlash(world);
+    PlaceTurretIndicator(world);
     // The objective counter reads large.
     for (const char* path : {"Canvas/Objectives/Destroyed", "Canvas/Objectives/Slash",
                              "Canvas/Objectives/Total", "Canvas/Objectives/Countdown"})

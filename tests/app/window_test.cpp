@@ -27,6 +27,7 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "tank/CameraGestures.h"
+#include "tank/HVY_TankGunController.h"
 
 namespace {
 bool drew = false;  // this process made an OpenGL context
@@ -63,6 +64,7 @@ struct Pixels {
 bool Magenta(const unsigned char* p) { return p[0] > 70 && p[2] > 70 && p[0] > p[1] * 2 && p[2] > p[1] * 2; }
 bool Ground(const unsigned char* p) { return p[1] > p[2] + 15 && p[0] > 40 && !Magenta(p); }
 bool Outline(const unsigned char* p) { return p[0] > 230 && p[1] > 170 && p[1] < 230 && p[2] < 110; }
+bool Amber(const unsigned char* p) { return p[0] > 220 && p[1] > 140 && p[1] < 210 && p[2] < 90; }
 bool HealthGreen(const unsigned char* p) { return p[1] > 160 && p[0] < 140 && p[2] < 130; }
 
 class WindowTest : public ::testing::Test {
@@ -158,6 +160,38 @@ TEST_F(WindowTest, TheHealthBarIsFilledToItsAmount) {
     for (int x = 30; x < 360; ++x) green += HealthGreen(px.at(x, 42)) ? 1 : 0;
     EXPECT_NEAR(green / 294.0, fill, 0.03);
   }
+}
+
+// The dial under the reload bar shows the turret's angle on the hull: its barrel points up
+// while the turret looks ahead and follows the turret as a drag on the aiming area turns it.
+TEST_F(WindowTest, TheTurretIndicatorTurnsWithTheTurret) {
+  Mission(4);
+  constexpr int cx = 80, cy = 160;  // the dial's middle in the window
+  // Amber a little way along the barrel at that angle on the dial, clockwise from up.
+  auto barrel_at = [&](const Pixels& px, double degrees) {
+    const double a = degrees * std::acos(-1.0) / 180;
+    const int x = cx + static_cast<int>(std::lround(28 * std::sin(a)));
+    const int y = cy - static_cast<int>(std::lround(28 * std::cos(a)));
+    return px.share(x - 2, y - 2, x + 3, y + 3, Amber);
+  };
+  const Pixels ahead = Shot("turret_ahead");
+  EXPECT_GT(barrel_at(ahead, 0), 0.8);
+  EXPECT_LT(barrel_at(ahead, 90), 0.1);
+
+  engine::frontend::push_mouse_button(900, 300, true);
+  for (int x = 950; x <= 1200; x += 50) {
+    engine::frontend::push_mouse_motion(x, 300, true);
+    Frames(kFrame);
+  }
+  Frames(2.0);
+  engine::frontend::push_mouse_button(1200, 300, false);
+  Frames(kFrame);
+  const float turn = Tank().get<HVY_TankGunController>()->rotationOfTheGun;
+  ASSERT_GT(turn, 45.f) << "the drag turned the turret right";
+  ASSERT_LT(turn, 180.f);
+  const Pixels turned = Shot("turret_right");
+  EXPECT_GT(barrel_at(turned, turn), 0.8) << turn;
+  EXPECT_LT(barrel_at(turned, 0), 0.1) << turn;
 }
 
 TEST_F(WindowTest, AClickAtTheButtonsRectanglePressesIt) {
