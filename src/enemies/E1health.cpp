@@ -55,6 +55,12 @@ void E1health::on_awake() {
   for (engine::Object* part : object().children()) allBodyParts.emplace_back(part);
 }
 
+// The pause hides the enemies, which cuts their sequences; their game time stood still
+// meanwhile, so a dying enemy that shows again picks up its dying effect where it stood.
+void E1health::on_enable() {
+  if (shader && !world().scheduler().running(dying_)) dying_ = start_sequence(decrementalpha());
+}
+
 void E1health::on_frame() {
   if (engine::HealthLabel* label = display.get()) label->set_health(e1health);
   if (e1health > 0) return;
@@ -116,7 +122,9 @@ void E1health::killEnemy() {
       skull->set_active(true);
       if (auto* tween = skull->get<engine::Tween>()) tween->restart();
     }
-    start_sequence(decrementalpha());
+    killed_at_ = world().time();
+    dying_steps_done_ = 0;
+    dying_ = start_sequence(decrementalpha());
     engine::Object* root = object().parent();
     engine::Object* group = root ? root->parent() : nullptr;
     if (auto* objective = group ? group->get<Complete>() : nullptr) objective->DestroyEnemies();
@@ -144,12 +152,15 @@ void E1health::conditioncheck() {
 
 engine::Sequence E1health::decrementalpha() {
   // Each step is timed from the kill, so the enemy goes 5.4 s after it at any frame rate.
-  const double killed_at = world().time();
-  for (size_t step = 0; step + 1 < kDyingStepAt.size(); ++step) {
-    if (step == kSkullOffStep) engine::lists::set_active(skullEnemy, false);
+  for (;;) {
+    if (dying_steps_done_ > 0) {
+      const double wait = killed_at_ + kDyingStepAt[dying_steps_done_] - world().time();
+      co_await engine::wait(wait > 0 ? wait : 0);
+    }
+    if (dying_steps_done_ + 1 == kDyingStepAt.size()) break;
+    if (dying_steps_done_ == kSkullOffStep) engine::lists::set_active(skullEnemy, false);
     start_sequence(colorassign());
-    const double wait = killed_at + kDyingStepAt[step + 1] - world().time();
-    co_await engine::wait(wait > 0 ? wait : 0);
+    ++dying_steps_done_;
   }
   maxalpha = 1.f;
   color.a = 1.f;

@@ -39,6 +39,7 @@ class E1health : public engine::Behaviour<E1health> {
   engine::Vec2 Offset{0, 0};
 
   void on_awake() override;
+  void on_enable() override;
   void on_frame() override;
 
   // The kill: the death check calls it every frame while health is at or below zero, the
@@ -52,6 +53,11 @@ class E1health : public engine::Behaviour<E1health> {
   engine::Sequence colorassign();
 
  private:
+  // The dying effect's progress: the kill's game time and the steps that have run, so that
+  // an effect cut short by hiding the enemy (the pause hides them all) goes on from there.
+  double killed_at_ = 0;
+  size_t dying_steps_done_ = 0;
+  engine::SequenceHandle dying_{};
   // The enemy stops driving: its navigation agent and chase on the body or above it.
   void StopChasing();
   // The treads (the parts at positions 1 and 2) stop scrolling.

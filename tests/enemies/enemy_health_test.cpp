@@ -206,6 +206,36 @@ TEST_F(EnemyHealthTest, TheSkullGoesAt1_4AndTheEnemyAt5_4WhateverTheFrameRate) {
   }
 }
 
+// The pause hides the enemies; a dying one that shows again on resume finishes its dying
+// effect on the game clock, which stood still meanwhile.
+TEST_F(EnemyHealthTest, APauseWhileAnEnemyDiesOnlyHoldsItsDyingEffect) {
+  for (double paused_at : {0.5, 2.0, 5.3}) {
+    SCOPED_TRACE("paused " + std::to_string(paused_at) + " s after the kill");
+    GameManager& gm = Start(4);
+    Ref<E1health> e = Enemy(gm, 0);
+    Ref<Object> root(e->object().parent());
+    Ref<Object> skull = e->skullEnemy;
+    const size_t targets = Group(gm).child_count();
+    e->e1health = 0;
+    world().step(kFrame);
+    const double killed_at = world().time();
+    while (world().time() < killed_at + paused_at) world().step(kFrame);
+    gm.AllGPFunctions("pause");
+    Frames(180);
+    ASSERT_TRUE(root) << "removed while paused";
+    gm.AllGPFunctions("resume");
+    double skull_shown = 0;  // game seconds after the kill
+    while (root && world().time() < killed_at + 6.0) {
+      if (skull && skull->active_self()) skull_shown = world().time() - killed_at;
+      world().step(kFrame);
+    }
+    EXPECT_FALSE(root) << "the wreck stays";
+    EXPECT_NEAR(world().time() - killed_at, 5.4, kFrame + 1e-6) << "gone when its dying effect ends";
+    EXPECT_LT(skull_shown, 1.4 - 1e-6) << "the skull goes at 1.4 s";
+    EXPECT_EQ(Group(gm).child_count(), targets - 1);
+  }
+}
+
 TEST_F(EnemyHealthTest, TheTerritoryFlagFallsWithEachDyingFrameExceptOnMissions8And9) {
   struct Case {
     int mission;
