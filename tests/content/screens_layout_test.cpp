@@ -32,7 +32,7 @@ using engine::Vec2;
 struct WindowSize {
   int w, h;
 };
-constexpr WindowSize kSizes[] = {{960, 540}, {1280, 720}, {2560, 1440}, {2560, 1080}};
+constexpr WindowSize kSizes[] = {{960, 540}, {1280, 720}, {2560, 1440}, {2560, 1080}, {1024, 768}};
 constexpr float kFinger = 48;   // canvas units: pixels at 1280 x 720
 constexpr float kSlack = 0.5f;  // rounding of the canvas
 constexpr double kFrame = 1.0 / 60.0;
