@@ -293,7 +293,7 @@ TEST_F(RunnerTest, MissingScriptFile) {
 
 // File names come from the player: one holding an escape sequence (here one that would
 // turn the terminal red) is shown escaped in every message that names it, and a long
-// value from a file is cut short.
+// value from a file is cut short. Screenshots' names: ExecutableDrawsScreenshots.
 TEST_F(RunnerTest, FileNamesAndValuesInMessagesAreEscaped) {
   const std::string odd = "x\x1b[31m", shown = "x\\x1b[31m";
   const fs::path named = dir_ / (odd + ".txt");
@@ -316,12 +316,6 @@ TEST_F(RunnerTest, FileNamesAndValuesInMessagesAreEscaped) {
       {"a step it does not know", "fly\n", none, 2, shown + ".txt:1: unknown step 'fly'"},
       {"a step that cannot be done", "load Nowhere\n", none, 2, shown + ".txt:1: no scene 'Nowhere'"},
       {"a check that fails", "expect pref gone 1\n", none, 1, shown + ".txt:1: expected pref gone = 1"},
-      {"a screenshot step into a missing folder",
-       "load Demo\nscreenshot " + (dir_ / odd / "a.png").string() + "\n", none, 2,
-       "cannot write the screenshot: cannot write '" + (dir_ / shown / "a.png").string() + "': No such file"},
-      {"--screenshot into a missing folder", "",
-       [&](app::RunOptions& o) { o.screenshot = dir_ / odd / "b.png"; }, 2,
-       "cannot write the screenshot: cannot write '" + (dir_ / shown / "b.png").string() + "': No such file"},
       {"a record that is not there", "", [&](app::RunOptions& o) { o.replay = dir_ / (odd + ".none"); }, 2,
        "cannot open the record '" + (dir_ / shown).string() + ".none': No such file or directory"},
       {"a record of another version", "", [&](app::RunOptions& o) { o.replay = dir_ / (odd + ".record"); }, 2,
@@ -337,10 +331,6 @@ TEST_F(RunnerTest, FileNamesAndValuesInMessagesAreEscaped) {
     c.options(o);
     std::ostringstream out, err;
     const int status = o.replay.empty() ? app::run_headless(o, out, err) : app::run_replay(o, out, err);
-    if (err.str().find("cannot draw a screenshot") != std::string::npos) {
-      std::printf("skipped (%s): %s", c.what, err.str().c_str());
-      continue;
-    }
     EXPECT_EQ(status, c.status) << err.str();
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
@@ -480,12 +470,24 @@ TEST_F(RunnerTest, ExecutableDrawsScreenshots) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(is_png(mid));
 
-  // A file that cannot be written stops the run, naming it.
-  const fs::path bad =
-      write("bad.txt", "load Demo\nscreenshot " + (dir_ / "no" / "such" / "dir.png").string() + "\n");
-  r = shell(exe + " --headless --script " + bad.string());
-  EXPECT_EQ(r.status, 2) << r.output;
-  EXPECT_NE(r.output.find("bad.txt:2: cannot write the screenshot"), std::string::npos) << r.output;
+  // A file that cannot be written stops the run, naming it (escaped: here with a sequence
+  // that would turn the terminal red) and saying why.
+  const std::string missing = (dir_ / "no\x1b[31m" / "dir.png").string();
+  const std::string shown =
+      "cannot write '" + (dir_ / "no\\x1b[31m" / "dir.png").string() + "': No such file";
+  const fs::path bad = write("bad.txt", "load Demo\nscreenshot " + missing + "\n");
+  struct Case {
+    std::string how, says;
+  };
+  for (const Case& c :
+       {Case{" --headless --script " + bad.string(), "bad.txt:2: cannot write the screenshot: "},
+        Case{" --screenshot '" + missing + "'", "cannot write the screenshot: "}}) {
+    SCOPED_TRACE(c.how);
+    r = shell(exe + c.how);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says + shown), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+  }
 }
 
 }  // namespace
