@@ -86,7 +86,7 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
   std::ostream& report = options.report.empty() ? out : report_file;
 
   auto world = engine::World::fresh_run({options.profile, true, false, options.seed});
-  for (const auto& line : world->log().lines()) err << "tankgame: " << line << "\n";
+  for (const auto& line : world->log().lines()) err << "tankgame: " << printable(line, 4096) << "\n";
   world->log().set_listener([&err](const std::string& line) {
     if (line.starts_with("prefs:")) err << "tankgame: " << printable(line, 4096) << "\n";
   });

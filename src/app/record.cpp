@@ -1,8 +1,10 @@
 #include "app/record.h"
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -358,7 +360,8 @@ class Replay {
   int run() {
     in_.open(options_.replay, std::ios::binary);
     if (!in_) {
-      err_ << "tankgame: cannot open the record '" << printable(options_.replay.string(), 4096) << "'\n";
+      err_ << "tankgame: cannot open the record '" << printable(options_.replay.string(), 4096)
+           << "': " << std::strerror(errno) << "\n";
       return 2;
     }
     try {
@@ -433,7 +436,7 @@ class Replay {
     const auto h = next_line();
     if (!h || !h->contains("tankgame_record")) throw BadRecord{"not a tankgame record"};
     if ((*h)["tankgame_record"] != kRecordVersion)
-      throw BadRecord{"a record of another version (" + (*h)["tankgame_record"].dump() + ")"};
+      throw BadRecord{"a record of another version (" + printable((*h)["tankgame_record"].dump()) + ")"};
     try {
       header_.source = h->value("source", "");
       header_.seed = h->at("seed").get<std::uint64_t>();

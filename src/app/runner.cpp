@@ -302,7 +302,7 @@ class StepParser {
 
 // The script's text, refusing what is not a script-sized file.
 std::string read_script(const fs::path& path) {
-  const std::string name = path.string();
+  const std::string name = printable(path.string(), 4096);
   std::error_code ec;
   if (fs::is_directory(path, ec)) throw Stop{2, name + ": cannot read the script: it is a directory"};
   std::ifstream in(path, std::ios::binary);
@@ -464,7 +464,7 @@ class Run {
   }
 
   int script(const std::vector<Step>& steps) {
-    const std::string name = options_.script.string();
+    const std::string name = printable(options_.script.string(), 4096);
     for (const Step& s : steps) {
       int status = 0;
       try {
@@ -540,7 +540,8 @@ class Run {
   }
 
   int fail(const Step& s, const std::string& expected, const std::string& got) {
-    err_ << options_.script.string() << ":" << s.line << ": expected " << expected << ", got " << got << "\n";
+    err_ << printable(options_.script.string(), 4096) << ":" << s.line << ": expected " << expected
+         << ", got " << got << "\n";
     return 1;
   }
 
@@ -785,7 +786,7 @@ class Run {
 }  // namespace
 
 SaveReport::SaveReport(engine::World& world, std::ostream& err) : world_(world), err_(err) {
-  for (const auto& line : world_.log().lines()) err_ << "tankgame: " << line << "\n";
+  for (const auto& line : world_.log().lines()) err_ << "tankgame: " << printable(line, 4096) << "\n";
   world_.log().set_listener([this](const std::string& line) {
     if (line.starts_with("prefs:")) err_ << "tankgame: " << printable(line, 4096) << "\n";
   });
@@ -811,7 +812,8 @@ int run_headless(const RunOptions& options, std::ostream& out, std::ostream& err
   try {
     if (options.script.empty()) return Run(options, out, err).plain();
     // The whole script is checked before the game starts (or touches the profile).
-    const auto steps = parse_script(read_script(options.script), options.script.string(), options.fps);
+    const auto steps =
+        parse_script(read_script(options.script), printable(options.script.string(), 4096), options.fps);
     return Run(options, out, err).script(steps);
   } catch (const Stop& stop) {
     err << stop.message << "\n";

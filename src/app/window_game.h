@@ -2,6 +2,7 @@
 // The game in a window, one frame at a time: the window's input into the world, the
 // drive controller's keyboard mode while a drive key is held, a step of the world, the
 // sound and the picture. run_window loops it on real time; tests drive it with events.
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +14,20 @@
 #include "platform/world.h"
 
 namespace app {
+
+// What the window says across its top while progress cannot be saved: the profile store's
+// own words for it, with SQLite's reason. It follows the store, not the log alone: it goes
+// as soon as a save works again, and a profile kept only in memory for tests says nothing.
+class SaveNotice {
+ public:
+  // The notice for the world's profile now; empty while every change reaches its file.
+  const std::string& update(engine::World& world);
+
+ private:
+  std::size_t lines_read_ = 0;
+  std::string said_;  // the store's latest line
+  std::string shown_;
+};
 
 class WindowGame {
  public:
@@ -40,6 +55,7 @@ class WindowGame {
   std::unique_ptr<engine::frontend::Display> display_;
   std::unique_ptr<engine::frontend::SoundOut> sound_;
   std::unique_ptr<Recorder> recorder_;
+  SaveNotice save_notice_;
   std::string sound_note_;
   bool visible_ = true;
 };

@@ -1,5 +1,6 @@
 // The game in a window: real time, the player's devices, sound.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/play_input.h"
 #include "app/scenes.h"
 #include "app/window_game.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 
 namespace app {
@@ -29,6 +31,22 @@ constexpr std::chrono::microseconds kFramePace{1000000 /
                                                120};  // a stall (a dragged window) is not a jump in the game
 
 }  // namespace
+
+const std::string& SaveNotice::update(engine::World& world) {
+  const auto& lines = world.log().lines();
+  if (lines.size() < lines_read_) lines_read_ = 0;  // the log was cleared
+  for (; lines_read_ < lines.size(); ++lines_read_)
+    if (lines[lines_read_].starts_with("prefs: ")) said_ = lines[lines_read_].substr(7);
+  const engine::Prefs& prefs = world.prefs();
+  if (prefs.path().empty() || prefs.durable()) {
+    shown_.clear();
+    return shown_;
+  }
+  std::string text = said_.empty() ? std::string("progress is not being saved") : said_;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  shown_ = engine::printable(text, 400);
+  return shown_;
+}
 
 std::unique_ptr<WindowGame> WindowGame::open(const RunOptions& options, bool visible, std::string& why) {
   std::unique_ptr<WindowGame> g(new WindowGame());
@@ -60,6 +78,7 @@ bool WindowGame::frame(double dt) {
   world_->step(dt);
   if (recorder_) recorder_->after_frame(*world_);
   if (sound_) sound_->update(*world_, Levels(*world_));
+  display_->renderer().set_notice(save_notice_.update(*world_));
   if (visible_) display_->present(*world_);
   return !world_->quit_requested();
 }

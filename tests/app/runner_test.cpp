@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/args.h"
+#include "app/record.h"
 #include "app/runner.h"
 
 namespace {
@@ -327,6 +329,53 @@ TEST_F(RunnerTest, MissingScriptFile) {
   EXPECT_NE(err.str().find("is a directory"), std::string::npos) << err.str();
 }
 
+// File names come from the player: one holding an escape sequence (here one that would
+// turn the terminal red) is shown escaped in every message that names it, and a long
+// value from a file is cut short. Screenshots' names: ExecutableDrawsScreenshots.
+TEST_F(RunnerTest, FileNamesAndValuesInMessagesAreEscaped) {
+  const std::string odd = "x\x1b[31m", shown = "x\\x1b[31m";
+  const fs::path named = dir_ / (odd + ".txt");
+  fs::create_directories(dir_ / (odd + ".dir"));
+  std::ofstream(dir_ / (odd + ".record"))
+      << nlohmann::json{{"tankgame_record", odd + std::string(100000, 'v')}}.dump() << "\n";
+  struct Case {
+    const char* what;
+    std::string script;  // written to `named`; empty: the options below as they are
+    std::function<void(app::RunOptions&)> options;
+    int status;
+    std::string message;  // a fragment of the error output
+  };
+  const auto none = [](app::RunOptions&) {};
+  const std::vector<Case> cases = {
+      {"a script that is not there", "", [&](app::RunOptions& o) { o.script = dir_ / (odd + ".none"); }, 2,
+       shown + ".none: cannot open the script: No such file or directory"},
+      {"a script that is a folder", "", [&](app::RunOptions& o) { o.script = dir_ / (odd + ".dir"); }, 2,
+       shown + ".dir: cannot read the script: it is a directory"},
+      {"a step it does not know", "fly\n", none, 2, shown + ".txt:1: unknown step 'fly'"},
+      {"a step that cannot be done", "load Nowhere\n", none, 2, shown + ".txt:1: no scene 'Nowhere'"},
+      {"a check that fails", "expect pref gone 1\n", none, 1, shown + ".txt:1: expected pref gone = 1"},
+      {"a record that is not there", "", [&](app::RunOptions& o) { o.replay = dir_ / (odd + ".none"); }, 2,
+       "cannot open the record '" + (dir_ / shown).string() + ".none': No such file or directory"},
+      {"a record of another version", "", [&](app::RunOptions& o) { o.replay = dir_ / (odd + ".record"); }, 2,
+       shown + ".record:1: a record of another version (\"x\\u001b[31mvvvv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::RunOptions o;
+    if (!c.script.empty()) {
+      std::ofstream(named) << c.script;
+      o.script = named;
+    }
+    c.options(o);
+    std::ostringstream out, err;
+    const int status = o.replay.empty() ? app::run_headless(o, out, err) : app::run_replay(o, out, err);
+    EXPECT_EQ(status, c.status) << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+    EXPECT_LT(err.str().size(), 1000u) << "messages stay short, whatever the input";
+  }
+}
+
 TEST_F(RunnerTest, CommandLineErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -459,12 +508,24 @@ TEST_F(RunnerTest, ExecutableDrawsScreenshots) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(is_png(mid));
 
-  // A file that cannot be written stops the run, naming it.
-  const fs::path bad =
-      write("bad.txt", "load Demo\nscreenshot " + (dir_ / "no" / "such" / "dir.png").string() + "\n");
-  r = shell(exe + " --headless --script " + bad.string());
-  EXPECT_EQ(r.status, 2) << r.output;
-  EXPECT_NE(r.output.find("bad.txt:2: cannot write the screenshot"), std::string::npos) << r.output;
+  // A file that cannot be written stops the run, naming it (escaped: here with a sequence
+  // that would turn the terminal red) and saying why.
+  const std::string missing = (dir_ / "no\x1b[31m" / "dir.png").string();
+  const std::string shown =
+      "cannot write '" + (dir_ / "no\\x1b[31m" / "dir.png").string() + "': No such file";
+  const fs::path bad = write("bad.txt", "load Demo\nscreenshot " + missing + "\n");
+  struct Case {
+    std::string how, says;
+  };
+  for (const Case& c :
+       {Case{" --headless --script " + bad.string(), "bad.txt:2: cannot write the screenshot: "},
+        Case{" --screenshot '" + missing + "'", "cannot write the screenshot: "}}) {
+    SCOPED_TRACE(c.how);
+    r = shell(exe + c.how);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says + shown), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+  }
 }
 
 }  // namespace

@@ -405,4 +405,102 @@ TEST(WindowRun, ProgressThatCannotBeSavedIsToldAtOnceAndFailsTheRun) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bit mask of failed checks in the child";
 }
 
+// What the window says across its top about the profile, without a window: nothing while
+// saves work or for a profile kept in memory, the store's words from the first frame for
+// one that cannot be used at all.
+TEST(SaveNotice, TellsFromTheStartWhenTheProfileCannotBeUsed) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tankgame-notice-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "blocker") << "a file where the profile folder should be";
+  struct Case {
+    const char* what;
+    std::filesystem::path profile;
+    std::string starts;  // empty: no notice
+  };
+  const Case cases[] = {
+      {"kept in memory", {}, ""},
+      {"a profile that saves", dir / "profile.db", ""},
+      {"a folder that cannot be made", dir / "blocker" / "profile.db", "Cannot create folder '"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto world = engine::World::fresh_run({c.profile, true, false});
+    world->prefs().set_int("coins", 3);
+    app::SaveNotice notice;
+    const std::string& text = notice.update(*world);
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text;
+    EXPECT_EQ(text.empty(), c.starts.empty()) << text;
+    if (!text.empty()) {
+      EXPECT_NE(text.find("will not be saved"), std::string::npos) << text;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+bool NoticeRed(const unsigned char* p) { return p[0] > 120 && p[1] < 70 && p[2] < 70; }
+bool White(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+// A profile that stops taking writes while a mission is on screen (a file size limit stands
+// in for a full disk): from the next frame a strip across the top says so in the store's
+// words with SQLite's reason, and it stays until a save works again.
+TEST_F(WindowTest, FailingSavesShowAcrossTheTopUntilOneWorks) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tankgame-notice-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  app::RunOptions o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.profile = dir / "profile.db";
+  std::string why;
+  game_.reset();
+  game_ = app::WindowGame::open(o, /*visible=*/false, why);
+  ASSERT_TRUE(game_) << why;
+  // Shares of the notice's red and of its white letters in the strip's rows, and of the
+  // red just under it.
+  struct Top {
+    double red, letters, below;
+  };
+  auto top = [&] {
+    std::string ignored;  // drawn, not written: no file can grow while the disk is "full"
+    EXPECT_TRUE(game_->display().screenshot(world(), {}, kWidth, kHeight, ignored));
+    const Pixels px{game_->display().last_pixels()};
+    return Top{px.share(0, 2, kWidth, 38, NoticeRed), px.share(0, 2, kWidth, 38, White),
+               px.share(0, 46, kWidth, 80, NoticeRed)};
+  };
+  Mission(4);
+  const Top before = top();
+  EXPECT_LT(before.red, 0.3);
+
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit full = limit;
+  limit.rlim_cur = 0;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  world().prefs().set_int("coins", 5);
+  Frames(kFrame);
+  const std::string told = game_->display().renderer().notice();
+  EXPECT_EQ(told.rfind("Progress is NOT saved: cannot save 'coins'", 0), 0u) << told;
+  EXPECT_NE(told.find("(disk I/O error)"), std::string::npos) << told;
+  Frames(1.0);  // it stays while nothing is saved, whatever the mission does meanwhile
+  const Top failing = top();
+  EXPECT_GT(failing.red, 0.6);
+  EXPECT_GT(failing.letters, 0.02);
+  EXPECT_LT(failing.below, before.below + 0.05) << "a strip, not a cover over the game";
+  ::setrlimit(RLIMIT_FSIZE, &full);
+  std::signal(SIGXFSZ, old_handler);
+  engine::frontend::write_png(std::filesystem::path(::testing::TempDir()) / "save-notice.png", kWidth,
+                              kHeight, game_->display().last_pixels(), why);
+
+  world().prefs().set_int("coins", 6);
+  Frames(kFrame);
+  EXPECT_EQ(game_->display().renderer().notice(), "");
+  EXPECT_LT(top().red, 0.3);
+  game_.reset();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -4,11 +4,14 @@
 #include <epoxy/gl.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/object.h"
 #include "platform/world.h"
 
@@ -314,17 +317,24 @@ bool write_png(const std::filesystem::path& file, int width, int height,
     why = "not enough pixels for the picture";
     return false;
   }
+  // The file's name comes from the player or a script: escaped, and with the reason.
+  const auto cannot_write = [&](int err) {
+    why = "cannot write '" + printable(file.string(), 4096) + "': " + std::strerror(err);
+  };
   FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) {
-    why = "cannot write " + file.string();
+    cannot_write(errno);
     return false;
   }
+  errno = 0;  // libpng only says "Write Error"; the failed write leaves its reason here
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
+    const int err = errno;
     png_destroy_write_struct(&png, info ? &info : nullptr);
     std::fclose(f);
-    why = "cannot encode the picture as PNG";
+    if (err) cannot_write(err);
+    else why = "cannot encode the picture as PNG";
     return false;
   }
   png_init_io(png, f);
@@ -341,7 +351,7 @@ bool write_png(const std::filesystem::path& file, int width, int height,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   const bool ok = std::fclose(f) == 0;
-  if (!ok) why = "cannot write " + file.string();
+  if (!ok) cannot_write(errno);
   return ok;
 }
 

@@ -593,6 +593,26 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
   glDisable(GL_SCISSOR_TEST);
 }
 
+void SceneRenderer::draw_notice() {
+  if (notice_.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_);
+  glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
+  glUniform1f(u_->ui.px, 1.f / canvas_scale_);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(u_->ui.text, 0);
+  glBindVertexArray(quad_vao_);
+  // Slim, so that the HUD's top row still shows under it while it stays; two lines of the
+  // small type fit a long profile path.
+  constexpr float kHeight = 40.f, kSide = 16.f;
+  const CanvasRect strip{{0.f, canvas_.y - kHeight}, {canvas_.x, canvas_.y}};
+  ui_rect(strip, {0.62f, 0.07f, 0.05f, 0.93f}, 0.f);
+  ui_text(notice_, {{strip.min.x + kSide, strip.min.y}, {strip.max.x - kSide, strip.max.y}}, Color::white(),
+          14.f, TextAlign::kCenter, true, true);
+}
+
 void SceneRenderer::draw_minimap(World& world, const MinimapView& map, CanvasRect r) {
   const Object* centre = map.centre.get();
   if (!centre || map.range <= 0) return;
@@ -792,6 +812,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
   }
 
   draw_widgets(world, pressed);
+  draw_notice();
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   text_->end_frame();

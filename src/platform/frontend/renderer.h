@@ -4,6 +4,7 @@
 // the aim and the overhead health labels; then the widgets on the canvas.
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/frontend/gl_math.h"
@@ -38,6 +39,10 @@ class SceneRenderer {
   // Draws into the framebuffer that is bound now, of width x height pixels. `pressed`
   // is the widget the pointer holds down, drawn pressed.
   void draw(World& world, int width, int height, const Object* pressed = nullptr);
+  // A line across the top of every picture, over the widgets, for what the player must
+  // know at once (progress that cannot be saved); empty draws none.
+  void set_notice(std::string text) { notice_ = std::move(text); }
+  const std::string& notice() const { return notice_; }
   const FrameStats& stats() const { return stats_; }
   MeshLibrary& meshes() { return meshes_; }
 
@@ -59,6 +64,7 @@ class SceneRenderer {
   void draw_widgets(World& world, const Object* pressed);
   void draw_labels(World& world, const Mat4& view_proj, Vec3 eye);
   void draw_minimap(World& world, const MinimapView& map, CanvasRect r);
+  void draw_notice();
   void draw_flowed(const PlacedWidget& w, Color plate);
   void ui_turn(const WidgetTurn& turn);  // what the next rectangles are turned by
   void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
@@ -72,6 +78,7 @@ class SceneRenderer {
   std::vector<Item> items_;
   std::unique_ptr<TextCache> text_;
   FrameStats stats_;
+  std::string notice_;
 
   unsigned lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, ui_ = 0;
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
