@@ -320,13 +320,15 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     }
     if (target) {
       const float d = GroundDistance(target->position, me);
-      if (d >= kCloseIn && shot_from(world, me, *target)) {
+      float exposed = 0;
+      const auto spot = cached_spot(world, bf, *target, &exposed);
+      // Fought from here unless a spot by the convoy is out of more guns' reach.
+      if (d >= kCloseIn && shot_from(world, me, *target) && (!spot || here_exposed <= exposed)) {
         goal_.reset();
         doing_ = "fighting by the convoy";
         return;
       }
-      float exposed = 0;
-      if (const auto spot = cached_spot(world, bf, *target, &exposed)) {
+      if (spot) {
         goal_ = spot;
         arrive_ = 4.f;
         doing_ = "to a spot by the convoy";
