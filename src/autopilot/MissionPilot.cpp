@@ -372,6 +372,18 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   }
 
   const float d = GroundDistance(target->position, me);
+  // A chaser on its way, or arrived: it follows the tank to any spot, so the tank meets
+  // it where it stands, the gun on it from as far out as the shell carries, unless
+  // another gun reaches the tank here or, come close, the shell would miss it from here.
+  const bool closing = target->chaser && target->active &&
+                       engine::dot(Flat(target->velocity), Flat(me - target->position).normalized()) > 1.f;
+  const bool arrived = target->chaser && target->active && target->range > 0 && d < target->range + 10.f;
+  if ((closing || arrived) && exposure(bf, me, target->body) == 0 &&
+      ((closing && d > target->range) || shot_from(world, me, *target))) {
+    goal_.reset();
+    doing_ = "meeting a chaser";
+    return;
+  }
   float spot_exposed = 0;
   const auto spot = cached_spot(world, bf, *target, &spot_exposed);
   const bool in_reach = d >= kCloseIn && shot_from(world, me, *target);
