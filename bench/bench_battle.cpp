@@ -5,14 +5,17 @@
 // bar and the fight goes on for as long as the benchmark runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "content/EnemyAuthoring.h"
 #include "content/MissionScene.h"
+#include "content/MissionTerrain.h"
 #include "enemies/EnemyShooting.h"
 #include "mission/GameManager.h"
 #include "platform/engine.h"
+#include "platform/physics/physics.h"
 #include "tank/HVY_Settings.h"
 #include "tank/HVY_TankController.h"
 
@@ -22,7 +25,8 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMission = 15;
 constexpr int kEnemies = 15;
 constexpr float kRingRadius = 50.f;
-const engine::Vec3 kRingCentre{96.f, 0.f, 30.f};
+constexpr float kStray = 15.f;  // farthest the tank's circles may drift from the centre
+const engine::Vec2 kRingCentre{96.f, 30.f};
 
 // The mission's enemy group grown to fifteen targets and laid out in a ring.
 void BuildRing(engine::World& world) {
@@ -36,10 +40,12 @@ void BuildRing(engine::World& world) {
       body.add<engine::Renderer>().set_material(engine::make_material("EnemyBody"));
     }
     AuthorEnemies(world, gm);
+    // On the battlefield's rolling ground, where the mission stands its targets.
+    const MissionTerrain& ground = MissionTerrain::For(kMission);
     for (size_t i = 0; i < group.child_count(); ++i) {
       const float angle = static_cast<float>(i) * 2.f * engine::kPi / kEnemies;
-      group.child(i)->set_position(kRingCentre +
-                                   engine::Vec3{std::cos(angle), 0.f, std::sin(angle)} * kRingRadius);
+      group.child(i)->set_position(ground.on_ground(
+          {kRingCentre.x + std::cos(angle) * kRingRadius, kRingCentre.y + std::sin(angle) * kRingRadius}));
     }
   });
 }
@@ -53,8 +59,11 @@ void BM_BusyBattleFrame(benchmark::State& state) {
   GameManager& gm = *GameManager::Instance();
   while (world->time() < gm.loadingTime + 1.0) world->step(kFrame);
 
+  // The tank keeps the height over the ground it settled at on its start.
   engine::Object& tank = *gm.Hvy_Tank;
-  tank.set_position(kRingCentre);
+  const MissionTerrain& ground = MissionTerrain::For(kMission);
+  const float lift = tank.position().y - ground.height_at(tank.position().x, tank.position().z);
+  tank.set_position(ground.on_ground(kRingCentre, lift));
   tank.set_rotation({});
   auto& drive = *tank.get<HVY_TankController>();
   drive.gasInput = 0.3f;
@@ -71,9 +80,25 @@ void BM_BusyBattleFrame(benchmark::State& state) {
   };
   const int shots_before = shots();
   int64_t frames = 0;
+  // Shells are bodies: their number in flight is what the count of bodies rises by
+  // over the tank's own when the guns fire.
+  auto& physics = world->system<engine::PhysicsSystem>();
+  size_t fewest_bodies = physics.body_count(), most_bodies = fewest_bodies;
   for (auto _ : state) {
     world->step(kFrame);
-    ++frames;
+    fewest_bodies = std::min(fewest_bodies, physics.body_count());
+    most_bodies = std::max(most_bodies, physics.body_count());
+    if (++frames % 600 == 0) {
+      // Off the clock: the tank put back in the ring when its circles have drifted away
+      // over the slopes.
+      const engine::Vec3 at = tank.position();
+      if ((engine::Vec2{at.x, at.z} - kRingCentre).length() > kStray) {
+        state.PauseTiming();
+        tank.set_position(ground.on_ground(kRingCentre, lift));
+        tank.set_rotation({});
+        state.ResumeTiming();
+      }
+    }
   }
   int engaged = 0;
   for (const EnemyShooting* gun : world->find_all<EnemyShooting>())
@@ -81,6 +106,7 @@ void BM_BusyBattleFrame(benchmark::State& state) {
   state.counters["engaged"] = engaged;
   state.counters["game_s"] = static_cast<double>(frames) * kFrame;
   state.counters["shots"] = shots() - shots_before;
+  state.counters["most_shells_in_flight"] = static_cast<double>(most_bodies - fewest_bodies);
   state.counters["tank_kmh"] = drive.speed;
 }
 BENCHMARK(BM_BusyBattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

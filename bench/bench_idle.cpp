@@ -28,7 +28,7 @@ void BM_IdleMissionFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
   state.SetLabel("mission " + std::to_string(mission));
 }
-BENCHMARK(BM_IdleMissionFrame)->Arg(1)->Arg(10)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleMissionFrame)->DenseRange(1, 15)->Unit(benchmark::kMicrosecond);
 
 // A chain of objects, each a little turned, scaled and moved against its parent.
 std::vector<engine::Object*> Chain(engine::World& world, int depth) {

@@ -120,8 +120,9 @@ void print_help(std::ostream& out) {
   --autopilot     the game plays itself through the player's controls: --mission N plays
                   mission N (1 to 15) with the profile's tank; --campaign (the default)
                   starts from a fresh profile at the start-up scene, goes through the menu
-                  and plays missions 1 to 15 in order, retrying a lost one. The profile is
-                  kept in memory unless --profile names one (new or empty for --campaign)
+                  and plays missions 1 to 15 in order, retrying a lost one (four tries in
+                  a row at most), buying upgrades and tanks with the coins won. The profile
+                  is kept in memory unless --profile names one (new or empty for --campaign)
   --report FILE   the autopilot's report, one JSON line per mission played and a closing
                   line with the totals (default: the output)
 

@@ -44,7 +44,7 @@ long ResidentKb() {
 // To `per` parts of one (100: hundredths), so that the report shows 90.1 and not 90.100000001.
 double Rounded(double v, double per) { return std::round(v * per) / per; }
 
-nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r) {
+nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r, long resident_kb) {
   nlohmann::ordered_json j = {{"mission", r.mission}, {"tank", r.tank}, {"result", r.won ? "won" : "lost"}};
   if (!r.won) j["why"] = r.why;
   j["game_seconds"] = Rounded(r.game_seconds, 100);
@@ -57,6 +57,8 @@ nlohmann::ordered_json ReportLine(const autopilot::MissionReport& r) {
   j["airstrikes"] = r.airstrikes;
   j["coins_before"] = r.coins_before;
   j["coins_after"] = r.coins_after;
+  j["bought"] = r.bought;
+  j["resident_kb"] = resident_kb;
   return j;
 }
 
@@ -146,7 +148,8 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
     world->step(dt);
     if (recorder) recorder->after_frame(*world);
     for (const autopilot::MissionReport& r : pilot.take_finished()) {
-      report << ReportLine(r).dump() << "\n" << std::flush;
+      const long resident = ResidentKb();
+      report << ReportLine(r, resident).dump() << "\n" << std::flush;
       ++played;
       won += r.won ? 1 : 0;
       total.game_seconds += r.game_seconds;
@@ -156,7 +159,7 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
       total.damage_taken += r.damage_taken;
       total.repairs += r.repairs;
       total.airstrikes += r.airstrikes;
-      if (played == 1) rss_first = ResidentKb();
+      if (played == 1) rss_first = resident;
     }
     if (trace && world->time() >= next_trace) {
       next_trace = world->time() + kTraceEvery;
@@ -166,11 +169,16 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
     }
   }
   // What is left of a mission still under way is not a mission played.
-  for (const autopilot::MissionReport& r : pilot.take_finished()) report << ReportLine(r).dump() << "\n";
+  for (const autopilot::MissionReport& r : pilot.take_finished())
+    report << ReportLine(r, ResidentKb()).dump() << "\n";
   if (recorder) recorder->finish(*world);
   world->log().set_listener({});
 
   const double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
+  const std::string stopped = pilot.done()                       ? pilot.stopped()
+                              : world->quit_requested()          ? "the game quit"
+                              : world->time() >= kMaxGameSeconds ? "the run's time limit"
+                                                                 : "stopped";
   const double game = world->time();
   nlohmann::ordered_json closing = {{"total", true},
                                     {"seed", options.seed},
@@ -178,6 +186,7 @@ int run_autopilot(const RunOptions& options, std::ostream& out, std::ostream& er
                                     {"won", won},
                                     {"lost", played - won},
                                     {"finished", pilot.done() && !pilot.gave_up()},
+                                    {"stopped", stopped},
                                     {"game_seconds", Rounded(game, 100)},
                                     {"mission_seconds", Rounded(total.game_seconds, 100)},
                                     {"wall_seconds", Rounded(wall, 1000)},

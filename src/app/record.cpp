@@ -159,27 +159,59 @@ std::string EntryText(const engine::Prefs::Entry& e) {
 
 }  // namespace
 
-PoseCheck CheckPoses(const engine::World& world) {
-  PoseCheck check;
-  std::unordered_map<std::string, int> seen;
-  std::uint64_t total = kFnv64Offset;
+void PoseCheck::take(const engine::World& world) {
+  objects.clear();
+  keys.clear();
+  copies_.clear();
+  std::size_t want = 1024;
+  while (want < 2 * (objects.capacity() + 1)) want *= 2;
+  slots_.assign(want, 0);
+  std::uint64_t sum = kFnv64Offset;
   std::string path;
+  char copy[16];
   std::function<void(const engine::Object&)> walk = [&](const engine::Object& o) {
     const std::size_t at = path.size();
     if (at) path += '/';
     path += o.name();
-    std::string key = path;
-    if (const int n = seen[path]++; n > 0) key += "#" + std::to_string(n);
-    const std::uint32_t h = PoseHash(o);
-    Mix(total, key);
-    Mix(total, h);
-    check.objects.emplace_back(std::move(key), h);
+    // The same path met before: the key gets "#N", N the objects of that path before it.
+    const std::size_t h = std::hash<std::string_view>{}(path);
+    if (objects.size() * 2 >= slots_.size()) {
+      // Grown past half full: the table again, twice as large.
+      slots_.assign(slots_.size() * 2, 0);
+      for (std::uint32_t i = 0; i < objects.size(); ++i) {
+        if (!copies_[i]) continue;
+        std::size_t s = std::hash<std::string_view>{}(key(objects[i])) & (slots_.size() - 1);
+        while (slots_[s]) s = (s + 1) & (slots_.size() - 1);
+        slots_[s] = i + 1;
+      }
+    }
+    std::size_t slot = h & (slots_.size() - 1);
+    std::uint32_t n = 0;
+    for (; slots_[slot]; slot = (slot + 1) & (slots_.size() - 1)) {
+      const std::uint32_t first = slots_[slot] - 1;
+      if (key(objects[first]) == path) {
+        n = copies_[first]++;
+        break;
+      }
+    }
+    const auto key_at = static_cast<std::uint32_t>(keys.size());
+    keys += path;
+    if (n > 0) {
+      const int len = std::snprintf(copy, sizeof copy, "#%u", n);
+      keys.append(copy, static_cast<std::size_t>(len));
+    } else {
+      slots_[slot] = static_cast<std::uint32_t>(objects.size()) + 1;
+    }
+    const Entry e{key_at, static_cast<std::uint32_t>(keys.size() - key_at), PoseHash(o)};
+    objects.push_back(e);
+    copies_.push_back(n > 0 ? 0 : 1);
+    Mix(sum, key(e));
+    Mix(sum, e.hash);
     for (const engine::Object* c : o.children()) walk(*c);
     path.resize(at);
   };
   for (const engine::Object* r : world.roots()) walk(*r);
-  check.total = total;
-  return check;
+  total = sum;
 }
 
 std::vector<engine::Prefs::Entry> ProfileEntries(const engine::Prefs& prefs) { return prefs.all(); }
@@ -273,28 +305,33 @@ void Recorder::finish(engine::World& world) {
 }
 
 void Recorder::write_check(engine::World& world, bool end) {
-  const PoseCheck check = CheckPoses(world);
+  PoseCheck& check = check_;
+  check.take(world);
   ordered added = ordered::array(), moved = ordered::array(), gone = ordered::array();
-  std::unordered_map<std::string, bool> present;
-  present.reserve(check.objects.size());
-  for (const auto& [key, hash] : check.objects) {
-    present.emplace(key, true);
+  // Each object seen now carries this check's number; the others are gone.
+  ++checks_;
+  for (const PoseCheck::Entry& e : check.objects) {
+    const std::string_view key = check.key(e);
+    const std::uint32_t hash = e.hash;
     auto it = known_.find(key);
     if (it == known_.end()) {
-      it = known_.emplace(key, std::make_pair(next_number_++, hash)).first;
-      added.push_back({it->second.first, key});
-      moved.push_back({it->second.first, hash});
-    } else if (it->second.second != hash) {
-      it->second.second = hash;
-      moved.push_back({it->second.first, hash});
+      it = known_.emplace(std::string(key), Known{next_number_++, hash, checks_}).first;
+      added.push_back({it->second.number, key});
+      moved.push_back({it->second.number, hash});
+    } else {
+      it->second.seen = checks_;
+      if (it->second.hash != hash) {
+        it->second.hash = hash;
+        moved.push_back({it->second.number, hash});
+      }
     }
   }
   for (auto it = known_.begin(); it != known_.end();) {
-    if (present.count(it->first)) {
+    if (it->second.seen == checks_) {
       ++it;
       continue;
     }
-    gone.push_back(it->second.first);
+    gone.push_back(it->second.number);
     it = known_.erase(it);
   }
   std::sort(gone.begin(), gone.end());
@@ -491,13 +528,16 @@ class Replay {
     } catch (const json::exception&) {
       throw BadRecord{"a check that is not one"};
     }
-    const PoseCheck live = CheckPoses(*world_);
+    PoseCheck& live = live_;
+    live.take(*world_);
     if (j.value("check", "") == Hex(live.total)) return 0;
 
     const std::uint64_t frame = world_->frame_count();
     out_ << "replay: differs after frame " << (frame ? frame - 1 : 0) << " (" << seconds(frame) << "): ";
     std::unordered_map<std::string, bool> live_keys;
-    for (const auto& [key, hash] : live.objects) {
+    for (const PoseCheck::Entry& e : live.objects) {
+      const std::string key(live.key(e));
+      const std::uint32_t hash = e.hash;
       live_keys.emplace(key, true);
       const auto it = recorded_.find(key);
       if (it == recorded_.end()) {
@@ -577,6 +617,7 @@ class Replay {
   engine::InputFeed feed_;
   std::unordered_map<std::size_t, std::string> recorded_keys_;
   std::unordered_map<std::string, std::uint32_t> recorded_;
+  PoseCheck live_;
 };
 
 }  // namespace

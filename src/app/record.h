@@ -29,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,12 +48,26 @@ inline constexpr int kRecordVersion = 1;
 inline constexpr std::uint64_t kCheckEveryFrames = 60;
 
 // Every object's pose as a check holds it: the objects by their key ("path" or "path#N")
-// in scene order, each with the hash of its pose.
+// in scene order, each with the hash of its pose. The keys live in one buffer that the
+// next check of the same PoseCheck reuses, so that a check allocates nothing once warm.
 struct PoseCheck {
-  std::vector<std::pair<std::string, std::uint32_t>> objects;
+  struct Entry {
+    std::uint32_t key_at, key_size;
+    std::uint32_t hash;
+  };
+  std::vector<Entry> objects;
+  std::string keys;
   std::uint64_t total = 0;
+  std::string_view key(const Entry& e) const { return std::string_view(keys).substr(e.key_at, e.key_size); }
+
+  // Walks the world's objects into this check.
+  void take(const engine::World& world);
+
+ private:
+  // Paths seen in this walk, open addressing by the path's hash: entry number + 1, 0 free.
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint32_t> copies_;  // by entry: objects of its path so far (first entries)
 };
-PoseCheck CheckPoses(const engine::World& world);
 
 struct RecordHeader {
   std::string source;  // "autopilot", "window", "headless"
@@ -88,8 +103,19 @@ class Recorder {
   std::filesystem::path path_;
   std::ofstream out_;
   std::optional<double> dt_;
-  std::unordered_map<std::string, std::pair<std::size_t, std::uint32_t>> known_;  // key -> number, hash
+  struct Known {
+    std::size_t number;
+    std::uint32_t hash;
+    std::uint64_t seen;  // the last check that saw it
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  };
+  std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> known_;  // by key
+  PoseCheck check_;
   std::size_t next_number_ = 0;
+  std::uint64_t checks_ = 0;
   bool finished_ = false;
 };
 

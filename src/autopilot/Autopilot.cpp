@@ -22,7 +22,8 @@ namespace autopilot {
 
 namespace {
 
-constexpr int kLastMission = 15;
+// A visit of the menu takes a few seconds of taps; after this long it is stuck.
+constexpr double kMenuTimeLimit = 180;
 // After the tally has counted out, a moment before the panel's buttons are pressed.
 constexpr double kAfterTally = 0.6;
 
@@ -59,10 +60,12 @@ struct Autopilot::Impl {
   std::vector<MissionReport> finished;
   std::uint64_t scene_loads = 0;
   int mission = 1;  // the campaign's next mission
-  int tries = 0;    // of that mission
+  int tries = 0;    // lost tries of that mission in a row
   bool done = false;
   bool gave_up = false;
   bool stuck = false;  // in a mission with no button out of it
+  std::string stopped;
+  double menu_since = 0;  // this visit of the menu began then
   std::string doing = "starting";
 
   void frame(const engine::World& world);
@@ -80,6 +83,7 @@ void Autopilot::Impl::start_try(const engine::World& world) {
   const engine::Prefs& prefs = world.prefs();
   t.report.tank = prefs.get_int("presentTankPlayed") + 1;
   t.report.coins_before = prefs.get_int("coins");
+  t.report.bought = menu.take_bought();
   t.game_start = world.time();
   t.sounds_seen = world.sounds().size();
   t.repairs_before = -1;
@@ -108,7 +112,7 @@ void Autopilot::Impl::end_try(const engine::World& world, const Battlefield& bf)
   t.report.repairs = t.pilot.repairs_used();
   t.report.airstrikes = t.pilot.airstrikes_used();
   if (!t.report.won) {
-    if (t.gave_up) t.report.why = "out of time";
+    if (t.gave_up && bf.state == "paused") t.report.why = "out of time";
     else if (bf.health <= 0) t.report.why = "destroyed";
     else if (bf.mission == 12) t.report.why = "the countdown ran out";
     else if (bf.convoy) t.report.why = "left the convoy";
@@ -145,9 +149,17 @@ bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
         return false;
       }
     }
-    const bool last = !plan.campaign || t.report.mission >= kLastMission;
-    if (last) return true;
+    // One mission: it ends here. The campaign goes back to the hangar, after the last
+    // mission too, and ends there.
+    if (!plan.campaign) return true;
     if (const auto at = screen.button("GameManager.AllGPFunctions", "hanger")) return press(*at);
+    // No hangar button: the menu by the home button will do, else the campaign is stuck.
+    if (now - t.tally_done_at > 8.0)
+      if (const auto at = screen.button("GameManager.AllGPFunctions", "home")) return press(*at);
+    if (now - t.tally_done_at > 15.0) {
+      stuck = true;
+      return true;
+    }
     return false;
   }
   if (now - t.ended_at < 3.0) return false;
@@ -187,15 +199,20 @@ void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
           hands.tap(*at);
         return;
       }
-    } else if (t.gave_up) {
-      // The pause did not come (no pause button to press): the try ends all the same.
-      if (world.unscaled_time() - t.gave_up_at > 3.0) end_try(world, *bf);
-      else return;
-    } else if (world.time() - t.game_start > plan.mission_time_limit) {
+    } else if (t.gave_up || world.time() - t.game_start > plan.mission_time_limit) {
+      // Out of time: the pause panel's retry ends the try. Until the pause button shows (a
+      // lesson may hold it back) and between taps, the mission is played on.
       t.gave_up = true;
-      t.gave_up_at = world.unscaled_time();
-      hands.lift_all();
-      if (const auto at = screen.button("GameManager.AllGPFunctions", "pause")) hands.tap(*at);
+      const double now = world.unscaled_time();
+      const auto pause = screen.button("GameManager.AllGPFunctions", "pause");
+      if (pause && !hands.tapping() && now - t.gave_up_at > 1.0) {
+        hands.lift_all();
+        hands.tap(*pause);
+        t.gave_up_at = now;
+      } else if (!hands.tapping()) {
+        t.pilot.frame(world, *bf, hands, screen);
+      }
+      doing = "mission " + std::to_string(bf->mission) + ": out of time, pausing";
       return;
     } else {
       t.pilot.frame(world, *bf, hands, screen);
@@ -215,17 +232,34 @@ void Autopilot::Impl::finish_try(const engine::World& world) {
   finished.push_back(t.report);
   const MissionReport r = t.report;
   attempt.reset();
-  if (!plan.campaign || stuck) {
+  const std::string outcome =
+      "mission " + std::to_string(r.mission) + (r.won ? " won" : " lost (" + r.why + ")");
+  if (stuck) {
+    done = gave_up = true;
+    stopped = outcome + ", and no button leads out of it";
+    return;
+  }
+  if (!plan.campaign) {
     done = true;
     gave_up = !r.won;
+    stopped = outcome;
     return;
   }
   if (r.won) {
     tries = 0;
-    mission = r.mission + 1;
-    if (r.mission >= kLastMission) done = true;
+    if (const auto next = NextMission(world.prefs())) {
+      mission = *next;
+    } else {
+      done = true;
+      stopped = "every mission won";
+    }
+  } else if (r.mission != mission) {
+    mission = r.mission;
+    tries = 1;
   } else if (++tries >= plan.attempts) {
     done = gave_up = true;
+    stopped = "mission " + std::to_string(r.mission) + " lost " + std::to_string(tries) +
+              " times in a row (" + r.why + "): the campaign gives up";
   }
 }
 
@@ -240,7 +274,16 @@ void Autopilot::Impl::frame(const engine::World& world) {
     // A new scene: whatever the fingers held is gone with the last one.
     scene_loads = world.scene_loads();
     hands.lift_all();
-    if (world.scene_name() == kMenuSceneName) menu.arrived();
+    if (world.scene_name() == kMenuSceneName) {
+      menu.arrived();
+      menu_since = world.unscaled_time();
+      if (plan.campaign) {
+        if (const auto next = NextMission(world.prefs())) {
+          if (*next != mission) tries = 0;
+          mission = *next;
+        }
+      }
+    }
     // A try whose panel button was pressed is over now; one cut short by a scene change
     // that was not the autopilot's is dropped.
     if (attempt && attempt->left_at >= 0) finish_try(world);
@@ -252,6 +295,11 @@ void Autopilot::Impl::frame(const engine::World& world) {
   } else if (world.scene_name() == kMenuSceneName && plan.campaign) {
     menu.frame(world, hands, screen, mission);
     doing = "menu: " + menu.status();
+    // A menu that leads nowhere (a dialog with no way out the pilot knows) ends the run.
+    if (world.unscaled_time() - menu_since > kMenuTimeLimit) {
+      done = gave_up = true;
+      stopped = "stuck in the menu (" + menu.status() + ")";
+    }
   } else {
     hands.lift_all();
     doing = "waiting in " + world.scene_name();
@@ -278,6 +326,7 @@ std::vector<MissionReport> Autopilot::take_finished() {
 
 bool Autopilot::done() const { return impl_->done; }
 bool Autopilot::gave_up() const { return impl_->gave_up; }
+std::string Autopilot::stopped() const { return impl_->stopped; }
 std::string Autopilot::status() const { return impl_->doing; }
 
 }  // namespace autopilot

@@ -32,6 +32,8 @@ struct MissionReport {
   int airstrikes = 0;       // airstrikes called in
   int coins_before = 0;
   int coins_after = 0;
+  // What the hangar sold before the mission ("attack 1", "tank 2").
+  std::vector<std::string> bought;
 };
 
 struct Plan {
@@ -39,7 +41,7 @@ struct Plan {
   // Otherwise the one mission already loaded.
   bool campaign = true;
   int mission = 0;
-  // Tries of one mission before the campaign gives up on it.
+  // Tries of one mission in a row before the campaign gives up on it.
   int attempts = 4;
   // Game seconds one try may take before the autopilot calls it lost.
   double mission_time_limit = 1200;
@@ -52,8 +54,8 @@ class Autopilot {
   Autopilot(const Autopilot&) = delete;
   Autopilot& operator=(const Autopilot&) = delete;
 
-  // Between frames: what the fingers do before the next frame. `canvas` is the screen the
-  // widgets are laid out on.
+  // Between frames: what the fingers do before the next frame, on the screen the world's
+  // input lays the widgets out on.
   std::vector<engine::InputEvent> frame(const engine::World& world);
 
   // Missions that ended since the last call, in order.
@@ -61,6 +63,9 @@ class Autopilot {
   // The plan is played out: every mission won, or one given up.
   bool done() const;
   bool gave_up() const;
+  // Why the plan ended ("every mission won", "mission 7 lost 4 times in a row ..."), once
+  // done.
+  std::string stopped() const;
   // A line of what the autopilot is doing now, for a trace.
   std::string status() const;
 

@@ -1,11 +1,14 @@
 #include "autopilot/MenuPilot.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
+#include "menu/MenuTables.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "profile/ProfileKeys.h"
 
 namespace autopilot {
 
@@ -13,59 +16,92 @@ namespace {
 
 // A person's pace between two taps, so that each screen has shown what it opens.
 constexpr double kTapPause = 0.35;
+// A buy tap whose coins have not gone down by then bought nothing.
+constexpr double kBuySettle = 1.0;
+constexpr int kLastMission = 15;
 
-// The tank the campaign plays: tank 8 is owned from the start and outdoes every tank for
-// sale in speed, reload and armour.
-constexpr int kTank = 8;
-
-// The upgrades of tank 8 in the order they pay off: the damage of its shells first (the
-// first level only opens the second), then armour and reload, speed last.
+// The upgrades of the played tank in the order they pay off: the damage of its shells
+// first (the first level only opens the second), then armour and reload, speed last.
 struct Upgrade {
-  const char* stat;  // the pop-up command's word and the buy command's prefix
-  const char* buy;
+  TankStat stat;
+  const char* name;    // the pop-up command's word
+  const char* prefix;  // the buy command's
   int level;
-  int price;
 };
 constexpr std::array<Upgrade, 12> kUpgrades = {{
-    {"attack", "atT8", 1, 1000},
-    {"attack", "atT8", 2, 1500},
-    {"armor", "arT8", 1, 1000},
-    {"firespeed", "fsT8", 1, 1000},
-    {"attack", "atT8", 3, 2000},
-    {"armor", "arT8", 2, 1500},
-    {"firespeed", "fsT8", 2, 1500},
-    {"armor", "arT8", 3, 2000},
-    {"firespeed", "fsT8", 3, 2000},
-    {"speed", "spT8", 1, 1000},
-    {"speed", "spT8", 2, 1500},
-    {"speed", "spT8", 3, 2000},
+    {TankStat::Attack, "attack", "atT8", 1},
+    {TankStat::Attack, "attack", "atT8", 2},
+    {TankStat::Armour, "armor", "arT8", 1},
+    {TankStat::FireSpeed, "firespeed", "fsT8", 1},
+    {TankStat::Attack, "attack", "atT8", 3},
+    {TankStat::Armour, "armor", "arT8", 2},
+    {TankStat::FireSpeed, "firespeed", "fsT8", 2},
+    {TankStat::Armour, "armor", "arT8", 3},
+    {TankStat::FireSpeed, "firespeed", "fsT8", 3},
+    {TankStat::Speed, "speed", "spT8", 1},
+    {TankStat::Speed, "speed", "spT8", 2},
+    {TankStat::Speed, "speed", "spT8", 3},
 }};
 
-// The stored level of a stat of tank 8 (its keys carry the suffix 7).
-int Level(const engine::Prefs& prefs, const char* stat) {
-  const std::string key = std::string(stat == std::string("attack")      ? "Attack"
-                                      : stat == std::string("armor")     ? "Armour"
-                                      : stat == std::string("firespeed") ? "FireSpeed"
-                                                                         : "Speed") +
-                          "7";
-  const int v = prefs.get_int(key);
-  const int base = 3 * (kTank - 1);
+// The stored level of a stat of a tank: 3 (N - 1) + L stands for level L of tank N.
+int Level(const engine::Prefs& prefs, TankStat stat, int tank) {
+  const int v = prefs.get_int(ProfileKeys::StatKey(stat, tank));
+  const int base = 3 * (tank - 1);
   return v > base && v <= base + 3 ? v - base : 0;
 }
 
-const Upgrade* NextUpgrade(const engine::Prefs& prefs) {
-  for (const Upgrade& u : kUpgrades)
-    if (Level(prefs, u.stat) < u.level) return prefs.get_int("coins") > u.price ? &u : nullptr;
-  return nullptr;
+bool Owned(const engine::Prefs& prefs, int tank) {
+  return tank == 1 || prefs.get_int(ProfileKeys::NeverActiveKey(tank), menu::OwnershipDefault(tank)) == 1;
 }
 
 }  // namespace
 
+Purchase NextPurchase(const engine::Prefs& prefs) {
+  const int coins = prefs.get_int("coins");
+  Purchase p;
+  for (const Upgrade& u : kUpgrades) {
+    if (Level(prefs, u.stat, kPlayedTank) >= u.level) continue;
+    const int price = menu::kUpgradePrice[static_cast<size_t>(u.level - 1)];
+    // The upgrades come in their order: one not affordable waits for more coins.
+    if (coins <= price) return p;
+    p.kind = Purchase::Kind::upgrade;
+    p.open = std::string("t8") + u.name;
+    p.command = std::string(u.prefix) + std::to_string(u.level) + "000";
+    p.what = std::string(u.name) + " " + std::to_string(u.level);
+    p.price = price;
+    return p;
+  }
+  for (const menu::TankOffer& offer : menu::kTankOffers) {  // cheapest first
+    if (Owned(prefs, offer.tank)) continue;
+    if (coins <= offer.price) return p;
+    p.kind = Purchase::Kind::tank;
+    p.tank = offer.tank;
+    p.command = std::string(offer.command);
+    p.what = "tank " + std::to_string(offer.tank);
+    p.price = offer.price;
+    return p;
+  }
+  return p;
+}
+
+std::optional<int> NextMission(const engine::Prefs& prefs) {
+  const int open = std::max(1, prefs.get_int("LockOpened"));
+  if (open > kLastMission) return std::nullopt;
+  return open;
+}
+
+std::vector<std::string> MenuPilot::take_bought() {
+  std::vector<std::string> out;
+  out.swap(bought_);
+  return out;
+}
+
 bool MenuPilot::shop(const engine::World& world, Hands& hands, Screen& screen) {
   const engine::Prefs& prefs = world.prefs();
-  const bool right_tank = prefs.get_int("presentTankPlayed") == kTank - 1;
-  const Upgrade* next = NextUpgrade(prefs);
-  if (shopped_ || (right_tank && !next)) {
+  const int shown = prefs.get_int("presentTankPlayed") + 1;
+  const Purchase next = NextPurchase(prefs);
+  const int want = next.kind == Purchase::Kind::none ? kPlayedTank : next.tank;
+  if (shopped_ || (next.kind == Purchase::Kind::none && shown == kPlayedTank)) {
     shopped_ = true;
     return false;
   }
@@ -76,28 +112,38 @@ bool MenuPilot::shop(const engine::World& world, Hands& hands, Screen& screen) {
     }
     return false;
   };
-  // In the hangar: the tank, then the upgrade's pop-up and its buy control.
+  // In the hangar: the tank (the shorter way round), then the buy control (an upgrade's
+  // behind its pop-up).
   if (screen.button("MainManager.prevTank")) {
-    if (!right_tank) {
-      doing_ = "picking tank 8";
-      return tap("MainManager.prevTank", "");
+    if (shown != want) {
+      doing_ = "showing tank " + std::to_string(want);
+      const int ahead = (want - shown + 8) % 8;
+      return tap(ahead <= 4 ? "MainManager.nextTank" : "MainManager.prevTank", "");
     }
-    if (next) {
-      doing_ = std::string("buying ") + next->stat + " " + std::to_string(next->level);
-      const std::string buy = std::string(next->buy) + std::to_string(next->level) + "000";
-      if (tap("MainManager.AllUpgrades", buy)) return true;
-      return tap("MainManager.AllUpgrades", "t8" + std::string(next->stat));
+    const char* handler =
+        next.kind == Purchase::Kind::tank ? "MainManager.UnlockTanks" : "MainManager.AllUpgrades";
+    doing_ = "buying " + next.what;
+    if (tap(handler, next.command)) {
+      pending_ = next.what;
+      coins_at_tap_ = prefs.get_int("coins");
+      return true;
     }
+    if (next.kind == Purchase::Kind::upgrade) return tap("MainManager.AllUpgrades", next.open);
+    return false;
   }
   doing_ = "to the hangar";
-  if (tap("MainManager.AllPannelBtns", "hanger")) return true;
-  return false;
+  return tap("MainManager.AllPannelBtns", "hanger");
 }
 
 void MenuPilot::frame(const engine::World& world, Hands& hands, Screen& screen, int mission) {
   hands.lift_all();
   const double now = world.unscaled_time();
+  if (!pending_.empty() && world.prefs().get_int("coins") < coins_at_tap_) {
+    bought_.push_back(pending_);
+    pending_.clear();
+  }
   if (hands.tapping() || now < next_tap_) return;
+  if (!pending_.empty() && now >= next_tap_ + kBuySettle) pending_.clear();
   auto tapped = [&](std::optional<engine::Vec2> at) {
     if (!at) return false;
     hands.tap(*at);

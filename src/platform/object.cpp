@@ -10,7 +10,12 @@ Object::Object(World& world, std::string name) : world_(&world), name_(std::move
 
 Object::~Object() = default;
 
-void Object::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void Object::set_layer(int layer) {
+  const int now = std::clamp(layer, 0, 31);
+  if (now == layer_) return;
+  layer_ = now;
+  world_->layer_changed();
+}
 
 void Object::set_active(bool active) {
   if (destroyed_ || active_self_ == active) return;

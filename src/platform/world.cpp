@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/prefs.h"
 #include "platform/statics.h"
@@ -530,6 +533,16 @@ void World::do_load(const SceneEntry& scene) {
   build([&] { scene.builder(*this); });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->scene_started();
   flush_starts();
+  release_freed_memory();
+}
+
+void World::release_freed_memory() {
+#if defined(__GLIBC__)
+  // The allocator keeps freed pages for reuse; after a scene change those of the last
+  // scene go back to the system, so that a long session does not hold the high-water mark
+  // of its largest scene.
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace engine

@@ -183,6 +183,9 @@ class World {
   }
   // Bumped whenever an object takes a new parent or place among its siblings.
   uint64_t hierarchy_version() const { return hierarchy_version_; }
+  // Bumped whenever an object takes another layer.
+  void layer_changed() { ++layer_version_; }
+  uint64_t layer_version() const { return layer_version_; }
   void add_root(Object& o);
   void remove_root(Object& o);
 
@@ -206,6 +209,7 @@ class World {
   void destroy_component(Component& c);
   void reclaim();
   void do_load(const SceneEntry& scene);
+  static void release_freed_memory();
   const SceneEntry* scene_by(const std::string& name_or_index) const;
   Object& clone_tree(const Object& templ, Object* parent, detail::CloneContext& ctx);
   Object& copy_of(const Object& templ, Object* parent);
@@ -237,6 +241,7 @@ class World {
   FrameOrder order_;
   bool order_dirty_ = true;
   uint64_t hierarchy_version_ = 0;
+  uint64_t layer_version_ = 0;
   int building_ = 0;
   std::vector<Object*> built_;
   std::vector<Ref<Component>> start_queue_;

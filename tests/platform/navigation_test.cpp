@@ -200,6 +200,23 @@ TEST_F(Field, AgentMovedByHandCarriesOnFromThere) {
   EXPECT_FALSE(a->warp({500, 0, 500})) << "nowhere near the mesh";
 }
 
+// A destination set again and again is near the mesh or not as the mesh now is.
+TEST_F(Field, SameDestinationIsJudgedAgainstTheMeshAsItNowIs) {
+  NavMeshAgent* a = nullptr;
+  world->build([&] { a = &agent({0, 0, -15}); });
+  const Vec3 there{10, 0, 10};
+  EXPECT_FALSE(a->set_destination(there)) << "no mesh yet";
+  world->load_scene_now("Field");
+  world->build([&] { a = &agent({0, 0, -15}); });
+  EXPECT_TRUE(a->set_destination(there));
+  EXPECT_TRUE(a->set_destination(there));
+  NavGeometry far_off;
+  far_off.add_triangle({500, 0, 500}, {500, 0, 520}, {520, 0, 500});
+  ASSERT_TRUE(nav().build(far_off));
+  EXPECT_FALSE(a->set_destination(there)) << "the field's mesh is gone";
+  EXPECT_TRUE(a->set_destination({505, 0, 505}));
+}
+
 TEST_F(Field, WithoutAMeshAgentsStandStill) {
   NavMeshAgent* a = nullptr;
   world->build([&] { a = &agent({0, 0, 0}); });

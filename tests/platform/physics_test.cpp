@@ -367,6 +367,42 @@ TEST_F(PhysicsScene, RaycastPicksTheColliderOfACompoundBodyAndSeesHandMoves) {
   EXPECT_NEAR(hit.point.z, 27.5f, 1e-3f);
 }
 
+// The same ray cast again after steps meets a falling body where the steps left it.
+TEST_F(PhysicsScene, RaycastAgainAfterStepsSeesWhereABodyFell) {
+  Object* crate = nullptr;
+  world->build([&] { crate = &box("Crate", {0, 10, 0}, {1, 1, 1}, 5); });
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({0, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  steps(20);
+  ASSERT_TRUE(physics().raycast({0, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 20 - crate->position().y - 0.5f, 1e-3f);
+  EXPECT_GT(hit.distance, 10.f);
+}
+
+// Two rays cast in turn, as from the barrel and from the camera, each see a box moved by
+// hand between them.
+TEST_F(PhysicsScene, RaysCastInTurnEachSeeAHandMove) {
+  Object* target = nullptr;
+  world->build([&] { target = &box("Target", {0, 0, 10}, {2, 2, 1}, 1, false); });
+  auto cast = [&](Vec3 from) {
+    RaycastHit hit;
+    return physics().raycast(from, {0, 0, 1}, hit) ? hit.distance : -1.f;
+  };
+  const Vec3 barrel{0, 0, 0}, camera{0.5f, 0.5f, -3};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(cast(barrel), 9.5f, 1e-4f);
+    EXPECT_NEAR(cast(camera), 12.5f, 1e-4f);
+  }
+  target->set_position({0, 0, 20});
+  EXPECT_NEAR(cast(barrel), 19.5f, 1e-4f);
+  EXPECT_NEAR(cast(camera), 22.5f, 1e-4f);
+  target->set_layer(8);
+  RaycastHit hit;
+  EXPECT_FALSE(physics().raycast(camera, {0, 0, 1}, hit, ~layer_bit(8)));
+  EXPECT_NEAR(cast(camera), 22.5f, 1e-4f) << "every layer";
+}
+
 // Rays meet boxes exactly, whatever the box's turn and scale.
 TEST_F(PhysicsScene, RaycastMeetsATurnedScaledBoxAtItsFace) {
   world->build([&] {
@@ -504,7 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
                          Find(w, "Stand").set_position({0, 0, 20});
                        },
                        19.5f},
-        ColliderChange{"IsDisabled", [](World& w) { PlateShape(w).set_enabled(false); }, -1.f}),
+        ColliderChange{"IsDisabled", [](World& w) { PlateShape(w).set_enabled(false); }, -1.f},
+        ColliderChange{"IsDestroyed", [](World& w) { w.destroy(PlateShape(w)); }, -1.f}),
     [](const ::testing::TestParamInfo<ColliderChange>& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicsScene, BodyLandsOnAStaticBoxMovedByHand) {
@@ -618,6 +655,30 @@ INSTANTIATE_TEST_SUITE_P(
                  w.system<PhysicsSystem>().set_gravity({8, -9.81f, 0});
                }}),
     [](const ::testing::TestParamInfo<Waking>& p) { return std::string(p.param.name); });
+
+// Scenery moving about far off leaves a sleeper lying; a trigger passing over it still
+// sees it come and go.
+TEST_F(PhysicsScene, SleeperStaysAsleepWhileSceneryMovesFarOffAndTriggersStillSeeIt) {
+  Object *crate = nullptr, *wall = nullptr, *zone = nullptr;
+  world->build([&] {
+    box("Plinth", {0, -0.5f, 0}, {6, 1, 6}, 1, false);
+    crate = &box("Crate", {0, 0.6f, 0}, {1, 1, 1}, 10);
+    wall = &box("Wall", {30, 1, 0}, {1, 2, 1}, 1, false);
+    zone = &trigger_box("Zone", {-10, 0.6f, 0}, {2, 2, 2});
+    record(*zone, "zone");
+  });
+  steps(250);
+  ASSERT_EQ(crate->get<RigidBody>()->velocity, Vec3{}) << "asleep";
+  const Vec3 resting = crate->position();
+  for (int i = 0; i < 100; ++i) {
+    wall->translate({0, 0, 0.1f});
+    zone->translate({0.2f, 0, 0});  // over the crate from 1 s on, off it from 1.5 s on
+    world->step(kStep);
+  }
+  EXPECT_EQ(crate->position(), resting);
+  EXPECT_EQ(crate->get<RigidBody>()->velocity, Vec3{}) << "still asleep";
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Crate", "zone exit Crate"}));
+}
 
 // --- Forces --------------------------------------------------------------------
 
@@ -891,6 +952,26 @@ TEST_F(WheeledTank, SleepsAtRestAndDrivesOffWhenGivenTorque) {
   tank.drive(1000, 1000);
   steps(100);
   EXPECT_GT(tank.speed(), 2.f);
+}
+
+// The hull hangs well above the ground it rests on: the ground sinking below the wheels
+// still wakes it.
+TEST(WheeledTankAsleep, DropsWhenTheGroundUnderItsWheelsSinks) {
+  auto world = World::fresh_run();
+  Tank tank;
+  Object* ground = nullptr;
+  world->build([&] {
+    ground = &world->create("Ground");
+    ground->set_position({0, -5, 0});
+    ground->add<Collider>().set_box({40, 10, 40});
+    tank = make_tank(*world, {0, 1.5f, 0});
+  });
+  for (int i = 0; i < 350; ++i) world->step(kStep);
+  ASSERT_EQ(tank.body->velocity, Vec3{}) << "asleep on its suspension";
+  const float resting = tank.hull->position().y;
+  ground->translate({0, -1, 0});
+  for (int i = 0; i < 100; ++i) world->step(kStep);
+  EXPECT_NEAR(tank.hull->position().y, resting - 1, 0.05f);
 }
 
 TEST_F(PhysicsScene, SleeperHeldByAJointFallsWhenTheJointGoes) {

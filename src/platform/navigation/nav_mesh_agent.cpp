@@ -1,10 +1,17 @@
 #include "platform/navigation/nav_mesh_agent.h"
 
+#include <cstring>
+
 #include "platform/navigation/navigation_system.h"
 #include "platform/object.h"
 #include "platform/world.h"
 
 namespace engine {
+
+namespace {
+// Equal bit for bit: a NaN destination is the same as the last NaN one.
+bool same_bits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+}  // namespace
 
 void NavMeshAgent::on_enable() { world().system<NavigationSystem>().attach(*this); }
 
@@ -18,8 +25,13 @@ bool NavMeshAgent::set_destination(Vec3 target) {
   if (!(target == destination_) || !has_destination_) destination_dirty_ = true;
   destination_ = target;
   has_destination_ = true;
+  const NavigationSystem& nav = world().system<NavigationSystem>();
+  if (sampled_mesh_ == nav.mesh_version() && same_bits(target, sampled_at_)) return sampled_near_;
   Vec3 snapped;
-  return world().system<NavigationSystem>().sample_position(target, 10.f, snapped);
+  sampled_near_ = nav.sample_position(target, 10.f, snapped);
+  sampled_at_ = target;
+  sampled_mesh_ = nav.mesh_version();
+  return sampled_near_;
 }
 
 void NavMeshAgent::reset_path() {

@@ -1,6 +1,8 @@
 #pragma once
 // An agent that drives its object over the navigation mesh to a destination, turning
 // towards where it goes and keeping clear of other agents.
+#include <cstdint>
+
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -47,6 +49,11 @@ class NavMeshAgent : public Behaviour<NavMeshAgent> {
   bool on_mesh_ = false;
   float remaining_ = 0;
   bool arrived_ = false;
+  // Whether the last destination was near the mesh, and the mesh that was asked: an
+  // agent given the same destination at every frame asks once.
+  Vec3 sampled_at_{};
+  uint64_t sampled_mesh_ = 0;
+  bool sampled_near_ = false;
 };
 
 }  // namespace engine

@@ -220,6 +220,7 @@ bool NavigationSystem::build() { return build(static_geometry(world_)); }
 
 bool NavigationSystem::build(const NavGeometry& geometry) {
   Impl& im = *impl_;
+  ++mesh_version_;
   for (auto& r : im.agents) im.drop(*r);
   im.crowd.reset();
   im.query.reset();

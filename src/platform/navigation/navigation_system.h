@@ -44,6 +44,8 @@ class NavigationSystem : public System {
   bool build();
   bool build(const NavGeometry& geometry);
   bool has_mesh() const;
+  // Counts the meshes built: a point once found near the mesh stays so until the next.
+  uint64_t mesh_version() const { return mesh_version_; }
   size_t tile_count() const;
   static NavGeometry static_geometry(const World& world);
 
@@ -64,6 +66,7 @@ class NavigationSystem : public System {
  private:
   NavMeshSettings settings_;
   std::unique_ptr<Impl> impl_;
+  uint64_t mesh_version_ = 1;
 };
 
 }  // namespace engine

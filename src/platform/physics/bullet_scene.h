@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,9 @@ inline Pose world_pose(const Object& o) { return {o.position(), o.rotation()}; }
 // PhysicsSystem::Impl::wake). A resting tank then costs next to nothing.
 constexpr float kSleepLinear = 0.01f;
 constexpr float kSleepAngular = 0.01f;
+// A static collider that moves wakes the bodies whose bounds (and wheel rays) come
+// within this many metres of where it was or now is.
+constexpr float kWakeSlack = 0.25f;
 
 struct BodyRec;
 struct ColliderRec;
@@ -111,6 +115,7 @@ struct ColliderRec {
   bool in_world = false;
   bool aabb_stale = false;  // placed since Bullet last worked out its bounds: in stale_aabbs
   bool placed_valid = false;
+  bool roused = false;  // a static object awake until the end of the next step: in roused
   ShapeKey key{};
 
   uint64_t id = 0;
@@ -144,6 +149,7 @@ struct WheelRec {
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
   btVector3 from, to;                    // the suspension ray
+  bool ray_valid = false;                // from and to worked out at the body's last step awake
   float motor_seen = 0, brake_seen = 0;  // torques at the body's last step awake
   // The mount point and the wheel's axes in the body's frame, and what they were worked
   // out from: the body moves every step, the wheel on it seldom.
@@ -336,6 +342,25 @@ struct PhysicsSystem::Impl {
 
   double last_dt = 0.02;
 
+  // Bumped at every change of what a query meets: a body the step moved, a collider or body placed,
+  // reshaped, added or taken out.
+  uint64_t scene_version = 1;
+  // The last rays cast and what they met, while the scene and the layers stay as they
+  // were: the aiming aids cast the same rays (from the barrel, from the camera) at every
+  // frame.
+  struct RayMemo {
+    bool valid = false;
+    uint64_t scene = 0, layers = 0;
+    Vec3 origin{}, direction{};
+    float max_distance = 0;
+    uint32_t mask = 0;
+    QueryTriggers triggers = QueryTriggers::ignore;
+    bool hit = false;
+    RaycastHit result;
+  };
+  std::array<RayMemo, 4> ray_memos;
+  size_t next_memo = 0;
+
   // sync.cpp
   void sync(double dt, bool stepping);
   void resolve_colliders();
@@ -351,7 +376,20 @@ struct PhysicsSystem::Impl {
   // of them may have rested on what changed.
   void wake(physics_detail::BodyRec& b);
   void wake_all();
-  bool statics_changed = false;  // a static collider came, went or moved during this sync
+  bool statics_changed = false;  // a static collider came or went during this sync
+  // Bounds a static collider moved from and to during this sync: only bodies near them
+  // wake, so that an enemy driving about leaves a tank resting far off asleep.
+  struct Box {
+    btVector3 lo, hi;
+  };
+  std::vector<Box> moved_statics;
+  void wake_near(const std::vector<Box>& boxes);
+  // A static object sleeps like a body at rest: Bullet then passes over its pairs with
+  // bodies asleep (a tank resting on the ground costs no contact test). One that comes or
+  // moves is awake until the end of the next step, so that it meets what lies there.
+  std::vector<physics_detail::ColliderRec*> roused;
+  void rouse(physics_detail::ColliderRec& r);
+  void settle_statics();
   void place_standalone(physics_detail::ColliderRec& r);
   void write_back();
   void remove_body(physics_detail::BodyRec& b);
@@ -369,6 +407,8 @@ struct PhysicsSystem::Impl {
 
   // queries.cpp
   void sync_for_query();
+  bool cast_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layer_mask, QueryTriggers triggers,
+                RaycastHit& hit);
 };
 
 }  // namespace engine

@@ -135,6 +135,7 @@ void PhysicsSystem::Impl::forget_pairs(uint64_t id) {
 }
 
 void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
+  ++scene_version;
   if (r.object && r.in_world) {
     dynamics->removeCollisionObject(r.object.get());
     if (!r.owner) wake_all();  // whatever rested on it falls
@@ -151,12 +152,14 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
   }
   for (auto& b : bodies) std::erase(b->wanted, &r);
   if (r.aabb_stale) std::erase(stale_aabbs, &r);
+  if (r.roused) std::erase(roused, &r);
   forget_pairs(r.id);
   collider_index.erase(r.c);
   std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
 }
 
 void PhysicsSystem::Impl::remove_body(BodyRec& b) {
+  ++scene_version;
   ++bodies_version;
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) release_joint(*j);
@@ -260,6 +263,7 @@ void PhysicsSystem::physics_step(double dt) {
   im.write_back();
   im.finish_wheels(dt);
   im.report_contacts();
+  im.settle_statics();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Ray casts and sphere overlaps for the game's aiming, explosions and pick-ups.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/physics/bullet_scene.h"
@@ -10,6 +11,11 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // Contacts from the narrow phase closer than this count as touching the sphere.
 constexpr float kOverlapSlack = 1e-4f;
@@ -58,6 +64,38 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
       !std::isfinite(origin.z))
     return false;
   im.sync_for_query();
+  const uint64_t layers = im.world.layer_version();
+  Impl::RayMemo* slot = nullptr;
+  for (Impl::RayMemo& memo : im.ray_memos) {
+    const bool current = memo.valid && memo.scene == im.scene_version && memo.layers == layers;
+    if (current && same_bits(memo.origin, origin) && same_bits(memo.direction, direction) &&
+        same_bits(memo.max_distance, max_distance) && memo.mask == layer_mask && memo.triggers == triggers) {
+      if (memo.hit) hit = memo.result;
+      return memo.hit;
+    }
+    if (!current && !slot) slot = &memo;  // an answer about a scene gone by is free to take
+  }
+  if (!slot) {
+    slot = &im.ray_memos[im.next_memo];
+    im.next_memo = (im.next_memo + 1) % im.ray_memos.size();
+  }
+  Impl::RayMemo& memo = *slot;
+  memo.valid = true;
+  memo.scene = im.scene_version;
+  memo.layers = layers;
+  memo.origin = origin;
+  memo.direction = direction;
+  memo.max_distance = max_distance;
+  memo.mask = layer_mask;
+  memo.triggers = triggers;
+  memo.hit = im.cast_ray(origin, dir, max_distance, layer_mask, triggers, memo.result);
+  if (memo.hit) hit = memo.result;
+  return memo.hit;
+}
+
+bool PhysicsSystem::Impl::cast_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layer_mask,
+                                   QueryTriggers triggers, RaycastHit& hit) {
+  Impl& im = *this;
   // Nothing lies beyond the far corner of everything in the world, so the ray ends there.
   btVector3 lo, hi;
   im.broadphase.getBroadphaseAabb(lo, hi);

@@ -175,6 +175,9 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
                                                                *hi, 1, false);
       const Vec3 cell = scale(hf->cell_size, key.scale);
       shape->setLocalScaling(bt(cell));
+      // Height bounds of 16 by 16 cell patches: a ray passes over a patch it stays above
+      // (or below) without testing its triangles.
+      shape->buildAccelerator();
       // Bullet centres the grid on its bounds; the game's grid starts at its corner.
       r.shape_offset.p = {cell.x * static_cast<float>(hf->columns - 1) * 0.5f, cell.y * (*lo + *hi) * 0.5f,
                           cell.z * static_cast<float>(hf->rows - 1) * 0.5f};
@@ -185,6 +188,7 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::unbind(ColliderRec& r) {
+  ++scene_version;
   if (r.object && !r.owner) statics_changed = true;
   if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
   r.object.reset();
@@ -216,6 +220,7 @@ void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
   dynamics->addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   r.in_world = true;
   r.bound = true;
+  if (!r.owner) rouse(r);
 }
 
 OwnerStamp PhysicsSystem::Impl::owner_stamp() const { return {bodies_version, world.hierarchy_version()}; }
@@ -289,14 +294,43 @@ void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
   if (!r.object || !r.in_world) return;
   const Pose at = r.owner ? world_pose(*r.owner->obj) * r.rel : r.world;
   if (r.placed_valid && at == r.placed) return;
+  // What rested on a solid static object where it was, or is met by it where it now is,
+  // moves. A trigger pushes nothing: it only looks at what it meets while it moves.
+  const bool solid_static = !r.owner && !r.trigger;
+  if (solid_static) {
+    if (const btBroadphaseProxy* proxy = r.object->getBroadphaseHandle())
+      moved_statics.push_back({proxy->m_aabbMin, proxy->m_aabbMax});
+    else statics_changed = true;
+  }
   r.placed = at;
   r.placed_valid = true;
   r.object->setWorldTransform(at.bt_transform());
   placed(r);
-  if (!r.owner) statics_changed = true;
+  if (solid_static) {
+    btVector3 lo, hi;
+    r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
+    moved_statics.push_back({lo, hi});
+  }
+  if (!r.owner) rouse(r);
+}
+
+void PhysicsSystem::Impl::rouse(ColliderRec& r) {
+  if (r.roused) return;
+  r.roused = true;
+  r.object->setActivationState(ACTIVE_TAG);
+  roused.push_back(&r);
+}
+
+void PhysicsSystem::Impl::settle_statics() {
+  for (ColliderRec* r : roused) {
+    r->roused = false;
+    if (r->object) r->object->setActivationState(ISLAND_SLEEPING);
+  }
+  roused.clear();
 }
 
 void PhysicsSystem::Impl::placed(ColliderRec& r) {
+  ++scene_version;
   if (r.aabb_stale) return;
   r.aabb_stale = true;
   stale_aabbs.push_back(&r);
@@ -320,6 +354,7 @@ void PhysicsSystem::Impl::update_mass(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::readd(BodyRec& b) {
+  ++scene_version;
   b.aabb_stale = true;
   if (b.in_world) dynamics->removeRigidBody(b.body.get());
   dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -348,7 +383,41 @@ void PhysicsSystem::Impl::wake_all() {
     if (b->alive()) wake(*b);
 }
 
+void PhysicsSystem::Impl::wake_near(const std::vector<Box>& boxes) {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (!b.alive() || !b.body || b.kinematic) continue;
+    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
+    if (!proxy) {
+      wake(b);
+      continue;
+    }
+    // The body's bounds, and its wheels' rays down to the ground they stand on.
+    btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+    for (const WheelRec* w : b.wheels) {
+      if (!w->ray_valid) {
+        lo.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        hi = -lo;
+        break;
+      }
+      lo.setMin(w->from);
+      lo.setMin(w->to);
+      hi.setMax(w->from);
+      hi.setMax(w->to);
+    }
+    const btVector3 slack(kWakeSlack, kWakeSlack, kWakeSlack);
+    lo -= slack;
+    hi += slack;
+    for (const Box& box : boxes)
+      if (TestAabbAgainstAabb2(lo, hi, box.lo, box.hi)) {
+        wake(b);
+        break;
+      }
+  }
+}
+
 void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
+  ++scene_version;
   b.aabb_stale = true;
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.wanted.size()));
   const Pose to_com = b.com_pose().inverse();
@@ -441,6 +510,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderRec& r = *b.solids[i];
       if (r.rel == r.child_rel) continue;
+      ++scene_version;
       b.aabb_stale = true;
       b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(),
                                        true);
@@ -482,6 +552,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     b.synced = now;
     b.synced_valid = true;
     b.aabb_stale = true;
+    ++scene_version;
     wake(b);
   }
 
@@ -538,10 +609,10 @@ void PhysicsSystem::Impl::sync(double dt, bool stepping) {
   sync_joints();
   // Stand-alone objects last, as they ride on bodies just placed.
   for (ColliderRec* r : to_place) place_standalone(*r);
-  if (statics_changed) {
-    wake_all();
-    statics_changed = false;
-  }
+  if (statics_changed) wake_all();
+  else if (!moved_statics.empty()) wake_near(moved_statics);
+  statics_changed = false;
+  moved_statics.clear();
   retired_shapes.clear();
   retired_meshes.clear();
 }
@@ -563,6 +634,7 @@ void PhysicsSystem::Impl::write_back() {
     // A body the step left where it was (asleep, or held) leaves its object alone, and so
     // everything below it keeps its world pose.
     if (!b->written_valid || !(pose == b->written)) {
+      ++scene_version;
       b->obj->set_position(pose.p);
       b->obj->set_rotation(pose.q);
       b->written = pose;

@@ -127,6 +127,7 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
       w->from = bt(w->mount);
       w->to = bt(w->mount - w->up * reach);
+      w->ray_valid = true;
       lo.setMin(w->from);
       lo.setMin(w->to);
       hi.setMax(w->from);
