@@ -23,9 +23,8 @@ namespace {
 
 using engine::Vec3;
 
-// The gun's reach on level ground: its shells meet the ground a little past this, as
-// the barrel follows the view's aim point.
-constexpr float kGunReach = 48.f;
+// How near a target a tank that cannot see it yet drives before it looks again.
+constexpr float kApproach = 48.f;
 constexpr float kCloseIn = 20.f;  // nearer than this the turret swings too fast to keep up
 constexpr double kPlanEvery = 0.5;
 constexpr double kRouteEvery = 3.0;
@@ -42,8 +41,8 @@ constexpr float kSupplyDetour = 90.f;
 constexpr float kGrazing = 0.45f;
 // The barrel follows the view's aim point, a little below the horizon whatever the
 // ground: from its muzzle over the tank's base the shell sinks this much a metre.
-constexpr float kMuzzleOverBase = 2.2f;
-constexpr float kShotSink = 0.034f;
+constexpr float kMuzzleOverBase = 2.3f;
+constexpr float kShotSink = 0.0132f;
 
 uint32_t ShotMask() { return ~engine::layer_bit(static_cast<int>(kOwnTankLayer)); }
 
@@ -135,7 +134,8 @@ bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
 }
 
 std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const Battlefield& bf,
-                                              const Enemy& target, float* exposure_out) const {
+                                              const Enemy& target, std::optional<Vec3> kept,
+                                              float* exposure_out) const {
   const auto* nav = world.find_system<engine::NavigationSystem>();
   std::optional<Vec3> best;
   float best_cost = 1e30f;
@@ -172,6 +172,9 @@ std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const 
       const bool patient = bf.time - std::max(last_fire_, target_since_) < 60.0;
       float cost = exposed * (patient ? 200.f : 60.f) + GroundDistance(spot, bf.position);
       if (!shot_from(world, spot, target)) cost += 400.f;
+      // Two spots about as good, one on either side: without this the tank turns from
+      // one to the other each time it looks again, and reaches neither.
+      if (kept && GroundDistance(spot, *kept) < 8.f) cost -= 30.f;
       if (cost < best_cost) {
         best_cost = cost;
         best = spot;
@@ -186,9 +189,10 @@ std::optional<Vec3> MissionPilot::cached_spot(const engine::World& world, const 
                                               const Enemy& target, float* exposure_out) {
   constexpr double kSpotKept = 2.5;
   if (spot_for_ != target.body || bf.time - spot_at_ > kSpotKept) {
+    const std::optional<Vec3> kept = spot_for_ == target.body ? spot_ : std::nullopt;
     spot_for_ = target.body;
     spot_at_ = bf.time;
-    spot_ = firing_spot(world, bf, target, &spot_exposed_);
+    spot_ = firing_spot(world, bf, target, kept, &spot_exposed_);
   }
   if (exposure_out) *exposure_out = spot_exposed_;
   return spot_;
@@ -316,13 +320,15 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     }
     if (target) {
       const float d = GroundDistance(target->position, me);
-      if (d >= kCloseIn && shot_from(world, me, *target)) {
+      float exposed = 0;
+      const auto spot = cached_spot(world, bf, *target, &exposed);
+      // Fought from here unless a spot by the convoy is out of more guns' reach.
+      if (d >= kCloseIn && shot_from(world, me, *target) && (!spot || here_exposed <= exposed)) {
         goal_.reset();
         doing_ = "fighting by the convoy";
         return;
       }
-      float exposed = 0;
-      if (const auto spot = cached_spot(world, bf, *target, &exposed)) {
+      if (spot) {
         goal_ = spot;
         arrive_ = 4.f;
         doing_ = "to a spot by the convoy";
@@ -356,7 +362,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
         sleeper = &e;
     if (sleeper) {
       goal_ = sleeper->position;
-      arrive_ = kGunReach * 0.8f;
+      arrive_ = kApproach * 0.8f;
       doing_ = "looking for the enemy";
     } else {
       goal_.reset();
@@ -366,6 +372,18 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   }
 
   const float d = GroundDistance(target->position, me);
+  // A chaser on its way, or arrived: it follows the tank to any spot, so the tank meets
+  // it where it stands, the gun on it from as far out as the shell carries, unless
+  // another gun reaches the tank here or, come close, the shell would miss it from here.
+  const bool closing = target->chaser && target->active &&
+                       engine::dot(Flat(target->velocity), Flat(me - target->position).normalized()) > 1.f;
+  const bool arrived = target->chaser && target->active && target->range > 0 && d < target->range + 10.f;
+  if ((closing || arrived) && exposure(bf, me, target->body) == 0 &&
+      ((closing && d > target->range) || shot_from(world, me, *target))) {
+    goal_.reset();
+    doing_ = "meeting a chaser";
+    return;
+  }
   float spot_exposed = 0;
   const auto spot = cached_spot(world, bf, *target, &spot_exposed);
   const bool in_reach = d >= kCloseIn && shot_from(world, me, *target);
@@ -414,7 +432,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
     doing_ = "to a firing spot";
   } else {
     goal_ = target->position;
-    arrive_ = kGunReach * 0.7f;
+    arrive_ = kApproach * 0.7f;
     doing_ = "closing in";
   }
 }

@@ -35,8 +35,10 @@ class MissionPilot {
   };
 
   void plan(const engine::World& world, const Battlefield& bf);
+  // `kept`: the spot the tank already heads for, kept against one barely better.
   std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf,
-                                          const Enemy& target, float* exposure_out) const;
+                                          const Enemy& target, std::optional<engine::Vec3> kept,
+                                          float* exposure_out) const;
   // The firing spot for the target, worked out again only now and then.
   std::optional<engine::Vec3> cached_spot(const engine::World& world, const Battlefield& bf,
                                           const Enemy& target, float* exposure_out);

@@ -43,7 +43,7 @@ constexpr float kZoneHeight = 30.f;  // zones reach well over a tank, whatever t
 constexpr float kZoneTriggerDelay = 0.5f;  // the group rolls out half a second after entry
 constexpr float kCaptionSeconds = 4.f;
 
-constexpr float kChaseSpeed = 7.f;
+constexpr float kChaseSpeed = 4.5f;
 constexpr float kChaseStopAt = 25.f;  // fighting distance: close enough to hit, not to ram
 constexpr float kChaseRadius = 3.f;
 constexpr float kChaseHeight = 3.f;

@@ -30,7 +30,7 @@ constexpr TouchArea kJoystickArea{{40.f, 40.f}, {360.f, 360.f}};
 constexpr TouchArea kAimingArea{{640.f, 0.f}, {1280.f, 720.f}};
 constexpr engine::Vec3 kCameraMount{0.f, 2.5f, 0.f};  // above the hull, where the rig hangs
 constexpr float kTurretRestAhead = 100.f;
-constexpr float kViewPitchDown = 2.f;  // degrees
+constexpr float kViewPitchDown = 1.f;  // degrees
 
 // The button's type is also recorded as the binding's argument, so that a script can tell
 // the fire button from the engine button.
@@ -140,8 +140,10 @@ void AuthorCameraRig(World& world, GameManager& gm) {
   camera.pivot = Ref<Object>(mount);
   camera.cameramain = gm.HvyCamera;
   // The view looks a little down, so that its aim (the outline, the airstrike's target,
-  // the point the turret follows) meets an enemy anywhere from beside the tank to beyond
-  // the enemies' range, rather than passing over their turrets.
+  // the point the turret follows) meets an enemy from a few metres ahead of the tank out
+  // to well past the enemies' range, rather than passing over their turrets; the shell
+  // that follows it meets level ground some 105 m out, so a player who keeps their
+  // distance outranges a gun.
   if (Object* view = gm.HvyCamera.get()) view->set_local_euler({kViewPitchDown, 0.f, 0.f});
 }
 

@@ -32,8 +32,8 @@ constexpr int kMissions = kMissionCount;
 
 // Starting health of each target, by mission: the tutorial's targets fall to a few
 // shells of the first tank, later ones take more.
-constexpr std::array<float, kMissions> kHealthPerMission = {60,  60,  80,  100, 100, 100, 120, 120,
-                                                            120, 140, 140, 140, 160, 160, 180};
+constexpr std::array<float, kMissions> kHealthPerMission = {60,  60,  80,  90,  100, 100, 100, 110,
+                                                            110, 120, 120, 120, 130, 130, 140};
 
 // The visible parts of a body, in child order; on the tanks positions 1 and 2 are the
 // treads. Each kind has its own outline, so that a glance tells a gun position from a

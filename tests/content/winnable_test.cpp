@@ -53,6 +53,14 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
     for (AircraftGunShooting* g : gunships) out.push_back(&g->object());
     return out;
   }
+  // The tank put down at rest: a body carries its speed through a move.
+  static void Place(Object& tank, Vec3 at) {
+    tank.set_position(at);
+    if (auto* body = tank.get<engine::RigidBody>()) {
+      body->velocity = {};
+      body->angular_velocity = {};
+    }
+  }
   Object& Group() { return *GameManager::Instance()->Enemies[static_cast<size_t>(GetParam() - 1)]; }
 
   // The body of the standing target to fight next, among those out on the field: first
@@ -129,6 +137,7 @@ TEST_P(Winnable, EveryTargetFallsToTankOneFromOutsideTheGunsReach) {
   RunUntil(gm.loadingTime + 0.5);
   const MissionTerrain& ground = MissionTerrain::For(m);
   Object& tank = *gm.Hvy_Tank;
+  const Vec3 start = tank.position() + Vec3{0.f, 0.3f, 0.f};
   auto* fire = world().find_path("Canvas/Controls/FireButton")->get<engine::Button>();
   const double give_up = world().time() + 1200;
   const auto* gun = tank.get<HVY_TankGunController>();
@@ -149,8 +158,12 @@ TEST_P(Winnable, EveryTargetFallsToTankOneFromOutsideTheGunsReach) {
         zone = NextZone();
       }
       ASSERT_NE(zone, nullptr) << Complete::EnemyCount << " left, none out and no zone to wake them";
+      // From the start point into the zone: a tank already standing in it, put there to
+      // fight, would never enter it.
+      Place(tank, start);
+      Frames(2);
       const Vec3 at = zone->position();
-      tank.set_position({at.x, ground.height_at(at.x, at.z) + 0.3f, at.z});
+      Place(tank, {at.x, ground.height_at(at.x, at.z) + 0.3f, at.z});
       RunUntil(world().time() + 2.0);
       continue;
     }
@@ -167,7 +180,7 @@ TEST_P(Winnable, EveryTargetFallsToTankOneFromOutsideTheGunsReach) {
         // Over the hull's middle by as much as the shell drops on its way.
         const float flight = engine::distance(*spot, target->position()) / kShellSpeed;
         const Vec3 aim = target->position() + Vec3{0.f, kAimHeight + 0.5f * 9.81f * flight * flight, 0.f};
-        tank.set_position(*spot + Vec3{0.f, 0.3f, 0.f});
+        Place(tank, *spot + Vec3{0.f, 0.3f, 0.f});
         tank.set_rotation(engine::Quat::look_rotation(aim - muzzle));
         gun->mainGun->set_local_rotation({});
         gun->barrel->set_local_rotation({});
@@ -180,7 +193,7 @@ TEST_P(Winnable, EveryTargetFallsToTankOneFromOutsideTheGunsReach) {
     RunUntil(world().time() + 1.0);
   }
   RunUntil(world().time() + 1.0);
-  EXPECT_TRUE(won());
+  EXPECT_TRUE(won()) << Complete::EnemyCount << " left at " << world().time();
   EXPECT_EQ(prefs().get_int("LockOpened"), m + 1);
   EXPECT_FLOAT_EQ(gm.Player_health->fill_amount(), 1.f) << "no gun ever reached the tank";
 }

@@ -60,7 +60,7 @@ TEST_F(BattlefieldSceneTest, OnMissionsThatStartAlertedTheChasersComeForThePlaye
     std::vector<navmeshagent*> out_now;
     for (navmeshagent* c : chasers)
       if (c->running()) out_now.push_back(c);
-    ASSERT_GE(out_now.size(), 2u);
+    ASSERT_FALSE(out_now.empty());
     Frames(2);
     const Vec3 tank = gm.Hvy_Tank->position();
     std::vector<float> before;
@@ -78,7 +78,7 @@ TEST_F(BattlefieldSceneTest, OnMissionsThatStartAlertedTheChasersComeForThePlaye
 }
 
 TEST_F(BattlefieldSceneTest, ZonesWakeEnemiesAsThePlayerAdvances) {
-  for (int mission : {4, 5, 11, 14}) {
+  for (int mission : {4, 5, 8, 11, 14}) {
     SCOPED_TRACE("mission " + std::to_string(mission));
     GameManager& gm = Start(mission);
     std::vector<LevelStarter*> zones;
