@@ -67,6 +67,77 @@ TEST(Primitives, AuthoredTrianglesAreTakenAndBrokenOnesLeftOut) {
   EXPECT_NEAR(std::fabs(m.vertices[0].normal.y), 1.f, 1e-5f);
 }
 
+// An authored battlefield: a grid of corners, two triangles a cell, hilly.
+std::shared_ptr<Mesh> GroundGrid(int cells, float cell) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Terrain";
+  const int n = cells + 1;
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x)
+      mesh->vertices.push_back(
+          {static_cast<float>(x) * cell,
+           3.f * std::sin(static_cast<float>(x) * 0.3f) * std::cos(static_cast<float>(z) * 0.2f),
+           static_cast<float>(z) * cell});
+  const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * n + x); };
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x)
+      mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z), at(x + 1, z),
+                                                 at(x, z + 1), at(x + 1, z + 1)});
+  return mesh;
+}
+
+TEST(Primitives, AuthoredGroundSharesItsCornersWithNormalsUp) {
+  const auto mesh = GroundGrid(6, 2.f);
+  mesh->indices.insert(mesh->indices.end(), {0, 1, 999});  // a broken triangle is left out
+  const MeshData m = from_ground_mesh(*mesh);
+  ExpectWellFormed(m);
+  EXPECT_EQ(m.vertices.size(), mesh->vertices.size());
+  EXPECT_EQ(m.triangle_count(), 72u);
+  for (const Vertex& v : m.vertices) EXPECT_GT(v.normal.y, 0.5f);
+}
+
+// A wide ground is cut into chunks that each hold a patch of it: every triangle drawn once,
+// the same triangles as before, each chunk's corners inside its bounds and its vertex range.
+TEST(Primitives, AWideGroundIsCutIntoChunksThatCoverItOnce) {
+  struct Case {
+    int cells;
+    bool cut;
+  };
+  for (const Case c : {Case{8, false}, Case{80, true}}) {
+    SCOPED_TRACE(c.cells);
+    const auto mesh = GroundGrid(c.cells, 4.f);
+    const Model model{{ModelPart{std::make_shared<const MeshData>(from_ground_mesh(*mesh))}}, {}, {}};
+    const MergedMesh m = model.merged();
+    ASSERT_FALSE(m.chunks.empty());
+    EXPECT_EQ(m.chunks.size() > 1, c.cut);
+    EXPECT_EQ(m.vertices.size(), m.tints.size());
+    EXPECT_EQ(m.vertices.size(), m.surfaces.size());
+    uint32_t next = 0;
+    double area = 0;
+    for (const MeshChunk& chunk : m.chunks) {
+      EXPECT_EQ(chunk.first, next);  // in order, end to end
+      next += chunk.count;
+      for (uint32_t k = chunk.first; k < chunk.first + chunk.count; ++k) {
+        const uint32_t i = m.indices[k];
+        ASSERT_GE(i, chunk.lowest);
+        ASSERT_LE(i, chunk.highest);
+        const Vec3 p = m.vertices[i].position;
+        EXPECT_TRUE(p.x >= chunk.bounds_min.x && p.x <= chunk.bounds_max.x && p.z >= chunk.bounds_min.z &&
+                    p.z <= chunk.bounds_max.z);
+      }
+      for (uint32_t k = chunk.first; k + 2 < chunk.first + chunk.count; k += 3) {
+        const Vec3 a = m.vertices[m.indices[k]].position, b = m.vertices[m.indices[k + 1]].position,
+                   d = m.vertices[m.indices[k + 2]].position;
+        area += 0.5 * std::fabs(cross(b - a, d - a).y);
+      }
+    }
+    EXPECT_EQ(next, m.indices.size());
+    EXPECT_EQ(m.indices.size(), mesh->indices.size());
+    const float side = 4.f * static_cast<float>(c.cells);
+    EXPECT_NEAR(area, side * side, side * side * 1e-4);  // the whole ground, no piece twice
+  }
+}
+
 // Which model a renderer shows: its mesh's triangles, its mesh's name, its object's name,
 // its solid collider, a one-metre box; in that order.
 struct Shown : ::testing::Test {

@@ -325,6 +325,80 @@ Vec3 ground_tint(Vec3 p, Vec3 n) {
   c = mix3(c, sand, smooth(6.f, 30.f, p.y) * 0.5f);
   return mix3(c, rock, smooth(0.15f, 0.45f, 1.f - n.y));
 }
+// Sorts a large mesh's triangles into square cells across x-z by their middles, each
+// cell's vertices together, so that a cell is one draw of a short vertex range.
+void cut_into_chunks(MergedMesh& m) {
+  const size_t triangles = m.indices.size() / 3;
+  auto bounds_of = [&](MeshChunk& c) {
+    bool first = true;
+    for (uint32_t k = c.first; k < c.first + c.count; ++k) {
+      const uint32_t i = m.indices[k];
+      const Vec3 p = m.vertices[i].position;
+      if (first) {
+        c.bounds_min = c.bounds_max = p;
+        c.lowest = c.highest = i;
+        first = false;
+      }
+      c.bounds_min = {std::min(c.bounds_min.x, p.x), std::min(c.bounds_min.y, p.y),
+                      std::min(c.bounds_min.z, p.z)};
+      c.bounds_max = {std::max(c.bounds_max.x, p.x), std::max(c.bounds_max.y, p.y),
+                      std::max(c.bounds_max.z, p.z)};
+      c.lowest = std::min(c.lowest, i);
+      c.highest = std::max(c.highest, i);
+    }
+  };
+  if (triangles <= kChunkTriangles) {
+    if (triangles > 0) {
+      MeshChunk whole{0, static_cast<uint32_t>(m.indices.size())};
+      bounds_of(whole);
+      m.chunks = {whole};
+    }
+    return;
+  }
+  Vec3 lo = m.vertices.front().position, hi = lo;
+  for (const Vertex& v : m.vertices) {
+    lo = {std::min(lo.x, v.position.x), lo.y, std::min(lo.z, v.position.z)};
+    hi = {std::max(hi.x, v.position.x), hi.y, std::max(hi.z, v.position.z)};
+  }
+  const int grid = static_cast<int>(
+      std::ceil(std::sqrt(static_cast<double>(triangles) / static_cast<double>(kChunkTriangles))));
+  const float cell_x = std::max(1e-3f, (hi.x - lo.x) / static_cast<float>(grid));
+  const float cell_z = std::max(1e-3f, (hi.z - lo.z) / static_cast<float>(grid));
+  std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(grid * grid));
+  for (size_t t = 0; t < triangles; ++t) {
+    const Vec3 mid = (m.vertices[m.indices[t * 3]].position + m.vertices[m.indices[t * 3 + 1]].position +
+                      m.vertices[m.indices[t * 3 + 2]].position) /
+                     3.f;
+    const int cx = std::clamp(static_cast<int>((mid.x - lo.x) / cell_x), 0, grid - 1);
+    const int cz = std::clamp(static_cast<int>((mid.z - lo.z) / cell_z), 0, grid - 1);
+    cells[static_cast<size_t>(cz * grid + cx)].push_back(static_cast<uint32_t>(t));
+  }
+  MergedMesh out;
+  out.casts_shadow = m.casts_shadow;
+  std::vector<uint32_t> moved_to(m.vertices.size());
+  std::vector<size_t> moved_in(m.vertices.size(), cells.size());  // the cell it was copied for
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (cells[c].empty()) continue;
+    MeshChunk chunk{static_cast<uint32_t>(out.indices.size()), 0};
+    for (uint32_t t : cells[c])
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t i = m.indices[t * 3 + static_cast<uint32_t>(k)];
+        if (moved_in[i] != c) {
+          moved_in[i] = c;
+          moved_to[i] = static_cast<uint32_t>(out.vertices.size());
+          out.vertices.push_back(m.vertices[i]);
+          out.surfaces.push_back(m.surfaces[i]);
+          out.tints.push_back(m.tints[i]);
+        }
+        out.indices.push_back(moved_to[i]);
+      }
+    chunk.count = static_cast<uint32_t>(out.indices.size()) - chunk.first;
+    out.chunks.push_back(chunk);
+  }
+  m = std::move(out);
+  for (MeshChunk& c : m.chunks) bounds_of(c);
+}
+
 }  // namespace
 
 MergedMesh Model::merged() const {
@@ -343,6 +417,7 @@ MergedMesh Model::merged() const {
     for (uint32_t i : p.mesh->indices) m.indices.push_back(base + i);
     if (p.surface == Surface::kTerrain) m.casts_shadow = false;
   }
+  cut_into_chunks(m);
   return m;
 }
 
@@ -499,6 +574,24 @@ MeshData from_mesh(const Mesh& mesh) {
   return m;
 }
 
+MeshData from_ground_mesh(const Mesh& mesh) {
+  MeshData m;
+  const size_t n = mesh.vertices.size();
+  m.vertices.reserve(n);
+  for (const Vec3& p : mesh.vertices) m.vertices.push_back({p, {}, {p.x, p.z}});
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+    if (ia >= n || ib >= n || ic >= n) continue;  // a broken triangle is left out
+    // Weighted by area: the cross product's length is twice it.
+    const Vec3 face = cross(mesh.vertices[ib] - mesh.vertices[ia], mesh.vertices[ic] - mesh.vertices[ia]);
+    for (uint32_t i : {ia, ib, ic}) m.vertices[i].normal = m.vertices[i].normal + face;
+    m.indices.insert(m.indices.end(), {ia, ib, ic});
+  }
+  for (Vertex& v : m.vertices) v.normal = v.normal.length_sq() > 1e-12f ? v.normal.normalized() : Vec3::up();
+  m.compute_bounds();
+  return m;
+}
+
 MeshLibrary::MeshLibrary() : models_(build_models()) { unit_box_ = models_.at("box"); }
 
 const Model* MeshLibrary::by_name(const std::string& name) const {
@@ -564,7 +657,10 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
         // Authored triangles are ground unless their name says otherwise.
         const Model* named = by_name(mesh->name);
         const bool ground = mesh->name.empty() || named == &models_.at("ground");
-        Model m{{part(share(from_mesh(*mesh)), {}, ground ? Surface::kTerrain : Surface::kMaterial)}, {}, {}};
+        Model m{{ground ? part(share(from_ground_mesh(*mesh)), {}, Surface::kTerrain)
+                        : part(share(from_mesh(*mesh)), {}, Surface::kMaterial)},
+                {},
+                {}};
         m.compute_bounds();
         it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m)))
                  .first;

@@ -81,6 +81,12 @@ void main() {
     return;
   }
   vec3 n = normalize(v_normal);
+  if (v_surface == 2) {
+    // The ground shares its corners; its faces are lit flat all the same, by the slope
+    // of the triangle under the pixel.
+    n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    n = n.y < 0.0 ? -n : n;
+  }
   vec3 base = v_base;
   if (v_surface == 1) {
     // Tread links across the track, moving with the texture offset.
