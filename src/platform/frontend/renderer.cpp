@@ -27,6 +27,7 @@ constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera
 constexpr float kLabelHeight = 4.2f;       // metres above an enemy's body
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
+constexpr int kUiFloats = 14;  // a widget vertex: position, uv, colour, rectangle, radius, textured
 
 GLuint compile(GLenum kind, const char* source) {
   const GLuint s = glCreateShader(kind);
@@ -118,6 +119,7 @@ const Outline* outline_of(const Object& o) {
 
 struct SceneRenderer::Item {
   const GpuMesh* mesh = nullptr;
+  unsigned first = 0, count = 0, lowest = 0, highest = 0;  // the indices drawn
   Mat4 model;
   Color color;
   Color emission;
@@ -128,6 +130,7 @@ struct SceneRenderer::Item {
   const Outline* outline = nullptr;
   Vec3 centre;
   float radius = 1.f;
+  float order = 0;  // the whole model's radius: ground pieces sort by it
 };
 
 // Uniform locations, looked up once: a lookup by name costs more than the draw on a
@@ -145,7 +148,7 @@ struct SceneRenderer::Uniforms {
     GLint view_proj, sky, eye, fog_density, far;
   } sprite{};
   struct Ui {
-    GLint rect, canvas, color, radius, px, textured, text;
+    GLint canvas, px, text;
   } ui{};
 
   Uniforms(GLuint lit_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p, GLuint ui_p) {
@@ -160,8 +163,7 @@ struct SceneRenderer::Uniforms {
            loc(sky_p, "u_horizon"), loc(sky_p, "u_zenith"), loc(sky_p, "u_sun_dir")};
     sprite = {loc(sprite_p, "u_view_proj"), loc(sprite_p, "u_sky"), loc(sprite_p, "u_eye"),
               loc(sprite_p, "u_fog_density"), loc(sprite_p, "u_far")};
-    ui = {loc(ui_p, "u_rect"), loc(ui_p, "u_canvas"),   loc(ui_p, "u_color"), loc(ui_p, "u_radius"),
-          loc(ui_p, "u_px"),   loc(ui_p, "u_textured"), loc(ui_p, "u_text")};
+    ui = {loc(ui_p, "u_canvas"), loc(ui_p, "u_px"), loc(ui_p, "u_text")};
   }
 };
 
@@ -210,6 +212,20 @@ SceneRenderer::SceneRenderer() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+
+  glGenVertexArrays(1, &ui_vao_);
+  glGenBuffers(1, &ui_vbo_);
+  glBindVertexArray(ui_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+  constexpr GLsizei ui_stride = kUiFloats * sizeof(float);
+  const int ui_sizes[] = {2, 2, 4, 4, 2};
+  size_t at = 0;
+  for (GLuint a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, ui_sizes[a], GL_FLOAT, GL_FALSE, ui_stride,
+                          reinterpret_cast<void*>(at * sizeof(float)));
+    at += static_cast<size_t>(ui_sizes[a]);
+  }
   glBindVertexArray(0);
 
   text_ = std::make_unique<TextCache>();
@@ -226,6 +242,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &quad_vao_);
   glDeleteBuffers(1, &sprite_vbo_);
   glDeleteVertexArrays(1, &sprite_vao_);
+  glDeleteBuffers(1, &ui_vbo_);
+  glDeleteVertexArrays(1, &ui_vao_);
   glDeleteFramebuffers(1, &shadow_fbo_);
   glDeleteTextures(1, &shadow_tex_);
   for (GLuint p : {lit_, depth_, sky_, sprite_, ui_}) glDeleteProgram(p);
@@ -242,6 +260,9 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
   g.count = static_cast<int>(mesh.indices.size());
   g.casts_shadow = mesh.casts_shadow;
   g.last_frame = frame_;
+  for (const MeshChunk& c : mesh.chunks)
+    g.chunks.push_back({c.first, c.count, c.lowest, c.highest, (c.bounds_min + c.bounds_max) * 0.5f,
+                        (c.bounds_max - c.bounds_min).length() * 0.5f});
   // Position, normal, texture coordinates, then the surfaces after all vertices.
   const auto vertex_bytes = static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex));
   const auto surface_bytes = static_cast<GLsizeiptr>(mesh.surfaces.size() * sizeof(float));
@@ -311,13 +332,37 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
     it.outline = outline_of(o);
     it.centre = centre;
     it.radius = radius;
-    items_.push_back(it);
+    it.order = radius;
+    if (it.mesh->chunks.size() == 1) {
+      const GpuChunk& c = it.mesh->chunks.front();
+      it.first = c.first;
+      it.count = c.count;
+      it.lowest = c.lowest;
+      it.highest = c.highest;
+      items_.push_back(it);
+      continue;
+    }
+    // A wide ground: only its pieces in view.
+    const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    for (const GpuChunk& c : it.mesh->chunks) {
+      const Vec3 at = world_m.transform_point(c.centre);
+      const float reach = c.radius * grow;
+      if (distance(at, eye) - reach > far_clip || !frustum.sees(at, reach)) continue;
+      Item piece = it;
+      piece.first = c.first;
+      piece.count = c.count;
+      piece.lowest = c.lowest;
+      piece.highest = c.highest;
+      piece.centre = at;
+      piece.radius = reach;
+      items_.push_back(piece);
+    }
   }
   // Near to far, then the ground, the smaller piece before the wider one under it, so that
   // pixels already covered are not shaded again.
   std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
     if (a.casts != b.casts) return a.casts;
-    if (!a.casts) return a.radius < b.radius;
+    if (!a.casts && a.order != b.order) return a.order < b.order;
     return (a.centre - eye).length_sq() < (b.centre - eye).length_sq();
   });
   // Meshes of models that are gone (a rebuilt terrain) are let go after a while.
@@ -333,6 +378,12 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
   }
 }
 
+void SceneRenderer::draw_range(const Item& it) {
+  glBindVertexArray(it.mesh->vao);
+  glDrawRangeElements(GL_TRIANGLES, it.lowest, it.highest, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                      reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
+}
+
 void SceneRenderer::draw_shadows(const Mat4& light_vp) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
@@ -345,8 +396,7 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
     if (!it.casts || it.transparent) continue;
     const Mat4 m = light_vp * it.model;
     glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    draw_range(it);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -367,8 +417,7 @@ void SceneRenderer::draw_items(bool transparent) {
     set3(u.emission, it.emission);
     set3(u.accent, it.accent);
     glUniform2f(u.uv_offset, it.uv_offset.x, it.uv_offset.y);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    draw_range(it);
     ++stats_.draws;
   }
 }
@@ -396,8 +445,7 @@ void SceneRenderer::draw_outlines() {
     glUniformMatrix4fv(model, 1, GL_FALSE, scaled.m);
     const Color c = it.outline->color == Color::white() ? kOutlineDefault : it.outline->color;
     set4(color, c);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    draw_range(it);
   }
   glUniform1i(u_->lit.unlit, 0);
   glDepthMask(GL_TRUE);
@@ -442,13 +490,51 @@ void SceneRenderer::draw_particles(World& world, const Mat4& view_proj, Vec3 eye
 }
 
 void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text) {
-  glUniform4f(u_->ui.rect, r.min.x, r.min.y, r.max.x, r.max.y);
-  set4(u_->ui.color, c);
-  glUniform1f(u_->ui.radius, std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f}));
-  glUniform1i(u_->ui.textured, text ? 1 : 0);
-  if (text) glBindTexture(GL_TEXTURE_2D, text->texture);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  // Texts of their own texture break the batch; the atlas's share it.
+  if (text && text->texture != ui_texture_) {
+    if (ui_texture_ != 0) ui_flush();
+    ui_texture_ = text->texture;
+  }
+  const float rad = std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f});
+  const float shape = text ? 1.f : 0.f;
+  const float u0 = text ? text->u0 : 0, u1 = text ? text->u1 : 1;
+  const float top = text ? text->v0 : 0, bottom = text ? text->v1 : 1;
+  auto corner = [&](float x, float y, float u, float v) {
+    ui_batch_.insert(ui_batch_.end(),
+                     {x, y, u, v, c.r, c.g, c.b, c.a, r.min.x, r.min.y, r.max.x, r.max.y, rad, shape});
+  };
+  corner(r.min.x, r.min.y, u0, bottom);
+  corner(r.max.x, r.min.y, u1, bottom);
+  corner(r.max.x, r.max.y, u1, top);
+  corner(r.min.x, r.min.y, u0, bottom);
+  corner(r.max.x, r.max.y, u1, top);
+  corner(r.min.x, r.max.y, u0, top);
   ++stats_.widgets;
+}
+
+void SceneRenderer::ui_clip(int x, int y, int w, int h) {
+  if (ui_clipped_ && ui_scissor_[0] == x && ui_scissor_[1] == y && ui_scissor_[2] == w && ui_scissor_[3] == h)
+    return;
+  ui_flush();
+  ui_clipped_ = true;
+  ui_scissor_[0] = x;
+  ui_scissor_[1] = y;
+  ui_scissor_[2] = w;
+  ui_scissor_[3] = h;
+  glScissor(x, y, w, h);
+}
+
+void SceneRenderer::ui_flush() {
+  if (ui_batch_.empty()) return;
+  glBindVertexArray(ui_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_batch_.size() * sizeof(float)), ui_batch_.data(),
+               GL_STREAM_DRAW);
+  if (ui_texture_ != 0) glBindTexture(GL_TEXTURE_2D, ui_texture_);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_batch_.size() / kUiFloats));
+  ui_batch_.clear();
+  ui_texture_ = 0;
+  ++stats_.ui_draws;
 }
 
 void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align,
@@ -522,14 +608,14 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
   glUniform1f(u_->ui.px, 1.f / canvas_scale_);
   glActiveTexture(GL_TEXTURE0);
   glUniform1i(u_->ui.text, 0);
-  glBindVertexArray(quad_vao_);
   glEnable(GL_SCISSOR_TEST);
+  ui_clipped_ = false;
   for (const PlacedWidget& w : placed) {
     if (w.clip.empty()) continue;
-    glScissor(static_cast<GLint>(std::floor(w.clip.min.x * canvas_scale_)),
-              static_cast<GLint>(std::floor(w.clip.min.y * canvas_scale_)),
-              static_cast<GLsizei>(std::ceil(w.clip.size().x * canvas_scale_)),
-              static_cast<GLsizei>(std::ceil(w.clip.size().y * canvas_scale_)));
+    ui_clip(static_cast<GLint>(std::floor(w.clip.min.x * canvas_scale_)),
+            static_cast<GLint>(std::floor(w.clip.min.y * canvas_scale_)),
+            static_cast<GLsizei>(std::ceil(w.clip.size().x * canvas_scale_)),
+            static_cast<GLsizei>(std::ceil(w.clip.size().y * canvas_scale_)));
     const Object& o = *w.object;
     const Button* button = o.get<Button>();
     const bool dimmed = button && button->running() && !button->interactable;
@@ -580,6 +666,7 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
     if (const MinimapView* map = o.get<MinimapView>(); map && map->running())
       draw_minimap(world, *map, w.rect);
   }
+  ui_flush();
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -604,7 +691,6 @@ void SceneRenderer::draw_minimap(World& world, const MinimapView& map, CanvasRec
 
 void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye) {
   glUseProgram(ui_);
-  glBindVertexArray(quad_vao_);
   for (HealthLabel* label : world.find_all<HealthLabel>()) {
     if (!label->visible()) continue;
     const Vec3 at = label->object().position() + Vec3{0, kLabelHeight, 0};
@@ -627,6 +713,7 @@ void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye) {
               TextAlign::kCenter, false, false);
     ++stats_.labels;
   }
+  ui_flush();
 }
 
 void SceneRenderer::draw(World& world, int width, int height, const Object* pressed) {
@@ -776,6 +863,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glUseProgram(ui_);
     glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
     glUniform1f(u_->ui.px, 1.f / canvas_scale_);
+    glActiveTexture(GL_TEXTURE0);
     glUniform1i(u_->ui.text, 0);
     draw_labels(world, view_proj, eye);
   }

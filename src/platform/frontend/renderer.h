@@ -25,6 +25,7 @@ struct FrameStats {
   int widgets = 0;
   int outlined = 0;
   int labels = 0;
+  int ui_draws = 0;  // draw calls the widgets and labels took
 };
 
 class SceneRenderer {
@@ -42,9 +43,15 @@ class SceneRenderer {
   MeshLibrary& meshes() { return meshes_; }
 
  private:
+  struct GpuChunk {
+    unsigned first = 0, count = 0, lowest = 0, highest = 0;
+    Vec3 centre{};  // of its bounds, in the model's space
+    float radius = 0;
+  };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int count = 0;
+    std::vector<GpuChunk> chunks;  // more than one for a wide ground
     bool casts_shadow = true;
     uint64_t last_frame = 0;
   };
@@ -52,6 +59,7 @@ class SceneRenderer {
   struct Uniforms;
   const GpuMesh& upload(const Model& model);
   void collect(World& world, const Mat4& view_proj, Vec3 eye, float far_clip);
+  void draw_range(const Item& it);
   void draw_shadows(const Mat4& light_vp);
   void draw_items(bool transparent);
   void draw_outlines();
@@ -61,6 +69,8 @@ class SceneRenderer {
   void draw_minimap(World& world, const MinimapView& map, CanvasRect r);
   void draw_flowed(const PlacedWidget& w, Color plate);
   void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
+  void ui_clip(int x, int y, int w, int h);
+  void ui_flush();
   void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,
                bool wrap);
 
@@ -74,7 +84,12 @@ class SceneRenderer {
 
   unsigned lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, ui_ = 0;
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
-  unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0;
+  unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
+  // The widget quads waiting to be drawn, and what they share: the texture and the clip.
+  std::vector<float> ui_batch_;
+  unsigned ui_texture_ = 0;
+  int ui_scissor_[4] = {0, 0, 0, 0};
+  bool ui_clipped_ = false;
   float canvas_scale_ = 1.f;  // pixels per canvas unit
   Vec3 eye_{};
   Mat4 shadow_vp_;             // what the shadow map was drawn with

@@ -180,41 +180,51 @@ void main() {
 }
 )";
 
+// The widgets come in one batch of quads: each vertex carries its rectangle, colour,
+// corner radius and where its text lies in the atlas.
 inline constexpr const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_corner;
-uniform vec4 u_rect;    // min x, min y, max x, max y in canvas units
+layout(location = 0) in vec2 a_pos;  // canvas units
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_rect;   // min x, min y, max x, max y in canvas units
+layout(location = 4) in vec2 a_shape;  // corner radius, textured
 uniform vec2 u_canvas;  // canvas size
 out vec2 v_canvas;
 out vec2 v_uv;
+out vec4 v_color;
+flat out vec4 v_rect;
+flat out vec2 v_shape;
 void main() {
-  vec2 p = mix(u_rect.xy, u_rect.zw, a_corner);
-  v_canvas = p;
-  v_uv = vec2(a_corner.x, 1.0 - a_corner.y);
-  gl_Position = vec4(p / u_canvas * 2.0 - 1.0, 0.0, 1.0);
+  v_canvas = a_pos;
+  v_uv = a_uv;
+  v_color = a_color;
+  v_rect = a_rect;
+  v_shape = a_shape;
+  gl_Position = vec4(a_pos / u_canvas * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 inline constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 v_canvas;
 in vec2 v_uv;
-uniform vec4 u_rect;
-uniform vec4 u_color;
-uniform float u_radius;
+in vec4 v_color;
+flat in vec4 v_rect;
+flat in vec2 v_shape;
 uniform float u_px;  // canvas units per pixel, for soft edges
-uniform int u_textured;
 uniform sampler2D u_text;
 out vec4 frag;
 void main() {
-  float a = u_color.a;
-  if (u_textured == 1) {
+  float a = v_color.a;
+  float radius = v_shape.x;
+  if (v_shape.y > 0.5) {
     a *= texture(u_text, v_uv).r;
-  } else if (u_radius > 0.0) {
-    vec2 half_size = (u_rect.zw - u_rect.xy) * 0.5;
-    vec2 q = abs(v_canvas - (u_rect.xy + half_size)) - half_size + vec2(u_radius);
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
+  } else if (radius > 0.0) {
+    vec2 half_size = (v_rect.zw - v_rect.xy) * 0.5;
+    vec2 q = abs(v_canvas - (v_rect.xy + half_size)) - half_size + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
     a *= clamp(0.5 - d / u_px, 0.0, 1.0);
   }
-  frag = vec4(u_color.rgb, a);
+  frag = vec4(v_color.rgb, a);
 }
 )";
 
