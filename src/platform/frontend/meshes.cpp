@@ -375,6 +375,7 @@ void cut_into_chunks(MergedMesh& m) {
   }
   MergedMesh out;
   out.casts_shadow = m.casts_shadow;
+  out.ground = m.ground;
   std::vector<uint32_t> moved_to(m.vertices.size());
   std::vector<size_t> moved_in(m.vertices.size(), cells.size());  // the cell it was copied for
   for (size_t c = 0; c < cells.size(); ++c) {
@@ -403,6 +404,7 @@ void cut_into_chunks(MergedMesh& m) {
 
 MergedMesh Model::merged() const {
   MergedMesh m;
+  m.ground = !parts.empty();
   for (const ModelPart& p : parts) {
     if (!p.mesh) continue;
     const auto base = static_cast<uint32_t>(m.vertices.size());
@@ -416,6 +418,7 @@ MergedMesh Model::merged() const {
     }
     for (uint32_t i : p.mesh->indices) m.indices.push_back(base + i);
     if (p.surface == Surface::kTerrain) m.casts_shadow = false;
+    else m.ground = false;
   }
   cut_into_chunks(m);
   return m;

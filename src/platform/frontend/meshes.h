@@ -82,6 +82,7 @@ struct MergedMesh {
   std::vector<uint32_t> indices;
   std::vector<MeshChunk> chunks;  // cover the indices in order
   bool casts_shadow = true;       // terrain does not
+  bool ground = false;            // every part is terrain
 };
 
 // Meshes of more triangles than this are cut into chunks on a grid across x-z.

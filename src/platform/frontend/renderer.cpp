@@ -24,7 +24,8 @@ namespace {
 constexpr int kShadowSize = 1024;
 constexpr uint64_t kShadowEveryFrames = 2;
 constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
-constexpr float kLabelHeight = 4.2f;       // metres above an enemy's body
+constexpr float kShadowNear = 1.f, kShadowFar = 500.f;
+constexpr float kLabelHeight = 4.2f;  // metres above an enemy's body
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
 constexpr int kUiFloats = 14;  // a widget vertex: position, uv, colour, rectangle, radius, textured
@@ -109,6 +110,15 @@ Color sky_colour(World& world) {
   return kSkyDay;
 }
 
+// Whether a sphere reaches onto the shadow map drawn with light_vp (an orthographic view).
+bool on_shadow_map(const Mat4& light_vp, Vec3 centre, float radius) {
+  float p[4];
+  light_vp.project(centre, p);
+  const float across = radius / kShadowHalfExtent;
+  return std::fabs(p[0]) - across < 1.f && std::fabs(p[1]) - across < 1.f &&
+         p[2] - radius * 2.f / (kShadowFar - kShadowNear) < 1.f;
+}
+
 const Outline* outline_of(const Object& o) {
   for (const Object* a = &o; a; a = a->parent())
     if (const Outline* ol = a->get<Outline>(); ol && ol->visible()) return ol;
@@ -137,8 +147,8 @@ struct SceneRenderer::Item {
 // software renderer.
 struct SceneRenderer::Uniforms {
   struct Lit {
-    GLint model, normal, view_proj, light_vp, color, emission, accent, unlit, uv_offset, light_dir,
-        light_color, ambient, sky, eye, fog_density, far, flash, shadow;
+    GLint model, normal, view_proj, light_vp, color, emission, accent, unlit, ground, shadowed, uv_offset,
+        light_dir, light_color, ambient, sky, eye, fog_density, far, flash, shadow;
   } lit{};
   GLint depth_mvp = -1;
   struct Sky {
@@ -152,12 +162,13 @@ struct SceneRenderer::Uniforms {
   } ui{};
 
   Uniforms(GLuint lit_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p, GLuint ui_p) {
-    lit = {loc(lit_p, "u_model"),     loc(lit_p, "u_normal_matrix"), loc(lit_p, "u_view_proj"),
-           loc(lit_p, "u_light_vp"),  loc(lit_p, "u_color"),         loc(lit_p, "u_emission"),
-           loc(lit_p, "u_accent"),    loc(lit_p, "u_unlit"),         loc(lit_p, "u_uv_offset"),
-           loc(lit_p, "u_light_dir"), loc(lit_p, "u_light_color"),   loc(lit_p, "u_ambient"),
-           loc(lit_p, "u_sky"),       loc(lit_p, "u_eye"),           loc(lit_p, "u_fog_density"),
-           loc(lit_p, "u_far"),       loc(lit_p, "u_flash"),         loc(lit_p, "u_shadow")};
+    lit = {loc(lit_p, "u_model"),       loc(lit_p, "u_normal_matrix"), loc(lit_p, "u_view_proj"),
+           loc(lit_p, "u_light_vp"),    loc(lit_p, "u_color"),         loc(lit_p, "u_emission"),
+           loc(lit_p, "u_accent"),      loc(lit_p, "u_unlit"),         loc(lit_p, "u_ground"),
+           loc(lit_p, "u_shadowed"),    loc(lit_p, "u_uv_offset"),     loc(lit_p, "u_light_dir"),
+           loc(lit_p, "u_light_color"), loc(lit_p, "u_ambient"),       loc(lit_p, "u_sky"),
+           loc(lit_p, "u_eye"),         loc(lit_p, "u_fog_density"),   loc(lit_p, "u_far"),
+           loc(lit_p, "u_flash"),       loc(lit_p, "u_shadow")};
     depth_mvp = loc(depth_p, "u_mvp");
     sky = {loc(sky_p, "u_forward"), loc(sky_p, "u_right"),  loc(sky_p, "u_up"),
            loc(sky_p, "u_horizon"), loc(sky_p, "u_zenith"), loc(sky_p, "u_sun_dir")};
@@ -259,6 +270,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
   GpuMesh g;
   g.count = static_cast<int>(mesh.indices.size());
   g.casts_shadow = mesh.casts_shadow;
+  g.ground = mesh.ground;
   g.last_frame = frame_;
   for (const MeshChunk& c : mesh.chunks)
     g.chunks.push_back({c.first, c.count, c.lowest, c.highest, (c.bounds_min + c.bounds_max) * 0.5f,
@@ -417,6 +429,8 @@ void SceneRenderer::draw_items(bool transparent) {
     set3(u.emission, it.emission);
     set3(u.accent, it.accent);
     glUniform2f(u.uv_offset, it.uv_offset.x, it.uv_offset.y);
+    glUniform1i(u.ground, it.mesh->ground ? 1 : 0);
+    glUniform1i(u.shadowed, on_shadow_map(shadow_vp_, it.centre, it.radius) ? 1 : 0);
     draw_range(it);
     ++stats_.draws;
   }
@@ -792,7 +806,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
       focus = focus - r * std::fmod(dot(focus, r), texel) - u * std::fmod(dot(focus, u), texel);
       const Mat4 light_view = Mat4::view(focus + to_sun * 200.f, sun_rot);
       shadow_vp_ = Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent,
-                               1.f, 500.f) *
+                               kShadowNear, kShadowFar) *
                    light_view;
       draw_shadows(shadow_vp_);
       shadow_frame_ = now;

@@ -53,6 +53,7 @@ class SceneRenderer {
     int count = 0;
     std::vector<GpuChunk> chunks;  // more than one for a wide ground
     bool casts_shadow = true;
+    bool ground = false;
     uint64_t last_frame = 0;
   };
   struct Item;

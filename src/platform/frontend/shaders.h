@@ -55,6 +55,8 @@ flat in int v_surface;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform int u_unlit;
+uniform int u_ground;    // the whole mesh is ground
+uniform int u_shadowed;  // the mesh reaches onto the shadow map
 uniform vec2 u_uv_offset;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
@@ -80,23 +82,27 @@ void main() {
     frag = u_color;
     return;
   }
-  vec3 n = normalize(v_normal);
-  if (v_surface == 2) {
+  vec3 n;
+  vec3 base = v_base;
+  if (u_ground == 1) {
     // The ground shares its corners; its faces are lit flat all the same, by the slope
     // of the triangle under the pixel.
     n = normalize(cross(dFdx(v_world), dFdy(v_world)));
     n = n.y < 0.0 ? -n : n;
+  } else {
+    n = normalize(v_normal);
+    if (v_surface == 1) {
+      // Tread links across the track, moving with the texture offset.
+      float link = fract(v_local.z * 2.5 + u_uv_offset.x * 21.8);
+      base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
+    } else if (v_surface == 5) {
+      vec2 g = abs(fract(v_world.xz * 0.25) - 0.5);
+      base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
+    }
   }
-  vec3 base = v_base;
-  if (v_surface == 1) {
-    // Tread links across the track, moving with the texture offset.
-    float link = fract(v_local.z * 2.5 + u_uv_offset.x * 21.8);
-    base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
-  } else if (v_surface == 5) {
-    vec2 g = abs(fract(v_world.xz * 0.25) - 0.5);
-    base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
-  }
-  float diffuse = max(dot(n, u_light_dir), 0.0) * lit_share(n);
+  float diffuse = max(dot(n, u_light_dir), 0.0);
+  // Only what lies on the shadow map looks it up: most of a battlefield is beyond it.
+  if (u_shadowed == 1) diffuse *= lit_share(n);
   // A cool fill from the sky above and a little bounce from the ground.
   vec3 ambient = u_ambient * (0.75 + 0.25 * n.y);
   vec3 c = base * (ambient + u_light_color * diffuse) + u_emission + base * vec3(1.0, 0.6, 0.3) * u_flash;
