@@ -66,6 +66,7 @@ void BM_DrawMissionFrame(benchmark::State& state) {
   state.counters["draws"] = stats.draws;
   state.counters["culled"] = stats.culled;
   state.counters["ui_draws"] = stats.ui_draws;
+  state.counters["shadow_casters"] = stats.shadow_casters;
   state.counters["all_threads_ms"] = benchmark::Counter(all_threads, benchmark::Counter::kAvgIterations);
   state.SetLabel("mission " + std::to_string(mission) + ", " + std::to_string(group->child_count()) +
                  " enemies");

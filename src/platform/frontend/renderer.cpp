@@ -397,6 +397,7 @@ void SceneRenderer::draw_range(const Item& it) {
 }
 
 void SceneRenderer::draw_shadows(const Mat4& light_vp) {
+  shadow_casters_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -405,7 +406,9 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
   glUseProgram(depth_);
   const GLint mvp = u_->depth_mvp;
   for (const Item& it : items_) {
-    if (!it.casts || it.transparent) continue;
+    // What lies off the map casts nothing onto it.
+    if (!it.casts || it.transparent || !on_shadow_map(light_vp, it.centre, it.radius)) continue;
+    ++shadow_casters_;
     const Mat4 m = light_vp * it.model;
     glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
     draw_range(it);
@@ -883,6 +886,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
   }
 
   draw_widgets(world, pressed);
+  stats_.shadow_casters = shadow_casters_;
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   text_->end_frame();

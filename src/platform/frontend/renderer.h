@@ -25,7 +25,8 @@ struct FrameStats {
   int widgets = 0;
   int outlined = 0;
   int labels = 0;
-  int ui_draws = 0;  // draw calls the widgets and labels took
+  int ui_draws = 0;        // draw calls the widgets and labels took
+  int shadow_casters = 0;  // meshes in the shadow map (drawn every second frame)
 };
 
 class SceneRenderer {
@@ -96,6 +97,7 @@ class SceneRenderer {
   Mat4 shadow_vp_;             // what the shadow map was drawn with
   uint64_t shadow_frame_ = 0;  // the world's frame it was drawn in
   bool shadow_drawn_ = false;
+  int shadow_casters_ = 0;
   float world_per_pixel_ = 0.001f;  // at one metre from the eye
   Vec2 canvas_{};
   int viewport_w_ = 0, viewport_h_ = 0;
