@@ -17,7 +17,9 @@ const char* const kBold = TANK_FONT_DIR "/DejaVuSans-Bold.ttf";
 }  // namespace
 
 TextCache::TextCache() {
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) return;
+  // Counted by SDL_ttf: each cache starts it and quits it once, so that a second cache
+  // ending does not close the fonts of the first.
+  if (TTF_Init() != 0) return;
   ttf_started_ = true;
   regular_ = font(18, false);
   glGenTextures(1, &atlas_);
