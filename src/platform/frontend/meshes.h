@@ -28,6 +28,7 @@ struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle
   Vec3 bounds_min{}, bounds_max{};
+  int grid_columns = 0;  // a ground of corners on a grid, row by row: corners in a row
   void compute_bounds();
   size_t triangle_count() const { return indices.size() / 3; }
 };
@@ -70,6 +71,10 @@ struct ModelPart {
 struct MeshChunk {
   uint32_t first = 0, count = 0;     // indices
   uint32_t lowest = 0, highest = 0;  // the vertices they name
+  // The same patch with half the corners each way, for afar (none unless the ground is a
+  // grid). Both are skirted along their edges, so that a coarse patch beside a fine one
+  // leaves no crack to see through.
+  uint32_t coarse_first = 0, coarse_count = 0, coarse_lowest = 0, coarse_highest = 0;
   Vec3 bounds_min{}, bounds_max{};
 };
 

@@ -26,6 +26,7 @@ constexpr uint64_t kShadowEveryFrames = 2;
 constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
 constexpr float kShadowNear = 1.f, kShadowFar = 500.f;
 constexpr float kLabelHeight = 4.2f;  // metres above an enemy's body
+constexpr float kCoarseFrom = 80.f;   // metres from the eye to a ground chunk drawn coarse
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
 constexpr int kUiFloats = 14;  // a widget vertex: position, uv, colour, rectangle, radius, textured
@@ -273,7 +274,8 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
   g.ground = mesh.ground;
   g.last_frame = frame_;
   for (const MeshChunk& c : mesh.chunks)
-    g.chunks.push_back({c.first, c.count, c.lowest, c.highest, (c.bounds_min + c.bounds_max) * 0.5f,
+    g.chunks.push_back({c.first, c.count, c.lowest, c.highest, c.coarse_first, c.coarse_count,
+                        c.coarse_lowest, c.coarse_highest, (c.bounds_min + c.bounds_max) * 0.5f,
                         (c.bounds_max - c.bounds_min).length() * 0.5f});
   // Position, normal, texture coordinates, then the surfaces after all vertices.
   const auto vertex_bytes = static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex));
@@ -361,10 +363,12 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
       const float reach = c.radius * grow;
       if (distance(at, eye) - reach > far_clip || !frustum.sees(at, reach)) continue;
       Item piece = it;
-      piece.first = c.first;
-      piece.count = c.count;
-      piece.lowest = c.lowest;
-      piece.highest = c.highest;
+      // Afar, where a cell is a pixel or two high, half the corners each way do as well.
+      const bool coarse = c.coarse_count > 0 && distance(at, eye) - reach > kCoarseFrom;
+      piece.first = coarse ? c.coarse_first : c.first;
+      piece.count = coarse ? c.coarse_count : c.count;
+      piece.lowest = coarse ? c.coarse_lowest : c.lowest;
+      piece.highest = coarse ? c.coarse_highest : c.highest;
       piece.centre = at;
       piece.radius = reach;
       items_.push_back(piece);

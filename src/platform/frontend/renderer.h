@@ -46,6 +46,7 @@ class SceneRenderer {
  private:
   struct GpuChunk {
     unsigned first = 0, count = 0, lowest = 0, highest = 0;
+    unsigned coarse_first = 0, coarse_count = 0, coarse_lowest = 0, coarse_highest = 0;
     Vec3 centre{};  // of its bounds, in the model's space
     float radius = 0;
   };

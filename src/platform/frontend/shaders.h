@@ -89,6 +89,9 @@ void main() {
     // of the triangle under the pixel.
     n = normalize(cross(dFdx(v_world), dFdy(v_world)));
     n = n.y < 0.0 ? -n : n;
+    // A wall this steep is a chunk's skirt showing through a seam: lit as the ground it
+    // hangs from.
+    if (n.y < 0.2) n = normalize(v_normal);
   } else {
     n = normalize(v_normal);
     if (v_surface == 1) {
