@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "app/window_game.h"
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+
+// CPU time of every thread of the process: the software renderer shades on threads of its
+// own, so on a loaded machine this says more about the work than the wall clock does.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 void BM_DrawMissionFrame(benchmark::State& state) {
   const int mission = static_cast<int>(state.range(0));
@@ -41,18 +50,24 @@ void BM_DrawMissionFrame(benchmark::State& state) {
   gm->Hvy_Tank->set_rotation(engine::Quat::euler(0, 0, 0));
   for (int i = 0; i < 30; ++i) game->frame(kFrame);
   // The game moves on a frame between pictures, as it does in play; only drawing is timed.
+  double all_threads = 0;
   for (auto _ : state) {
     state.PauseTiming();
     world.step(kFrame);
     state.ResumeTiming();
+    const double before = process_cpu_ms();
     if (!game->display().draw_offscreen(world, 1280, 720, why)) {
       state.SkipWithError(why.c_str());
       break;
     }
+    all_threads += process_cpu_ms() - before;
   }
   const auto& stats = game->display().renderer().stats();
   state.counters["draws"] = stats.draws;
   state.counters["culled"] = stats.culled;
+  state.counters["ui_draws"] = stats.ui_draws;
+  state.counters["shadow_casters"] = stats.shadow_casters;
+  state.counters["all_threads_ms"] = benchmark::Counter(all_threads, benchmark::Counter::kAvgIterations);
   state.SetLabel("mission " + std::to_string(mission) + ", " + std::to_string(group->child_count()) +
                  " enemies");
 }

@@ -20,6 +20,7 @@
 #include "app/window_game.h"
 #include "mission/GameManager.h"
 #include "platform/animation.h"
+#include "platform/frontend/text.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
@@ -192,6 +193,42 @@ TEST_F(WindowTest, TheTurretIndicatorTurnsWithTheTurret) {
   const Pixels turned = Shot("turret_right");
   EXPECT_GT(barrel_at(turned, turn), 0.8) << turn;
   EXPECT_LT(barrel_at(turned, 0), 0.1) << turn;
+}
+
+// Texts share one atlas; more than it holds in one frame still all get drawn (on
+// textures of their own), no two share a place in it, and the next frame packs it anew.
+TEST_F(WindowTest, TextsShareAnAtlasAndOutgrowItWithoutLosingAny) {
+  engine::frontend::TextCache cache;
+  if (!cache.ready()) GTEST_SKIP() << "no fonts";
+  struct Placed {
+    float u0, v0, u1, v1;
+  };
+  std::vector<Placed> in_atlas;
+  int own = 0;
+  for (int i = 0; i < 400; ++i) {
+    const engine::frontend::TextTexture* t = cache.get("Mission " + std::to_string(i), 60, true, 0);
+    ASSERT_NE(t, nullptr) << i;
+    ASSERT_GT(t->width, 0);
+    if (t->own) {
+      ++own;
+      continue;
+    }
+    const Placed p{t->u0, t->v0, t->u1, t->v1};
+    for (const Placed& q : in_atlas)
+      ASSERT_TRUE(p.u1 <= q.u0 || q.u1 <= p.u0 || p.v1 <= q.v0 || q.v1 <= p.v0)
+          << "text " << i << " overlaps";
+    in_atlas.push_back(p);
+  }
+  EXPECT_GT(own, 0) << "the atlas never filled: the case shows nothing";
+  EXPECT_GT(in_atlas.size(), 50u);
+  // Asked for again in the same frame: the very texture, not rasterised again.
+  const size_t drawn = cache.rasterised();
+  cache.get("Mission 399", 60, true, 0);
+  EXPECT_EQ(cache.rasterised(), drawn);
+  cache.end_frame();
+  const engine::frontend::TextTexture* again = cache.get("Mission 399", 60, true, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->own);
 }
 
 TEST_F(WindowTest, AClickAtTheButtonsRectanglePressesIt) {

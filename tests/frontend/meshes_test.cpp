@@ -67,6 +67,112 @@ TEST(Primitives, AuthoredTrianglesAreTakenAndBrokenOnesLeftOut) {
   EXPECT_NEAR(std::fabs(m.vertices[0].normal.y), 1.f, 1e-5f);
 }
 
+// An authored battlefield: a grid of corners, two triangles a cell, hilly.
+std::shared_ptr<Mesh> GroundGrid(int cells, float cell) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Terrain";
+  const int n = cells + 1;
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x)
+      mesh->vertices.push_back(
+          {static_cast<float>(x) * cell,
+           3.f * std::sin(static_cast<float>(x) * 0.3f) * std::cos(static_cast<float>(z) * 0.2f),
+           static_cast<float>(z) * cell});
+  const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * n + x); };
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x)
+      mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z), at(x + 1, z),
+                                                 at(x, z + 1), at(x + 1, z + 1)});
+  return mesh;
+}
+
+TEST(Primitives, AuthoredGroundSharesItsCornersWithNormalsUp) {
+  const auto mesh = GroundGrid(6, 2.f);
+  mesh->indices.insert(mesh->indices.end(), {0, 1, 999});  // a broken triangle is left out
+  const MeshData m = from_ground_mesh(*mesh);
+  ExpectWellFormed(m);
+  EXPECT_EQ(m.vertices.size(), mesh->vertices.size());
+  EXPECT_EQ(m.triangle_count(), 72u);
+  for (const Vertex& v : m.vertices) EXPECT_GT(v.normal.y, 0.5f);
+}
+
+// A wide ground is cut into chunks that each hold a patch of it. The fine patches and
+// the coarse ones each cover the ground once (their skirts hang straight down and cover
+// nothing), each chunk's corners lie inside its bounds and its vertex range; a coarse
+// patch has a quarter of the cells. Cells left out of a grid (the hills round the play
+// area leave its middle to the terrain) stay out.
+TEST(Primitives, AWideGroundIsCutIntoChunksThatCoverItOnce) {
+  struct Case {
+    const char* what;
+    int cells;
+    int hole;     // cells left out each way in the middle
+    bool ground;  // shared corners (a grid), else flat shaded
+    bool cut, coarse;
+  };
+  for (const Case c :
+       {Case{"small", 8, 0, true, false, true}, Case{"wide grid", 80, 0, true, true, true},
+        Case{"grid with a hole", 80, 20, true, true, true}, Case{"flat shaded", 80, 0, false, true, false}}) {
+    SCOPED_TRACE(c.what);
+    auto mesh = GroundGrid(c.cells, 4.f);
+    if (c.hole > 0) {
+      std::vector<uint32_t> kept;
+      const int lo = (c.cells - c.hole) / 2, hi = lo + c.hole;
+      for (size_t t = 0; t < mesh->indices.size(); t += 6) {
+        const int cell = static_cast<int>(t / 6), x = cell % c.cells, z = cell / c.cells;
+        if (x >= lo && x < hi && z >= lo && z < hi) continue;
+        kept.insert(kept.end(), mesh->indices.begin() + static_cast<std::ptrdiff_t>(t),
+                    mesh->indices.begin() + static_cast<std::ptrdiff_t>(t + 6));
+      }
+      mesh->indices = kept;
+    }
+    const MeshData data = c.ground ? from_ground_mesh(*mesh) : from_mesh(*mesh);
+    const Model model{{ModelPart{std::make_shared<const MeshData>(data)}}, {}, {}};
+    const MergedMesh m = model.merged();
+    ASSERT_FALSE(m.chunks.empty());
+    EXPECT_EQ(m.chunks.size() > 1, c.cut);
+    EXPECT_EQ(m.vertices.size(), m.tints.size());
+    EXPECT_EQ(m.vertices.size(), m.surfaces.size());
+    double fine_area = 0, coarse_area = 0;
+    size_t fine_cells = 0, coarse_cells = 0;
+    auto walk = [&](const MeshChunk& chunk, uint32_t first, uint32_t count, uint32_t lowest, uint32_t highest,
+                    double& area, size_t& flat_triangles) {
+      for (uint32_t k = first; k < first + count; ++k) {
+        const uint32_t i = m.indices[k];
+        ASSERT_LT(i, m.vertices.size());
+        ASSERT_GE(i, lowest);
+        ASSERT_LE(i, highest);
+        const Vec3 p = m.vertices[i].position;
+        ASSERT_TRUE(p.x >= chunk.bounds_min.x && p.x <= chunk.bounds_max.x && p.y >= chunk.bounds_min.y &&
+                    p.y <= chunk.bounds_max.y && p.z >= chunk.bounds_min.z && p.z <= chunk.bounds_max.z);
+      }
+      for (uint32_t k = first; k + 2 < first + count; k += 3) {
+        const Vec3 a = m.vertices[m.indices[k]].position, b = m.vertices[m.indices[k + 1]].position,
+                   d = m.vertices[m.indices[k + 2]].position;
+        const double across = 0.5 * std::fabs(cross(b - a, d - a).y);
+        area += across;
+        flat_triangles += across > 1e-3 ? 1 : 0;
+      }
+    };
+    for (const MeshChunk& chunk : m.chunks) {
+      walk(chunk, chunk.first, chunk.count, chunk.lowest, chunk.highest, fine_area, fine_cells);
+      EXPECT_EQ(chunk.coarse_count > 0, c.coarse);
+      if (chunk.coarse_count > 0)
+        walk(chunk, chunk.coarse_first, chunk.coarse_count, chunk.coarse_lowest, chunk.coarse_highest,
+             coarse_area, coarse_cells);
+    }
+    const double cell = 4.0 * 4.0;
+    const double whole = cell * (c.cells * c.cells - c.hole * c.hole);
+    EXPECT_NEAR(fine_area, whole, whole * 1e-4);
+    EXPECT_EQ(fine_cells, mesh->indices.size() / 3);
+    if (c.coarse) {
+      EXPECT_NEAR(coarse_area, whole, whole * 1e-4);
+      if (c.cells % 2 == 0 && c.hole % 2 == 0) {
+        EXPECT_LT(coarse_cells, fine_cells / 3);
+      }
+    }
+  }
+}
+
 // Which model a renderer shows: its mesh's triangles, its mesh's name, its object's name,
 // its solid collider, a one-metre box; in that order.
 struct Shown : ::testing::Test {

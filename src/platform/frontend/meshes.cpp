@@ -325,10 +325,232 @@ Vec3 ground_tint(Vec3 p, Vec3 n) {
   c = mix3(c, sand, smooth(6.f, 30.f, p.y) * 0.5f);
   return mix3(c, rock, smooth(0.15f, 0.45f, 1.f - n.y));
 }
+// Sorts a large mesh's triangles into square cells across x-z by their middles, each
+// cell's vertices together, so that a cell is one draw of a short vertex range.
+void cut_into_chunks(MergedMesh& m) {
+  const size_t triangles = m.indices.size() / 3;
+  auto bounds_of = [&](MeshChunk& c) {
+    bool first = true;
+    for (uint32_t k = c.first; k < c.first + c.count; ++k) {
+      const uint32_t i = m.indices[k];
+      const Vec3 p = m.vertices[i].position;
+      if (first) {
+        c.bounds_min = c.bounds_max = p;
+        c.lowest = c.highest = i;
+        first = false;
+      }
+      c.bounds_min = {std::min(c.bounds_min.x, p.x), std::min(c.bounds_min.y, p.y),
+                      std::min(c.bounds_min.z, p.z)};
+      c.bounds_max = {std::max(c.bounds_max.x, p.x), std::max(c.bounds_max.y, p.y),
+                      std::max(c.bounds_max.z, p.z)};
+      c.lowest = std::min(c.lowest, i);
+      c.highest = std::max(c.highest, i);
+    }
+  };
+  if (triangles <= kChunkTriangles) {
+    if (triangles > 0) {
+      MeshChunk whole{0, static_cast<uint32_t>(m.indices.size())};
+      bounds_of(whole);
+      m.chunks = {whole};
+    }
+    return;
+  }
+  Vec3 lo = m.vertices.front().position, hi = lo;
+  for (const Vertex& v : m.vertices) {
+    lo = {std::min(lo.x, v.position.x), lo.y, std::min(lo.z, v.position.z)};
+    hi = {std::max(hi.x, v.position.x), hi.y, std::max(hi.z, v.position.z)};
+  }
+  const int grid = static_cast<int>(
+      std::ceil(std::sqrt(static_cast<double>(triangles) / static_cast<double>(kChunkTriangles))));
+  const float cell_x = std::max(1e-3f, (hi.x - lo.x) / static_cast<float>(grid));
+  const float cell_z = std::max(1e-3f, (hi.z - lo.z) / static_cast<float>(grid));
+  std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(grid * grid));
+  for (size_t t = 0; t < triangles; ++t) {
+    const Vec3 mid = (m.vertices[m.indices[t * 3]].position + m.vertices[m.indices[t * 3 + 1]].position +
+                      m.vertices[m.indices[t * 3 + 2]].position) /
+                     3.f;
+    const int cx = std::clamp(static_cast<int>((mid.x - lo.x) / cell_x), 0, grid - 1);
+    const int cz = std::clamp(static_cast<int>((mid.z - lo.z) / cell_z), 0, grid - 1);
+    cells[static_cast<size_t>(cz * grid + cx)].push_back(static_cast<uint32_t>(t));
+  }
+  MergedMesh out;
+  out.casts_shadow = m.casts_shadow;
+  out.ground = m.ground;
+  std::vector<uint32_t> moved_to(m.vertices.size());
+  std::vector<size_t> moved_in(m.vertices.size(), cells.size());  // the cell it was copied for
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (cells[c].empty()) continue;
+    MeshChunk chunk{static_cast<uint32_t>(out.indices.size()), 0};
+    for (uint32_t t : cells[c])
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t i = m.indices[t * 3 + static_cast<uint32_t>(k)];
+        if (moved_in[i] != c) {
+          moved_in[i] = c;
+          moved_to[i] = static_cast<uint32_t>(out.vertices.size());
+          out.vertices.push_back(m.vertices[i]);
+          out.surfaces.push_back(m.surfaces[i]);
+          out.tints.push_back(m.tints[i]);
+        }
+        out.indices.push_back(moved_to[i]);
+      }
+    chunk.count = static_cast<uint32_t>(out.indices.size()) - chunk.first;
+    out.chunks.push_back(chunk);
+  }
+  m = std::move(out);
+  for (MeshChunk& c : m.chunks) bounds_of(c);
+}
+
+constexpr int kChunkCells = 24;  // a ground grid's chunk: this many cells each way
+
+// A grid's chunks: squares of cells on whole even cells, so that the coarse patch (a cell
+// for every two by two) covers exactly the fine one. Skirts hang from every edge as deep
+// as the coarse patch can leave a crack.
+bool cut_grid_into_chunks(MergedMesh& m, int columns) {
+  const int rows = static_cast<int>(m.vertices.size()) / columns;
+  if (rows < 3 || static_cast<size_t>(rows * columns) != m.vertices.size() || m.indices.size() % 6 != 0)
+    return false;
+  const int cells_x = columns - 1, cells_z = rows - 1;
+  auto corner = [&](int x, int z) { return static_cast<uint32_t>(z * columns + x); };
+  // Where each cell's six indices start, if it is there.
+  std::vector<int64_t> cell_at(static_cast<size_t>(cells_x * cells_z), -1);
+  for (size_t t = 0; t < m.indices.size(); t += 6) {
+    const uint32_t a = *std::min_element(m.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                                         m.indices.begin() + static_cast<std::ptrdiff_t>(t + 6));
+    const int x = static_cast<int>(a) % columns, z = static_cast<int>(a) / columns;
+    if (x >= cells_x || z >= cells_z) return false;
+    int64_t& at = cell_at[static_cast<size_t>(z * cells_x + x)];
+    if (at >= 0) return false;
+    at = static_cast<int64_t>(t);
+  }
+  auto present = [&](int x, int z) {
+    return x >= 0 && z >= 0 && x < cells_x && z < cells_z &&
+           cell_at[static_cast<size_t>(z * cells_x + x)] >= 0;
+  };
+  auto height = [&](int x, int z) { return m.vertices[corner(x, z)].position.y; };
+  // How far a corner stands off the line between its neighbours two cells apart.
+  float drop = 0.5f;
+  for (int z = 0; z < rows; ++z)
+    for (int x = 0; x < columns; ++x) {
+      if (x > 0 && x + 1 < columns)
+        drop = std::max(drop, std::fabs(height(x, z) - 0.5f * (height(x - 1, z) + height(x + 1, z))));
+      if (z > 0 && z + 1 < rows)
+        drop = std::max(drop, std::fabs(height(x, z) - 0.5f * (height(x, z - 1) + height(x, z + 1))));
+    }
+  drop = drop * 1.5f + 0.2f;
+
+  MergedMesh out;
+  out.casts_shadow = m.casts_shadow;
+  out.ground = m.ground;
+  std::vector<uint32_t> moved_to(m.vertices.size()), lowered_to(m.vertices.size());
+  std::vector<int> moved_in(m.vertices.size(), -1), lowered_in(m.vertices.size(), -1);
+  int chunk_id = 0;
+  for (int z0 = 0; z0 < cells_z; z0 += kChunkCells)
+    for (int x0 = 0; x0 < cells_x; x0 += kChunkCells, ++chunk_id) {
+      const int x1 = std::min(cells_x, x0 + kChunkCells), z1 = std::min(cells_z, z0 + kChunkCells);
+      auto take = [&](uint32_t i) {
+        if (moved_in[i] != chunk_id) {
+          moved_in[i] = chunk_id;
+          moved_to[i] = static_cast<uint32_t>(out.vertices.size());
+          out.vertices.push_back(m.vertices[i]);
+          out.surfaces.push_back(m.surfaces[i]);
+          out.tints.push_back(m.tints[i]);
+        }
+        return moved_to[i];
+      };
+      auto lowered = [&](uint32_t i) {
+        if (lowered_in[i] != chunk_id) {
+          lowered_in[i] = chunk_id;
+          lowered_to[i] = static_cast<uint32_t>(out.vertices.size());
+          Vertex v = m.vertices[i];
+          v.position.y -= drop;
+          out.vertices.push_back(v);
+          out.surfaces.push_back(m.surfaces[i]);
+          out.tints.push_back(m.tints[i]);
+        }
+        return lowered_to[i];
+      };
+      auto fine_cell = [&](int x, int z) {
+        if (!present(x, z)) return;
+        const auto t = static_cast<size_t>(cell_at[static_cast<size_t>(z * cells_x + x)]);
+        for (size_t k = 0; k < 6; ++k) out.indices.push_back(take(m.indices[t + k]));
+      };
+      // Down from the patch's rim, `step` cells a segment, where the patch has ground.
+      auto skirt = [&](int step) {
+        auto wall = [&](int ax, int az, int bx, int bz) {
+          const uint32_t a = corner(ax, az), b = corner(bx, bz);
+          const uint32_t ta = take(a), tb = take(b), la = lowered(a), lb = lowered(b);
+          out.indices.insert(out.indices.end(), {ta, la, tb, tb, la, lb});
+        };
+        auto any = [&](int x, int z, int dx, int dz, int count) {
+          for (int k = 0; k < count; ++k)
+            if (present(x + dx * k, z + dz * k)) return true;
+          return false;
+        };
+        for (int x = x0; x < x1; x += step) {
+          const int nx = std::min(x + step, x1);
+          if (any(x, z0, 1, 0, nx - x)) wall(x, z0, nx, z0);
+          if (any(x, z1 - 1, 1, 0, nx - x)) wall(x, z1, nx, z1);
+        }
+        for (int z = z0; z < z1; z += step) {
+          const int nz = std::min(z + step, z1);
+          if (any(x0, z, 0, 1, nz - z)) wall(x0, z, x0, nz);
+          if (any(x1 - 1, z, 0, 1, nz - z)) wall(x1, z, x1, nz);
+        }
+      };
+      MeshChunk chunk{static_cast<uint32_t>(out.indices.size()), 0};
+      for (int z = z0; z < z1; ++z)
+        for (int x = x0; x < x1; ++x) fine_cell(x, z);
+      skirt(1);
+      chunk.count = static_cast<uint32_t>(out.indices.size()) - chunk.first;
+      chunk.coarse_first = static_cast<uint32_t>(out.indices.size());
+      for (int z = z0; z < z1; z += 2)
+        for (int x = x0; x < x1; x += 2) {
+          if (x + 2 > x1 || z + 2 > z1 || !present(x, z) || !present(x + 1, z) || !present(x, z + 1) ||
+              !present(x + 1, z + 1)) {
+            // An odd row or column at the grid's edge, or a block with cells left out, stays fine.
+            for (int cz = z; cz < std::min(z + 2, z1); ++cz)
+              for (int cx = x; cx < std::min(x + 2, x1); ++cx) fine_cell(cx, cz);
+            continue;
+          }
+          const uint32_t a = take(corner(x, z)), b = take(corner(x + 2, z)), c = take(corner(x, z + 2)),
+                         d = take(corner(x + 2, z + 2));
+          out.indices.insert(out.indices.end(), {a, c, b, b, c, d});
+        }
+      skirt(2);
+      chunk.coarse_count = static_cast<uint32_t>(out.indices.size()) - chunk.coarse_first;
+      if (chunk.count > 0) out.chunks.push_back(chunk);
+    }
+  m = std::move(out);
+  for (MeshChunk& c : m.chunks) {
+    bool first = true;
+    auto reach = [&](uint32_t from, uint32_t count, uint32_t& lowest, uint32_t& highest) {
+      lowest = highest = m.indices[from];
+      for (uint32_t k = from; k < from + count; ++k) {
+        const uint32_t i = m.indices[k];
+        const Vec3 p = m.vertices[i].position;
+        if (first) {
+          c.bounds_min = c.bounds_max = p;
+          first = false;
+        }
+        c.bounds_min = {std::min(c.bounds_min.x, p.x), std::min(c.bounds_min.y, p.y),
+                        std::min(c.bounds_min.z, p.z)};
+        c.bounds_max = {std::max(c.bounds_max.x, p.x), std::max(c.bounds_max.y, p.y),
+                        std::max(c.bounds_max.z, p.z)};
+        lowest = std::min(lowest, i);
+        highest = std::max(highest, i);
+      }
+    };
+    reach(c.first, c.count, c.lowest, c.highest);
+    reach(c.coarse_first, c.coarse_count, c.coarse_lowest, c.coarse_highest);
+  }
+  return true;
+}
+
 }  // namespace
 
 MergedMesh Model::merged() const {
   MergedMesh m;
+  m.ground = !parts.empty();
   for (const ModelPart& p : parts) {
     if (!p.mesh) continue;
     const auto base = static_cast<uint32_t>(m.vertices.size());
@@ -342,7 +564,10 @@ MergedMesh Model::merged() const {
     }
     for (uint32_t i : p.mesh->indices) m.indices.push_back(base + i);
     if (p.surface == Surface::kTerrain) m.casts_shadow = false;
+    else m.ground = false;
   }
+  const int grid = parts.size() == 1 && parts.front().mesh ? parts.front().mesh->grid_columns : 0;
+  if (grid == 0 || !cut_grid_into_chunks(m, grid)) cut_into_chunks(m);
   return m;
 }
 
@@ -499,6 +724,41 @@ MeshData from_mesh(const Mesh& mesh) {
   return m;
 }
 
+MeshData from_ground_mesh(const Mesh& mesh) {
+  MeshData m;
+  const size_t n = mesh.vertices.size();
+  m.vertices.reserve(n);
+  for (const Vec3& p : mesh.vertices) m.vertices.push_back({p, {}, {p.x, p.z}});
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+    if (ia >= n || ib >= n || ic >= n) continue;  // a broken triangle is left out
+    // Weighted by area: the cross product's length is twice it.
+    const Vec3 face = cross(mesh.vertices[ib] - mesh.vertices[ia], mesh.vertices[ic] - mesh.vertices[ia]);
+    for (uint32_t i : {ia, ib, ic}) m.vertices[i].normal = m.vertices[i].normal + face;
+    m.indices.insert(m.indices.end(), {ia, ib, ic});
+  }
+  for (Vertex& v : m.vertices) v.normal = v.normal.length_sq() > 1e-12f ? v.normal.normalized() : Vec3::up();
+  m.compute_bounds();
+  // A grid: rows of corners, six indices at a time two triangles on one cell's corners
+  // (cells may be left out).
+  size_t columns = 1;
+  while (columns < n && mesh.vertices[columns].z == mesh.vertices[0].z) ++columns;
+  const size_t rows = n / columns;
+  bool grid = columns >= 3 && rows >= 3 && rows * columns == n && !m.indices.empty() &&
+              m.indices.size() == mesh.indices.size() && m.indices.size() % 6 == 0;
+  for (size_t t = 0; grid && t < m.indices.size(); t += 6) {
+    const size_t a = *std::min_element(m.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                                       m.indices.begin() + static_cast<std::ptrdiff_t>(t + 6));
+    grid = a % columns + 1 < columns && a / columns + 1 < rows;
+    for (size_t k = 0; k < 6 && grid; ++k) {
+      const size_t i = m.indices[t + k];
+      grid = i == a || i == a + 1 || i == a + columns || i == a + columns + 1;
+    }
+  }
+  if (grid) m.grid_columns = static_cast<int>(columns);
+  return m;
+}
+
 MeshLibrary::MeshLibrary() : models_(build_models()) { unit_box_ = models_.at("box"); }
 
 const Model* MeshLibrary::by_name(const std::string& name) const {
@@ -564,7 +824,10 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
         // Authored triangles are ground unless their name says otherwise.
         const Model* named = by_name(mesh->name);
         const bool ground = mesh->name.empty() || named == &models_.at("ground");
-        Model m{{part(share(from_mesh(*mesh)), {}, ground ? Surface::kTerrain : Surface::kMaterial)}, {}, {}};
+        Model m{{ground ? part(share(from_ground_mesh(*mesh)), {}, Surface::kTerrain)
+                        : part(share(from_mesh(*mesh)), {}, Surface::kMaterial)},
+                {},
+                {}};
         m.compute_bounds();
         it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m)))
                  .first;

@@ -28,6 +28,7 @@ struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle
   Vec3 bounds_min{}, bounds_max{};
+  int grid_columns = 0;  // a ground of corners on a grid, row by row: corners in a row
   void compute_bounds();
   size_t triangle_count() const { return indices.size() / 3; }
 };
@@ -43,6 +44,9 @@ MeshData make_capsule(float radius, float height, int segments = 16);  // height
 MeshData make_height_field(int cells, float size, const std::function<float(float x, float z)>& height);
 // Triangles authored on a mesh, flat shaded.
 MeshData from_mesh(const Mesh& mesh);
+// Authored ground: the corners stay shared, each with the normal of the faces around it
+// (the window still lights every face flat), so a battlefield is a sixth of the vertices.
+MeshData from_ground_mesh(const Mesh& mesh);
 
 // How a part's surface is coloured. The shader draws the procedural patterns.
 enum class Surface : int {
@@ -62,14 +66,32 @@ struct ModelPart {
   Surface surface = Surface::kMaterial;
 };
 
-// All parts of a model in one mesh, each vertex with its part's surface: one draw.
+// A run of a merged mesh's triangles that lie together, with their bounds: a wide ground
+// is drawn piece by piece, and only the pieces in view.
+struct MeshChunk {
+  uint32_t first = 0, count = 0;     // indices
+  uint32_t lowest = 0, highest = 0;  // the vertices they name
+  // The same patch with half the corners each way, for afar (none unless the ground is a
+  // grid). Both are skirted along their edges, so that a coarse patch beside a fine one
+  // leaves no crack to see through.
+  uint32_t coarse_first = 0, coarse_count = 0, coarse_lowest = 0, coarse_highest = 0;
+  Vec3 bounds_min{}, bounds_max{};
+};
+
+// All parts of a model in one mesh, each vertex with its part's surface: one draw, or
+// one per chunk of a large one.
 struct MergedMesh {
   std::vector<Vertex> vertices;
   std::vector<float> surfaces;  // one per vertex
   std::vector<Vec3> tints;      // one per vertex: the ground's colour by height, slope and patch
   std::vector<uint32_t> indices;
-  bool casts_shadow = true;  // terrain does not
+  std::vector<MeshChunk> chunks;  // cover the indices in order
+  bool casts_shadow = true;       // terrain does not
+  bool ground = false;            // every part is terrain
 };
+
+// Meshes of more triangles than this are cut into chunks on a grid across x-z.
+inline constexpr size_t kChunkTriangles = 1536;
 
 struct Model {
   std::vector<ModelPart> parts;

@@ -24,9 +24,12 @@ namespace {
 constexpr int kShadowSize = 1024;
 constexpr uint64_t kShadowEveryFrames = 2;
 constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera looks at
-constexpr float kLabelHeight = 4.2f;       // metres above an enemy's body
+constexpr float kShadowNear = 1.f, kShadowFar = 500.f;
+constexpr float kLabelHeight = 4.2f;  // metres above an enemy's body
+constexpr float kCoarseFrom = 80.f;   // metres from the eye to a ground chunk drawn coarse
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
+constexpr int kUiFloats = 14;  // a widget vertex: position, uv, colour, rectangle, radius, textured
 
 GLuint compile(GLenum kind, const char* source) {
   const GLuint s = glCreateShader(kind);
@@ -108,6 +111,15 @@ Color sky_colour(World& world) {
   return kSkyDay;
 }
 
+// Whether a sphere reaches onto the shadow map drawn with light_vp (an orthographic view).
+bool on_shadow_map(const Mat4& light_vp, Vec3 centre, float radius) {
+  float p[4];
+  light_vp.project(centre, p);
+  const float across = radius / kShadowHalfExtent;
+  return std::fabs(p[0]) - across < 1.f && std::fabs(p[1]) - across < 1.f &&
+         p[2] - radius * 2.f / (kShadowFar - kShadowNear) < 1.f;
+}
+
 const Outline* outline_of(const Object& o) {
   for (const Object* a = &o; a; a = a->parent())
     if (const Outline* ol = a->get<Outline>(); ol && ol->visible()) return ol;
@@ -118,6 +130,7 @@ const Outline* outline_of(const Object& o) {
 
 struct SceneRenderer::Item {
   const GpuMesh* mesh = nullptr;
+  unsigned first = 0, count = 0, lowest = 0, highest = 0;  // the indices drawn
   Mat4 model;
   Color color;
   Color emission;
@@ -128,14 +141,15 @@ struct SceneRenderer::Item {
   const Outline* outline = nullptr;
   Vec3 centre;
   float radius = 1.f;
+  float order = 0;  // the whole model's radius: ground pieces sort by it
 };
 
 // Uniform locations, looked up once: a lookup by name costs more than the draw on a
 // software renderer.
 struct SceneRenderer::Uniforms {
   struct Lit {
-    GLint model, normal, view_proj, light_vp, color, emission, accent, unlit, uv_offset, light_dir,
-        light_color, ambient, sky, eye, fog_density, far, flash, shadow;
+    GLint model, normal, view_proj, light_vp, color, emission, accent, unlit, ground, shadowed, uv_offset,
+        light_dir, light_color, ambient, sky, eye, fog_density, far, flash, shadow;
   } lit{};
   GLint depth_mvp = -1;
   struct Sky {
@@ -145,23 +159,23 @@ struct SceneRenderer::Uniforms {
     GLint view_proj, sky, eye, fog_density, far;
   } sprite{};
   struct Ui {
-    GLint rect, canvas, color, radius, px, textured, text, turn;
+    GLint canvas, px, text, turn;
   } ui{};
 
   Uniforms(GLuint lit_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p, GLuint ui_p) {
-    lit = {loc(lit_p, "u_model"),     loc(lit_p, "u_normal_matrix"), loc(lit_p, "u_view_proj"),
-           loc(lit_p, "u_light_vp"),  loc(lit_p, "u_color"),         loc(lit_p, "u_emission"),
-           loc(lit_p, "u_accent"),    loc(lit_p, "u_unlit"),         loc(lit_p, "u_uv_offset"),
-           loc(lit_p, "u_light_dir"), loc(lit_p, "u_light_color"),   loc(lit_p, "u_ambient"),
-           loc(lit_p, "u_sky"),       loc(lit_p, "u_eye"),           loc(lit_p, "u_fog_density"),
-           loc(lit_p, "u_far"),       loc(lit_p, "u_flash"),         loc(lit_p, "u_shadow")};
+    lit = {loc(lit_p, "u_model"),       loc(lit_p, "u_normal_matrix"), loc(lit_p, "u_view_proj"),
+           loc(lit_p, "u_light_vp"),    loc(lit_p, "u_color"),         loc(lit_p, "u_emission"),
+           loc(lit_p, "u_accent"),      loc(lit_p, "u_unlit"),         loc(lit_p, "u_ground"),
+           loc(lit_p, "u_shadowed"),    loc(lit_p, "u_uv_offset"),     loc(lit_p, "u_light_dir"),
+           loc(lit_p, "u_light_color"), loc(lit_p, "u_ambient"),       loc(lit_p, "u_sky"),
+           loc(lit_p, "u_eye"),         loc(lit_p, "u_fog_density"),   loc(lit_p, "u_far"),
+           loc(lit_p, "u_flash"),       loc(lit_p, "u_shadow")};
     depth_mvp = loc(depth_p, "u_mvp");
     sky = {loc(sky_p, "u_forward"), loc(sky_p, "u_right"),  loc(sky_p, "u_up"),
            loc(sky_p, "u_horizon"), loc(sky_p, "u_zenith"), loc(sky_p, "u_sun_dir")};
     sprite = {loc(sprite_p, "u_view_proj"), loc(sprite_p, "u_sky"), loc(sprite_p, "u_eye"),
               loc(sprite_p, "u_fog_density"), loc(sprite_p, "u_far")};
-    ui = {loc(ui_p, "u_rect"), loc(ui_p, "u_canvas"),   loc(ui_p, "u_color"), loc(ui_p, "u_radius"),
-          loc(ui_p, "u_px"),   loc(ui_p, "u_textured"), loc(ui_p, "u_text"),  loc(ui_p, "u_turn")};
+    ui = {loc(ui_p, "u_canvas"), loc(ui_p, "u_px"), loc(ui_p, "u_text"), loc(ui_p, "u_turn")};
   }
 };
 
@@ -213,6 +227,20 @@ SceneRenderer::SceneRenderer() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+
+  glGenVertexArrays(1, &ui_vao_);
+  glGenBuffers(1, &ui_vbo_);
+  glBindVertexArray(ui_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+  constexpr GLsizei ui_stride = kUiFloats * sizeof(float);
+  const int ui_sizes[] = {2, 2, 4, 4, 2};
+  size_t at = 0;
+  for (GLuint a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, ui_sizes[a], GL_FLOAT, GL_FALSE, ui_stride,
+                          reinterpret_cast<void*>(at * sizeof(float)));
+    at += static_cast<size_t>(ui_sizes[a]);
+  }
   glBindVertexArray(0);
 
   text_ = std::make_unique<TextCache>();
@@ -229,6 +257,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &quad_vao_);
   glDeleteBuffers(1, &sprite_vbo_);
   glDeleteVertexArrays(1, &sprite_vao_);
+  glDeleteBuffers(1, &ui_vbo_);
+  glDeleteVertexArrays(1, &ui_vao_);
   glDeleteFramebuffers(1, &shadow_fbo_);
   glDeleteTextures(1, &shadow_tex_);
   for (GLuint p : {lit_, depth_, sky_, sprite_, ui_}) glDeleteProgram(p);
@@ -244,7 +274,12 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
   GpuMesh g;
   g.count = static_cast<int>(mesh.indices.size());
   g.casts_shadow = mesh.casts_shadow;
+  g.ground = mesh.ground;
   g.last_frame = frame_;
+  for (const MeshChunk& c : mesh.chunks)
+    g.chunks.push_back({c.first, c.count, c.lowest, c.highest, c.coarse_first, c.coarse_count,
+                        c.coarse_lowest, c.coarse_highest, (c.bounds_min + c.bounds_max) * 0.5f,
+                        (c.bounds_max - c.bounds_min).length() * 0.5f});
   // Position, normal, texture coordinates, then the surfaces after all vertices.
   const auto vertex_bytes = static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex));
   const auto surface_bytes = static_cast<GLsizeiptr>(mesh.surfaces.size() * sizeof(float));
@@ -314,13 +349,39 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
     it.outline = outline_of(o);
     it.centre = centre;
     it.radius = radius;
-    items_.push_back(it);
+    it.order = radius;
+    if (it.mesh->chunks.size() == 1) {
+      const GpuChunk& c = it.mesh->chunks.front();
+      it.first = c.first;
+      it.count = c.count;
+      it.lowest = c.lowest;
+      it.highest = c.highest;
+      items_.push_back(it);
+      continue;
+    }
+    // A wide ground: only its pieces in view.
+    const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    for (const GpuChunk& c : it.mesh->chunks) {
+      const Vec3 at = world_m.transform_point(c.centre);
+      const float reach = c.radius * grow;
+      if (distance(at, eye) - reach > far_clip || !frustum.sees(at, reach)) continue;
+      Item piece = it;
+      // Afar, where a cell is a pixel or two high, half the corners each way do as well.
+      const bool coarse = c.coarse_count > 0 && distance(at, eye) - reach > kCoarseFrom;
+      piece.first = coarse ? c.coarse_first : c.first;
+      piece.count = coarse ? c.coarse_count : c.count;
+      piece.lowest = coarse ? c.coarse_lowest : c.lowest;
+      piece.highest = coarse ? c.coarse_highest : c.highest;
+      piece.centre = at;
+      piece.radius = reach;
+      items_.push_back(piece);
+    }
   }
   // Near to far, then the ground, the smaller piece before the wider one under it, so that
   // pixels already covered are not shaded again.
   std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
     if (a.casts != b.casts) return a.casts;
-    if (!a.casts) return a.radius < b.radius;
+    if (!a.casts && a.order != b.order) return a.order < b.order;
     return (a.centre - eye).length_sq() < (b.centre - eye).length_sq();
   });
   // Meshes of models that are gone (a rebuilt terrain) are let go after a while.
@@ -336,7 +397,14 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
   }
 }
 
+void SceneRenderer::draw_range(const Item& it) {
+  glBindVertexArray(it.mesh->vao);
+  glDrawRangeElements(GL_TRIANGLES, it.lowest, it.highest, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                      reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
+}
+
 void SceneRenderer::draw_shadows(const Mat4& light_vp) {
+  shadow_casters_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -345,11 +413,12 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
   glUseProgram(depth_);
   const GLint mvp = u_->depth_mvp;
   for (const Item& it : items_) {
-    if (!it.casts || it.transparent) continue;
+    // What lies off the map casts nothing onto it.
+    if (!it.casts || it.transparent || !on_shadow_map(light_vp, it.centre, it.radius)) continue;
+    ++shadow_casters_;
     const Mat4 m = light_vp * it.model;
     glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    draw_range(it);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -370,8 +439,9 @@ void SceneRenderer::draw_items(bool transparent) {
     set3(u.emission, it.emission);
     set3(u.accent, it.accent);
     glUniform2f(u.uv_offset, it.uv_offset.x, it.uv_offset.y);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    glUniform1i(u.ground, it.mesh->ground ? 1 : 0);
+    glUniform1i(u.shadowed, on_shadow_map(shadow_vp_, it.centre, it.radius) ? 1 : 0);
+    draw_range(it);
     ++stats_.draws;
   }
 }
@@ -399,8 +469,7 @@ void SceneRenderer::draw_outlines() {
     glUniformMatrix4fv(model, 1, GL_FALSE, scaled.m);
     const Color c = it.outline->color == Color::white() ? kOutlineDefault : it.outline->color;
     set4(color, c);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    draw_range(it);
   }
   glUniform1i(u_->lit.unlit, 0);
   glDepthMask(GL_TRUE);
@@ -444,19 +513,75 @@ void SceneRenderer::draw_particles(World& world, const Mat4& view_proj, Vec3 eye
   glDepthMask(GL_TRUE);
 }
 
+void SceneRenderer::begin_ui() {
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_);
+  glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
+  glUniform1f(u_->ui.px, 1.f / canvas_scale_);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(u_->ui.text, 0);
+}
+
 void SceneRenderer::ui_turn(const WidgetTurn& turn) {
+  // Turned widgets are few (the turret dial): a change of turn ends the batch.
+  if (ui_turn_set_ && turn.degrees == ui_turn_now_.degrees && turn.offset.x == ui_turn_now_.offset.x &&
+      turn.offset.y == ui_turn_now_.offset.y)
+    return;
+  ui_flush();
+  ui_turn_now_ = turn;
+  ui_turn_set_ = true;
   const float a = turn.degrees * kDeg2Rad;
   glUniform4f(u_->ui.turn, std::cos(a), std::sin(a), turn.offset.x, turn.offset.y);
 }
 
 void SceneRenderer::ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text) {
-  glUniform4f(u_->ui.rect, r.min.x, r.min.y, r.max.x, r.max.y);
-  set4(u_->ui.color, c);
-  glUniform1f(u_->ui.radius, std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f}));
-  glUniform1i(u_->ui.textured, text ? 1 : 0);
-  if (text) glBindTexture(GL_TEXTURE_2D, text->texture);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  // Texts of their own texture break the batch; the atlas's share it.
+  if (text && text->texture != ui_texture_) {
+    if (ui_texture_ != 0) ui_flush();
+    ui_texture_ = text->texture;
+  }
+  const float rad = std::min({radius, r.size().x * 0.5f, r.size().y * 0.5f});
+  const float shape = text ? 1.f : 0.f;
+  const float u0 = text ? text->u0 : 0, u1 = text ? text->u1 : 1;
+  const float top = text ? text->v0 : 0, bottom = text ? text->v1 : 1;
+  auto corner = [&](float x, float y, float u, float v) {
+    ui_batch_.insert(ui_batch_.end(),
+                     {x, y, u, v, c.r, c.g, c.b, c.a, r.min.x, r.min.y, r.max.x, r.max.y, rad, shape});
+  };
+  corner(r.min.x, r.min.y, u0, bottom);
+  corner(r.max.x, r.min.y, u1, bottom);
+  corner(r.max.x, r.max.y, u1, top);
+  corner(r.min.x, r.min.y, u0, bottom);
+  corner(r.max.x, r.max.y, u1, top);
+  corner(r.min.x, r.max.y, u0, top);
   ++stats_.widgets;
+}
+
+void SceneRenderer::ui_clip(int x, int y, int w, int h) {
+  if (ui_clipped_ && ui_scissor_[0] == x && ui_scissor_[1] == y && ui_scissor_[2] == w && ui_scissor_[3] == h)
+    return;
+  ui_flush();
+  ui_clipped_ = true;
+  ui_scissor_[0] = x;
+  ui_scissor_[1] = y;
+  ui_scissor_[2] = w;
+  ui_scissor_[3] = h;
+  glScissor(x, y, w, h);
+}
+
+void SceneRenderer::ui_flush() {
+  if (ui_batch_.empty()) return;
+  glBindVertexArray(ui_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_batch_.size() * sizeof(float)), ui_batch_.data(),
+               GL_STREAM_DRAW);
+  if (ui_texture_ != 0) glBindTexture(GL_TEXTURE_2D, ui_texture_);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_batch_.size() / kUiFloats));
+  ui_batch_.clear();
+  ui_texture_ = 0;
+  ++stats_.ui_draws;
 }
 
 void SceneRenderer::ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align,
@@ -522,23 +647,16 @@ void SceneRenderer::draw_flowed(const PlacedWidget& w, Color plate) {
 
 void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
   const std::vector<PlacedWidget> placed = place_widgets(world, canvas_);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui_);
-  glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
-  glUniform1f(u_->ui.px, 1.f / canvas_scale_);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform1i(u_->ui.text, 0);
-  glBindVertexArray(quad_vao_);
+  begin_ui();
   glEnable(GL_SCISSOR_TEST);
+  ui_clipped_ = false;
   for (const PlacedWidget& w : placed) {
     if (w.clip.empty()) continue;
     ui_turn(w.turn);
-    glScissor(static_cast<GLint>(std::floor(w.clip.min.x * canvas_scale_)),
-              static_cast<GLint>(std::floor(w.clip.min.y * canvas_scale_)),
-              static_cast<GLsizei>(std::ceil(w.clip.size().x * canvas_scale_)),
-              static_cast<GLsizei>(std::ceil(w.clip.size().y * canvas_scale_)));
+    ui_clip(static_cast<GLint>(std::floor(w.clip.min.x * canvas_scale_)),
+            static_cast<GLint>(std::floor(w.clip.min.y * canvas_scale_)),
+            static_cast<GLsizei>(std::ceil(w.clip.size().x * canvas_scale_)),
+            static_cast<GLsizei>(std::ceil(w.clip.size().y * canvas_scale_)));
     const Object& o = *w.object;
     const Button* button = o.get<Button>();
     const bool dimmed = button && button->running() && !button->interactable;
@@ -589,21 +707,14 @@ void SceneRenderer::draw_widgets(World& world, const Object* pressed) {
     if (const MinimapView* map = o.get<MinimapView>(); map && map->running())
       draw_minimap(world, *map, w.rect);
   }
+  ui_flush();
   ui_turn({});
   glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::draw_notice() {
   if (notice_.empty()) return;
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui_);
-  glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
-  glUniform1f(u_->ui.px, 1.f / canvas_scale_);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform1i(u_->ui.text, 0);
-  glBindVertexArray(quad_vao_);
+  begin_ui();
   // Slim, so that the HUD's top row still shows under it while it stays; two lines of the
   // small type fit a long profile path.
   constexpr float kHeight = 40.f, kSide = 16.f;
@@ -611,6 +722,7 @@ void SceneRenderer::draw_notice() {
   ui_rect(strip, {0.62f, 0.07f, 0.05f, 0.93f}, 0.f);
   ui_text(notice_, {{strip.min.x + kSide, strip.min.y}, {strip.max.x - kSide, strip.max.y}}, Color::white(),
           14.f, TextAlign::kCenter, true, true);
+  ui_flush();
 }
 
 void SceneRenderer::draw_minimap(World& world, const MinimapView& map, CanvasRect r) {
@@ -634,7 +746,6 @@ void SceneRenderer::draw_minimap(World& world, const MinimapView& map, CanvasRec
 
 void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye) {
   glUseProgram(ui_);
-  glBindVertexArray(quad_vao_);
   for (HealthLabel* label : world.find_all<HealthLabel>()) {
     if (!label->visible()) continue;
     const Vec3 at = label->object().position() + Vec3{0, kLabelHeight, 0};
@@ -657,6 +768,7 @@ void SceneRenderer::draw_labels(World& world, const Mat4& view_proj, Vec3 eye) {
               TextAlign::kCenter, false, false);
     ++stats_.labels;
   }
+  ui_flush();
 }
 
 void SceneRenderer::draw(World& world, int width, int height, const Object* pressed) {
@@ -735,7 +847,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
       focus = focus - r * std::fmod(dot(focus, r), texel) - u * std::fmod(dot(focus, u), texel);
       const Mat4 light_view = Mat4::view(focus + to_sun * 200.f, sun_rot);
       shadow_vp_ = Mat4::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent,
-                               1.f, 500.f) *
+                               kShadowNear, kShadowFar) *
                    light_view;
       draw_shadows(shadow_vp_);
       shadow_frame_ = now;
@@ -801,18 +913,14 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glUniform1f(u_->sprite.far, far_clip);
     draw_particles(world, view_proj, eye, eye_rot);
 
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glUseProgram(ui_);
-    glUniform2f(u_->ui.canvas, canvas_.x, canvas_.y);
-    glUniform1f(u_->ui.px, 1.f / canvas_scale_);
-    glUniform1i(u_->ui.text, 0);
+    begin_ui();
     ui_turn({});
     draw_labels(world, view_proj, eye);
   }
 
   draw_widgets(world, pressed);
   draw_notice();
+  stats_.shadow_casters = shadow_casters_;
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   text_->end_frame();

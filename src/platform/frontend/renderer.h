@@ -26,6 +26,8 @@ struct FrameStats {
   int widgets = 0;
   int outlined = 0;
   int labels = 0;
+  int ui_draws = 0;        // draw calls the widgets and labels took
+  int shadow_casters = 0;  // meshes in the shadow map (drawn every second frame)
 };
 
 class SceneRenderer {
@@ -47,16 +49,25 @@ class SceneRenderer {
   MeshLibrary& meshes() { return meshes_; }
 
  private:
+  struct GpuChunk {
+    unsigned first = 0, count = 0, lowest = 0, highest = 0;
+    unsigned coarse_first = 0, coarse_count = 0, coarse_lowest = 0, coarse_highest = 0;
+    Vec3 centre{};  // of its bounds, in the model's space
+    float radius = 0;
+  };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int count = 0;
+    std::vector<GpuChunk> chunks;  // more than one for a wide ground
     bool casts_shadow = true;
+    bool ground = false;
     uint64_t last_frame = 0;
   };
   struct Item;
   struct Uniforms;
   const GpuMesh& upload(const Model& model);
   void collect(World& world, const Mat4& view_proj, Vec3 eye, float far_clip);
+  void draw_range(const Item& it);
   void draw_shadows(const Mat4& light_vp);
   void draw_items(bool transparent);
   void draw_outlines();
@@ -68,6 +79,9 @@ class SceneRenderer {
   void draw_flowed(const PlacedWidget& w, Color plate);
   void ui_turn(const WidgetTurn& turn);  // what the next rectangles are turned by
   void ui_rect(CanvasRect r, Color c, float radius, const TextTexture* text = nullptr);
+  void ui_clip(int x, int y, int w, int h);
+  void ui_flush();
+  void begin_ui();  // the ui program with the canvas, blending on and depth off
   void ui_text(const std::string& s, CanvasRect r, Color c, float size, TextAlign align, bool bold,
                bool wrap);
 
@@ -82,12 +96,20 @@ class SceneRenderer {
 
   unsigned lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, ui_ = 0;
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
-  unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0;
+  unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
+  // The widget quads waiting to be drawn, and what they share: the texture and the clip.
+  std::vector<float> ui_batch_;
+  unsigned ui_texture_ = 0;
+  int ui_scissor_[4] = {0, 0, 0, 0};
+  bool ui_clipped_ = false;
+  WidgetTurn ui_turn_now_{};  // the turn the ui program draws with
+  bool ui_turn_set_ = false;
   float canvas_scale_ = 1.f;  // pixels per canvas unit
   Vec3 eye_{};
   Mat4 shadow_vp_;             // what the shadow map was drawn with
   uint64_t shadow_frame_ = 0;  // the world's frame it was drawn in
   bool shadow_drawn_ = false;
+  int shadow_casters_ = 0;
   float world_per_pixel_ = 0.001f;  // at one metre from the eye
   Vec2 canvas_{};
   int viewport_w_ = 0, viewport_h_ = 0;

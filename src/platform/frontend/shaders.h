@@ -55,6 +55,8 @@ flat in int v_surface;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform int u_unlit;
+uniform int u_ground;    // the whole mesh is ground
+uniform int u_shadowed;  // the mesh reaches onto the shadow map
 uniform vec2 u_uv_offset;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
@@ -80,17 +82,30 @@ void main() {
     frag = u_color;
     return;
   }
-  vec3 n = normalize(v_normal);
+  vec3 n;
   vec3 base = v_base;
-  if (v_surface == 1) {
-    // Tread links across the track, moving with the texture offset.
-    float link = fract(v_local.z * 2.5 + u_uv_offset.x * 21.8);
-    base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
-  } else if (v_surface == 5) {
-    vec2 g = abs(fract(v_world.xz * 0.25) - 0.5);
-    base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
+  if (u_ground == 1) {
+    // The ground shares its corners; its faces are lit flat all the same, by the slope
+    // of the triangle under the pixel.
+    n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    n = n.y < 0.0 ? -n : n;
+    // A wall this steep is a chunk's skirt showing through a seam: lit as the ground it
+    // hangs from.
+    if (n.y < 0.2) n = normalize(v_normal);
+  } else {
+    n = normalize(v_normal);
+    if (v_surface == 1) {
+      // Tread links across the track, moving with the texture offset.
+      float link = fract(v_local.z * 2.5 + u_uv_offset.x * 21.8);
+      base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
+    } else if (v_surface == 5) {
+      vec2 g = abs(fract(v_world.xz * 0.25) - 0.5);
+      base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
+    }
   }
-  float diffuse = max(dot(n, u_light_dir), 0.0) * lit_share(n);
+  float diffuse = max(dot(n, u_light_dir), 0.0);
+  // Only what lies on the shadow map looks it up: most of a battlefield is beyond it.
+  if (u_shadowed == 1) diffuse *= lit_share(n);
   // A cool fill from the sky above and a little bounce from the ground.
   vec3 ambient = u_ambient * (0.75 + 0.25 * n.y);
   vec3 c = base * (ambient + u_light_color * diffuse) + u_emission + base * vec3(1.0, 0.6, 0.3) * u_flash;
@@ -174,18 +189,28 @@ void main() {
 }
 )";
 
+// The widgets come in one batch of quads: each vertex carries its rectangle, colour,
+// corner radius and where its text lies in the atlas.
 inline constexpr const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_corner;
-uniform vec4 u_rect;    // min x, min y, max x, max y in canvas units
+layout(location = 0) in vec2 a_pos;  // canvas units
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_rect;   // min x, min y, max x, max y in canvas units
+layout(location = 4) in vec2 a_shape;  // corner radius, textured
 uniform vec2 u_canvas;  // canvas size
 uniform vec4 u_turn;    // cos and sin of the widget's turn, then its offset
 out vec2 v_canvas;
 out vec2 v_uv;
+out vec4 v_color;
+flat out vec4 v_rect;
+flat out vec2 v_shape;
 void main() {
-  vec2 p = mix(u_rect.xy, u_rect.zw, a_corner);
-  v_canvas = p;  // the rounded corners are shaped in the unturned rectangle
-  v_uv = vec2(a_corner.x, 1.0 - a_corner.y);
-  vec2 drawn = vec2(u_turn.x * p.x - u_turn.y * p.y, u_turn.y * p.x + u_turn.x * p.y) + u_turn.zw;
+  v_canvas = a_pos;  // the rounded corners are shaped in the unturned rectangle
+  v_uv = a_uv;
+  v_color = a_color;
+  v_rect = a_rect;
+  v_shape = a_shape;
+  vec2 drawn = vec2(u_turn.x * a_pos.x - u_turn.y * a_pos.y, u_turn.y * a_pos.x + u_turn.x * a_pos.y) + u_turn.zw;
   gl_Position = vec4(drawn / u_canvas * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -193,24 +218,24 @@ void main() {
 inline constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 v_canvas;
 in vec2 v_uv;
-uniform vec4 u_rect;
-uniform vec4 u_color;
-uniform float u_radius;
+in vec4 v_color;
+flat in vec4 v_rect;
+flat in vec2 v_shape;
 uniform float u_px;  // canvas units per pixel, for soft edges
-uniform int u_textured;
 uniform sampler2D u_text;
 out vec4 frag;
 void main() {
-  float a = u_color.a;
-  if (u_textured == 1) {
+  float a = v_color.a;
+  float radius = v_shape.x;
+  if (v_shape.y > 0.5) {
     a *= texture(u_text, v_uv).r;
-  } else if (u_radius > 0.0) {
-    vec2 half_size = (u_rect.zw - u_rect.xy) * 0.5;
-    vec2 q = abs(v_canvas - (u_rect.xy + half_size)) - half_size + vec2(u_radius);
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
+  } else if (radius > 0.0) {
+    vec2 half_size = (v_rect.zw - v_rect.xy) * 0.5;
+    vec2 q = abs(v_canvas - (v_rect.xy + half_size)) - half_size + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
     a *= clamp(0.5 - d / u_px, 0.0, 1.0);
   }
-  frag = vec4(u_color.rgb, a);
+  frag = vec4(v_color.rgb, a);
 }
 )";
 

@@ -1,6 +1,7 @@
 #pragma once
-// Text for the window: DejaVu Sans through SDL2_ttf, one texture per distinct string and
-// size, dropped when it has not been drawn for a while.
+// Text for the window: DejaVu Sans through SDL2_ttf, each distinct string and size
+// rasterised once into a shared atlas (so a screen of texts is one draw), dropped when it
+// has not been drawn for a while.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +13,8 @@ namespace engine::frontend {
 struct TextTexture {
   unsigned texture = 0;  // GL name; the glyphs' coverage in the red channel
   int width = 0, height = 0;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // where the text lies in the texture
+  bool own = false;                      // a texture of its own, not the atlas
 };
 
 class TextCache {
@@ -27,6 +30,7 @@ class TextCache {
   const TextTexture* get(const std::string& text, int pixel_size, bool bold, int wrap_px);
   // Frees what was not asked for during the last few frames.
   void end_frame();
+  size_t rasterised() const { return rasterised_; }  // strings drawn by the font so far
 
  private:
   struct Entry {
@@ -34,11 +38,18 @@ class TextCache {
     uint64_t last_used = 0;
   };
   void* font(int pixel_size, bool bold);
+  bool place(int w, int h, int& x, int& y);
   void* regular_ = nullptr;  // proves that the font files open
   std::map<std::pair<int, bool>, void*> fonts_;
   std::map<std::tuple<std::string, int, bool, int>, Entry> entries_;
   uint64_t frame_ = 0;
   bool ttf_started_ = false;
+  size_t rasterised_ = 0;
+  // The atlas fills shelf by shelf; once full, it is emptied at the end of the frame and
+  // the texts still shown are placed anew.
+  unsigned atlas_ = 0;
+  int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+  bool atlas_full_ = false;
 };
 
 }  // namespace engine::frontend
