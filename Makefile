@@ -18,13 +18,14 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
-# Plays in a window; without a display it says so and plays headless for 20 seconds.
+# Plays in a window; without a display it says so and lets the autopilot play the campaign
+# headless, from a fresh profile kept in memory, a report line per mission.
 run: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUDIO_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS) --target tankgame
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/src/app/tankgame $(RUN_ARGS); \
-	else echo "make run: no display (DISPLAY is not set): playing headless"; \
-	  ./build/src/app/tankgame --headless --seconds 20 $(RUN_ARGS); fi
+	else echo "make run: no display (DISPLAY is not set): the autopilot plays the campaign headless"; \
+	  ./build/src/app/tankgame --headless --autopilot --campaign --seed 1; fi
 
 test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)
