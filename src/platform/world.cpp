@@ -65,7 +65,7 @@ Object& World::create(std::string name, Object* parent) {
   } else {
     roots_.push_back(&o);
   }
-  order_dirty_ = true;
+  structure_changed();
   if (!building_) activate_new(o);
   return o;
 }
@@ -77,12 +77,12 @@ void World::activate_new(Object& o) {
 
 void World::add_root(Object& o) {
   roots_.push_back(&o);
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::remove_root(Object& o) {
   std::erase(roots_, &o);
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::build(const std::function<void()>& fn) {
@@ -101,7 +101,7 @@ void World::build(const std::function<void()>& fn) {
 }
 
 void World::object_attached(Object& o, Component&) {
-  order_dirty_ = true;
+  structure_changed();
   if (!o.in_scene_) return;
   Component& c = *o.components_.back();
   update_running(c);
@@ -231,7 +231,7 @@ Object& World::copy_of(const Object& templ, Object* parent) {
     roots_.push_back(&copy);
   }
   copy.moved();
-  order_dirty_ = true;
+  structure_changed();
   return copy;
 }
 
@@ -258,7 +258,7 @@ void World::destroy(Object& o) {
   else std::erase(roots_, &o);
   o.parent_ = nullptr;
   o.moved();  // a destroyed object reads as a root where it stood locally
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::destroy_tree(Object& o) {
@@ -299,7 +299,7 @@ void World::destroy(Component& c) {
     c.on_disable();
   }
   destroy_component(c);
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::destroy_after(Object& o, double seconds) {
@@ -329,7 +329,7 @@ void World::reclaim() {
     }
     const size_t before = o->components_.size();
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
-    if (o->components_.size() != before) order_dirty_ = true;
+    if (o->components_.size() != before) structure_changed();
   }
   if (!any) return;
   auto mid =
@@ -337,7 +337,7 @@ void World::reclaim() {
   for (auto it = mid; it != owned_.end(); ++it) graveyard_.push_back(std::move(*it));
   owned_.erase(mid, owned_.end());
   graveyard_.clear();
-  order_dirty_ = true;
+  structure_changed();
 }
 
 Object* World::find_with_tag(std::string_view tag) const {
