@@ -264,6 +264,7 @@ void World::destroy(Object& o) {
 void World::destroy_tree(Object& o) {
   o.destroyed_ = true;
   reclaim_due_ = true;
+  objects_destroyed_ = true;
   const bool was_active = o.active_in_hierarchy_;
   o.active_in_hierarchy_ = false;
   for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -287,6 +288,7 @@ void World::destroy_component(Component& c) {
   if (c.awoken_) c.on_destroy();
   c.destroyed_ = true;
   reclaim_due_ = true;
+  if (c.object_) shed_.push_back(c.object_);
   scheduler_.stop_all(&c);
   scheduler_.cancel_invokes(&c);
   c.end_life();
@@ -318,24 +320,27 @@ void World::reclaim() {
     for (auto& [at, ref] : now)
       if (Object* o = ref.get()) destroy(*o);
   }
-  // Most frames destroy nothing: then there is nothing to walk.
+  // Most frames destroy nothing: then there is nothing to walk. A mission holds thousands
+  // of objects: only those that lost a component are looked at, and the whole list only
+  // when an object went.
   if (!reclaim_due_) return;
   reclaim_due_ = false;
-  bool any = false;
-  for (auto& o : owned_) {
-    if (o->destroyed_) {
-      any = true;
-      continue;
-    }
+  for (Object* o : shed_) {
+    if (o->destroyed_) continue;  // goes below, whole
     const size_t before = o->components_.size();
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
     if (o->components_.size() != before) structure_changed();
   }
-  if (!any) return;
-  auto mid =
-      std::stable_partition(owned_.begin(), owned_.end(), [](const auto& o) { return !o->destroyed_; });
-  for (auto it = mid; it != owned_.end(); ++it) graveyard_.push_back(std::move(*it));
-  owned_.erase(mid, owned_.end());
+  shed_.clear();
+  if (!objects_destroyed_) return;
+  objects_destroyed_ = false;
+  // The living keep their order, in place: a shell gone should not cost a copy of the list.
+  size_t kept = 0;
+  for (size_t i = 0; i < owned_.size(); ++i) {
+    if (owned_[i]->destroyed_) graveyard_.push_back(std::move(owned_[i]));
+    else if (kept++ != i) owned_[kept - 1] = std::move(owned_[i]);
+  }
+  owned_.resize(kept);
   graveyard_.clear();
   structure_changed();
 }

@@ -252,7 +252,9 @@ class World {
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> roots_;
   std::vector<std::unique_ptr<Object>> graveyard_;
-  bool reclaim_due_ = false;  // something was destroyed since the last reclaim
+  bool reclaim_due_ = false;        // something was destroyed since the last reclaim
+  bool objects_destroyed_ = false;  // an object was, since the last reclaim
+  std::vector<Object*> shed_;       // objects that lost a component since the last reclaim
   FrameOrder order_;
   bool order_dirty_ = true;
   uint64_t structure_version_ = next_structure_version();

@@ -222,6 +222,19 @@ TEST_F(Moments, DestroyingAComponentLeavesItsObject) {
   EXPECT_EQ(o->get<Probe>(), b);
   frame();
   EXPECT_EQ(take(), (std::vector<std::string>{"a.disable", "a.destroy", "b.frame", "b.late"}));
+  EXPECT_EQ(o->components().size(), 1u) << "its memory goes at the end of the frame";
+  // A component and a whole object going in one frame: the object's list keeps the rest.
+  Object* gone = nullptr;
+  world->build([&] { gone = &world->create("Gone", o); });
+  probe(*gone, "g");
+  frame();
+  take();
+  world->destroy(*b);
+  world->destroy(*gone);
+  frame();
+  EXPECT_TRUE(o->components().empty());
+  EXPECT_TRUE(o->children().empty());
+  EXPECT_EQ(world->find_path("O"), o);
 }
 
 struct Holder : Behaviour<Holder> {
