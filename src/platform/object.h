@@ -1,9 +1,12 @@
 #pragma once
 // Scene objects: name, tag, layer, active flag, ordered children, a transform and
 // components.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/component.h"
@@ -13,6 +16,28 @@
 namespace engine {
 
 class World;
+
+namespace detail {
+
+// A component as a T, as dynamic_cast gives it, with the answer kept by the component's
+// class: scenes ask "is it a T?" of thousands of components a frame, and a failed
+// dynamic_cast compares class names. Hits are still cast, for the right address.
+template <class T>
+T* component_as(Component* c) {
+  struct Seen {
+    const std::type_info* type = nullptr;
+    bool is_t = false;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  const std::type_info* type = &typeid(*c);
+  Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) % seen.size()];
+  if (s.type == type) return s.is_t ? dynamic_cast<T*>(c) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  s = {type, t != nullptr};
+  return t;
+}
+
+}  // namespace detail
 
 class Object : public Entity {
  public:
@@ -116,7 +141,7 @@ class Object : public Entity {
   T* get() const {
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::component_as<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -201,7 +226,7 @@ void Object::get_all_in_children(std::vector<T*>& out, bool include_inactive) co
   if (!include_inactive && !active_in_hierarchy_) return;
   for (const auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::component_as<T>(c.get())) out.push_back(t);
   for (Object* c : children_) c->get_all_in_children<T>(out, include_inactive);
 }
 

@@ -27,6 +27,25 @@ bool has_layout(const Object& o) {
   return false;
 }
 
+// The same for a root, kept while the scene's make-up stands: a mission's root holds the
+// whole battlefield, and the screen is laid out several times a frame.
+bool root_has_layout(const World& world, const Object& root) {
+  struct Known {
+    const Object* root;
+    bool has;
+  };
+  thread_local uint64_t known_at = 0;
+  thread_local std::vector<Known> known;
+  if (known_at != world.structure_version()) {
+    known.clear();
+    known_at = world.structure_version();
+  }
+  for (const Known& k : known)
+    if (k.root == &root) return k.has;
+  known.push_back({&root, has_layout(root)});
+  return known.back().has;
+}
+
 bool flows(const Object& o) {
   if (const auto* b = o.get<Button>(); b && b->running()) return true;
   if (const auto* s = o.get<Slider>(); s && s->running()) return true;
@@ -168,7 +187,7 @@ std::vector<PlacedWidget> place_widgets(const World& world, Vec2 canvas) {
   const CanvasRect screen{{0, 0}, canvas};
   auto pass = [&](Placer& p) {
     for (Object* root : world.roots()) {
-      if (has_layout(*root)) p.walk(*root, screen, screen, false);
+      if (root_has_layout(world, *root)) p.walk(*root, screen, screen, false);
       else p.flow(*root, screen);
     }
   };

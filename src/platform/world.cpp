@@ -65,7 +65,7 @@ Object& World::create(std::string name, Object* parent) {
   } else {
     roots_.push_back(&o);
   }
-  order_dirty_ = true;
+  structure_changed();
   if (!building_) activate_new(o);
   return o;
 }
@@ -77,12 +77,12 @@ void World::activate_new(Object& o) {
 
 void World::add_root(Object& o) {
   roots_.push_back(&o);
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::remove_root(Object& o) {
   std::erase(roots_, &o);
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::build(const std::function<void()>& fn) {
@@ -101,7 +101,7 @@ void World::build(const std::function<void()>& fn) {
 }
 
 void World::object_attached(Object& o, Component&) {
-  order_dirty_ = true;
+  structure_changed();
   if (!o.in_scene_) return;
   Component& c = *o.components_.back();
   update_running(c);
@@ -231,7 +231,7 @@ Object& World::copy_of(const Object& templ, Object* parent) {
     roots_.push_back(&copy);
   }
   copy.moved();
-  order_dirty_ = true;
+  structure_changed();
   return copy;
 }
 
@@ -258,12 +258,13 @@ void World::destroy(Object& o) {
   else std::erase(roots_, &o);
   o.parent_ = nullptr;
   o.moved();  // a destroyed object reads as a root where it stood locally
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::destroy_tree(Object& o) {
   o.destroyed_ = true;
   reclaim_due_ = true;
+  objects_destroyed_ = true;
   const bool was_active = o.active_in_hierarchy_;
   o.active_in_hierarchy_ = false;
   for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -287,6 +288,7 @@ void World::destroy_component(Component& c) {
   if (c.awoken_) c.on_destroy();
   c.destroyed_ = true;
   reclaim_due_ = true;
+  if (c.object_) shed_.push_back(c.object_);
   scheduler_.stop_all(&c);
   scheduler_.cancel_invokes(&c);
   c.end_life();
@@ -299,7 +301,7 @@ void World::destroy(Component& c) {
     c.on_disable();
   }
   destroy_component(c);
-  order_dirty_ = true;
+  structure_changed();
 }
 
 void World::destroy_after(Object& o, double seconds) {
@@ -318,26 +320,29 @@ void World::reclaim() {
     for (auto& [at, ref] : now)
       if (Object* o = ref.get()) destroy(*o);
   }
-  // Most frames destroy nothing: then there is nothing to walk.
+  // Most frames destroy nothing: then there is nothing to walk. A mission holds thousands
+  // of objects: only those that lost a component are looked at, and the whole list only
+  // when an object went.
   if (!reclaim_due_) return;
   reclaim_due_ = false;
-  bool any = false;
-  for (auto& o : owned_) {
-    if (o->destroyed_) {
-      any = true;
-      continue;
-    }
+  for (Object* o : shed_) {
+    if (o->destroyed_) continue;  // goes below, whole
     const size_t before = o->components_.size();
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
-    if (o->components_.size() != before) order_dirty_ = true;
+    if (o->components_.size() != before) structure_changed();
   }
-  if (!any) return;
-  auto mid =
-      std::stable_partition(owned_.begin(), owned_.end(), [](const auto& o) { return !o->destroyed_; });
-  for (auto it = mid; it != owned_.end(); ++it) graveyard_.push_back(std::move(*it));
-  owned_.erase(mid, owned_.end());
+  shed_.clear();
+  if (!objects_destroyed_) return;
+  objects_destroyed_ = false;
+  // The living keep their order, in place: a shell gone should not cost a copy of the list.
+  size_t kept = 0;
+  for (size_t i = 0; i < owned_.size(); ++i) {
+    if (owned_[i]->destroyed_) graveyard_.push_back(std::move(owned_[i]));
+    else if (kept++ != i) owned_[kept - 1] = std::move(owned_[i]);
+  }
+  owned_.resize(kept);
   graveyard_.clear();
-  order_dirty_ = true;
+  structure_changed();
 }
 
 Object* World::find_with_tag(std::string_view tag) const {

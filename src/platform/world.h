@@ -1,6 +1,7 @@
 #pragma once
 // The world: scene objects, the frame loop, time, scenes, input and the outside
 // services, for one run of the application. Everything runs on one thread.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -178,9 +179,14 @@ class World {
   void object_activity_changed(Object& o);
   void object_attached(Object& o, Component& c);
   void hierarchy_changed() {
-    order_dirty_ = true;
+    structure_changed();
     ++hierarchy_version_;
   }
+  // Changes with every object made, destroyed or moved to another parent or place, and
+  // every component added or destroyed (not when something turns active or inactive):
+  // which components the scene holds stands while it is the same. No two worlds share a
+  // value.
+  uint64_t structure_version() const { return structure_version_; }
   // Bumped whenever an object takes a new parent or place among its siblings.
   uint64_t hierarchy_version() const { return hierarchy_version_; }
   // Bumped whenever an object takes another layer.
@@ -190,6 +196,15 @@ class World {
   void remove_root(Object& o);
 
  private:
+  static uint64_t next_structure_version() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+  }
+  void structure_changed() {
+    order_dirty_ = true;
+    structure_version_ = next_structure_version();
+  }
+
   struct SceneEntry {
     std::string name;
     int index;
@@ -237,9 +252,12 @@ class World {
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> roots_;
   std::vector<std::unique_ptr<Object>> graveyard_;
-  bool reclaim_due_ = false;  // something was destroyed since the last reclaim
+  bool reclaim_due_ = false;        // something was destroyed since the last reclaim
+  bool objects_destroyed_ = false;  // an object was, since the last reclaim
+  std::vector<Object*> shed_;       // objects that lost a component since the last reclaim
   FrameOrder order_;
   bool order_dirty_ = true;
+  uint64_t structure_version_ = next_structure_version();
   uint64_t hierarchy_version_ = 0;
   uint64_t layer_version_ = 0;
   int building_ = 0;

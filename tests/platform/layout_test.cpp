@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/text_fit.h"
@@ -97,6 +98,36 @@ TEST_F(Canvas, UnplacedAndInactiveWidgetsAreLeftOut) {
   std::vector<Object*> placed;
   for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas)) placed.push_back(w.object);
   EXPECT_EQ(placed, (std::vector<Object*>{canvas, &shown, child}));
+}
+
+// A root without layouts flows its buttons; one with a layout anywhere below is laid out.
+// Which of the two follows the layouts as they come, go and move to another root.
+TEST(Layout, ARootFlowsOrIsLaidOutAsLayoutsComeAndGoBelowIt) {
+  auto world = World::fresh_run();
+  Object *menu = nullptr, *play = nullptr, *panel = nullptr, *hud = nullptr;
+  world->build([&] {
+    menu = &world->create("Menu");
+    play = &world->create("Play", menu);
+    panel = &world->create("Panel", menu);
+    hud = &world->create("Hud");
+  });
+  play->add<Button>();
+  auto placed = [&] {
+    std::vector<Object*> out;
+    for (const PlacedWidget& w : place_widgets(*world, kReferenceCanvas)) out.push_back(w.object);
+    return out;
+  };
+  using List = std::vector<Object*>;
+  EXPECT_EQ(placed(), List{play}) << "no layout: the button flows";
+  Layout& first = panel->add<Layout>();
+  first.rect = RectLayout::fill();
+  EXPECT_EQ(placed(), List{panel}) << "laid out: the button has no place";
+  world->destroy(first);
+  EXPECT_EQ(placed(), List{play}) << "the layout gone";
+  panel->add<Layout>().rect = RectLayout::fill();
+  EXPECT_EQ(placed(), List{panel});
+  panel->set_parent(hud);
+  EXPECT_EQ(placed(), (List{play, panel})) << "the layout moved to another root";
 }
 
 TEST_F(Canvas, TheTopmostClickableWidgetTakesThePointer) {

@@ -403,6 +403,48 @@ TEST_F(PhysicsScene, RaysCastInTurnEachSeeAHandMove) {
   EXPECT_NEAR(cast(camera), 22.5f, 1e-4f) << "every layer";
 }
 
+// The same ray cast again and again while boxes move around it, in front of its answer,
+// behind it and out at the world's edge: each answer is where the ray now first meets
+// something, as at the first cast.
+TEST_F(PhysicsScene, TheSameRayCastAgainSeesEveryMoveAroundIt) {
+  Object *wall = nullptr, *crate = nullptr, *far = nullptr, *edge = nullptr;
+  world->build([&] {
+    wall = &box("Wall", {0, 0, 30}, {4, 4, 1}, 1, false);
+    crate = &box("Crate", {5, 0, 10}, {1, 1, 1}, 1, false);
+    far = &box("Far", {50, 0, 1000}, {1, 1, 1}, 1, false);
+    edge = &box("Edge", {10, 0, -10}, {1, 1, 1}, 1, false);
+    box("Marker", {0, 50, 2000}, {1, 1, 1}, 1, false);  // keeps the world long ahead
+  });
+  auto cast = [&](Vec3 dir) {
+    RaycastHit hit;
+    return physics().raycast({0, 0, 0}, dir, hit) ? hit.distance : -1.f;
+  };
+  const Vec3 ahead{0, 0, 1}, back{0, 0, -1};
+  struct Move {
+    Object* what;
+    Vec3 to;
+    float ahead, back;
+  };
+  const Move moves[] = {
+      {nullptr, {}, 29.5f, -1},             // the wall
+      {crate, {0, 0, 10}, 9.5f, -1},        // in front of the wall
+      {crate, {0, 0, 100}, 29.5f, -1},      // the box met goes behind the wall
+      {wall, {0, 0, 200}, 99.5f, -1},       // the wall goes: the box, a stretch further
+      {far, {0, 0, 80}, 79.5f, -1},         // another comes in front of it from far off
+      {edge, {5000, 0, 0}, 79.5f, -1},      // the world grows at its edge
+      {edge, {0, 0, -700}, 79.5f, 699.5f},  // out there, behind the ray's start
+      {edge, {0, 0, -40}, 79.5f, 39.5f},    // and back again: the world shrinks
+      {far, {0, 5, 80}, 99.5f, 39.5f},      // off the ray: the box behind it again
+  };
+  for (const Move& m : moves) {
+    if (m.what) m.what->set_position(m.to);
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_NEAR(cast(ahead), m.ahead, 1e-3f) << (m.what ? m.what->name() : "start");
+      EXPECT_NEAR(cast(back), m.back, 1e-3f) << (m.what ? m.what->name() : "start");
+    }
+  }
+}
+
 // Rays meet boxes exactly, whatever the box's turn and scale.
 TEST_F(PhysicsScene, RaycastMeetsATurnedScaledBoxAtItsFace) {
   world->build([&] {

@@ -222,6 +222,19 @@ TEST_F(Moments, DestroyingAComponentLeavesItsObject) {
   EXPECT_EQ(o->get<Probe>(), b);
   frame();
   EXPECT_EQ(take(), (std::vector<std::string>{"a.disable", "a.destroy", "b.frame", "b.late"}));
+  EXPECT_EQ(o->components().size(), 1u) << "its memory goes at the end of the frame";
+  // A component and a whole object going in one frame: the object's list keeps the rest.
+  Object* gone = nullptr;
+  world->build([&] { gone = &world->create("Gone", o); });
+  probe(*gone, "g");
+  frame();
+  take();
+  world->destroy(*b);
+  world->destroy(*gone);
+  frame();
+  EXPECT_TRUE(o->components().empty());
+  EXPECT_TRUE(o->children().empty());
+  EXPECT_EQ(world->find_path("O"), o);
 }
 
 struct Holder : Behaviour<Holder> {
@@ -286,6 +299,45 @@ TEST_F(Moments, FindByTagAndKindSkipInactive) {
   EXPECT_EQ(world->find<Holder>(), b->get<Holder>());
   EXPECT_EQ(world->find_all<Holder>(true).size(), 2u);
   EXPECT_EQ(world->find_with_tag("Nobody"), nullptr);
+}
+
+struct Shape : Behaviour<Shape> {};
+struct Round : Shape {};
+struct Marked {
+  virtual ~Marked() = default;
+  int mark = 7;
+};
+struct Square : Behaviour<Square>, Marked {};
+
+// A lookup by kind finds a component by its own class, by a class it derives from and by
+// a second base (at that base's address), never one of another class, however often it
+// is asked.
+TEST_F(Moments, LookupByKindFollowsTheClassesAComponentIsOf) {
+  Object *a = nullptr, *b = nullptr, *c = nullptr;
+  world->build([&] {
+    a = &world->create("A");
+    a->add<Round>();
+    b = &world->create("B");
+    b->add<Square>();
+    c = &world->create("C");
+    c->add<Shape>();
+  });
+  Round* round = a->get<Round>();
+  Square* square = b->get<Square>();
+  ASSERT_NE(round, nullptr);
+  ASSERT_NE(square, nullptr);
+  for (int again = 0; again < 3; ++again) {
+    EXPECT_EQ(a->get<Shape>(), round);
+    EXPECT_EQ(a->get<Square>(), nullptr);
+    EXPECT_EQ(a->get<Marked>(), nullptr);
+    EXPECT_EQ(b->get<Marked>(), static_cast<Marked*>(square));
+    EXPECT_EQ(b->get<Marked>()->mark, 7);
+    EXPECT_EQ(b->get<Shape>(), nullptr);
+    EXPECT_EQ(c->get<Round>(), nullptr);
+    EXPECT_NE(c->get<Shape>(), nullptr);
+    EXPECT_EQ(world->find_all<Shape>().size(), 2u);
+    EXPECT_EQ(world->find_all<Marked>().size(), 1u);
+  }
 }
 
 TEST_F(Moments, TransformsComposeThroughTheHierarchy) {

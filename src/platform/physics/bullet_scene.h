@@ -276,6 +276,17 @@ struct RayHitCallback : btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override;
 };
 
+// How a ray cast met the scene: in which stretch, what and where along it; kept so that
+// the cast can be taken up again against only the objects that moved since.
+struct RayTrace {
+  float length = 0;
+  int stretch = -1;  // -1: nothing met
+  btScalar fraction = 1;
+  const btCollisionObject* object = nullptr;
+  ColliderRec* collider = nullptr;
+  btVector3 normal{0, 0, 0};
+};
+
 }  // namespace engine::physics_detail
 
 namespace engine {
@@ -345,6 +356,17 @@ struct PhysicsSystem::Impl {
   // Bumped at every change of what a query meets: a body the step moved, a collider or body placed,
   // reshaped, added or taken out.
   uint64_t scene_version = 1;
+  // What changed at each version since `changes_from`: the object placed or moved, or null
+  // when the scene's make-up changed (an object added, taken out, reshaped or re-added).
+  // A remembered ray is then cast again only against what moved.
+  struct Change {
+    uint64_t version;
+    btCollisionObject* object;
+  };
+  std::vector<Change> changes;
+  uint64_t changes_from = 1;
+  void moved(btCollisionObject* o);
+  void remade() { moved(nullptr); }
   // The last rays cast and what they met, while the scene and the layers stay as they
   // were: the aiming aids cast the same rays (from the barrel, from the camera) at every
   // frame.
@@ -357,6 +379,7 @@ struct PhysicsSystem::Impl {
     QueryTriggers triggers = QueryTriggers::ignore;
     bool hit = false;
     RaycastHit result;
+    physics_detail::RayTrace trace;
   };
   std::array<RayMemo, 4> ray_memos;
   size_t next_memo = 0;
@@ -407,8 +430,10 @@ struct PhysicsSystem::Impl {
 
   // queries.cpp
   void sync_for_query();
+  float ray_length(Vec3 origin, float max_distance);
+  bool recast_moved(Vec3 origin, Vec3 dir, RayMemo& memo);
   bool cast_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layer_mask, QueryTriggers triggers,
-                RaycastHit& hit);
+                RaycastHit& hit, physics_detail::RayTrace& trace);
 };
 
 }  // namespace engine

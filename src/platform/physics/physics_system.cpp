@@ -135,7 +135,7 @@ void PhysicsSystem::Impl::forget_pairs(uint64_t id) {
 }
 
 void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
-  ++scene_version;
+  remade();
   if (r.object && r.in_world) {
     dynamics->removeCollisionObject(r.object.get());
     if (!r.owner) wake_all();  // whatever rested on it falls
@@ -159,7 +159,7 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::remove_body(BodyRec& b) {
-  ++scene_version;
+  remade();
   ++bodies_version;
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) release_joint(*j);

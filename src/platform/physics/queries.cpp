@@ -1,6 +1,8 @@
 // Ray casts and sphere overlaps for the game's aiming, explosions and pick-ups.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -56,6 +58,19 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, uint32
   return raycast(origin, direction, hit, std::numeric_limits<float>::infinity(), layer_mask, triggers);
 }
 
+void PhysicsSystem::Impl::moved(btCollisionObject* o) {
+  ++scene_version;
+  // A long run of changes with no ray cast in between says little: past a point only the
+  // latest are kept, and older rays are cast again in full.
+  constexpr size_t kMostChanges = 512;
+  if (changes.size() >= kMostChanges) {
+    const size_t drop = kMostChanges / 2;
+    changes_from = changes[drop - 1].version;
+    changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  changes.push_back({scene_version, o});
+}
+
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float max_distance,
                             uint32_t layer_mask, QueryTriggers triggers) {
   Impl& im = *impl_;
@@ -67,12 +82,20 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
   const uint64_t layers = im.world.layer_version();
   Impl::RayMemo* slot = nullptr;
   for (Impl::RayMemo& memo : im.ray_memos) {
-    const bool current = memo.valid && memo.scene == im.scene_version && memo.layers == layers;
-    if (current && same_bits(memo.origin, origin) && same_bits(memo.direction, direction) &&
-        same_bits(memo.max_distance, max_distance) && memo.mask == layer_mask && memo.triggers == triggers) {
+    const bool same_ray = memo.valid && memo.layers == layers && same_bits(memo.origin, origin) &&
+                          same_bits(memo.direction, direction) &&
+                          same_bits(memo.max_distance, max_distance) && memo.mask == layer_mask &&
+                          memo.triggers == triggers;
+    // The same ray through a scene where only a few objects moved: only those are met again.
+    if (same_ray && (memo.scene == im.scene_version || im.recast_moved(origin, dir, memo))) {
       if (memo.hit) hit = memo.result;
       return memo.hit;
     }
+    if (same_ray) {  // cast again in full, in the place of its old answer
+      slot = &memo;
+      break;
+    }
+    const bool current = memo.valid && memo.scene == im.scene_version && memo.layers == layers;
     if (!current && !slot) slot = &memo;  // an answer about a scene gone by is free to take
   }
   if (!slot) {
@@ -88,17 +111,70 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
   memo.max_distance = max_distance;
   memo.mask = layer_mask;
   memo.triggers = triggers;
-  memo.hit = im.cast_ray(origin, dir, max_distance, layer_mask, triggers, memo.result);
+  memo.hit = im.cast_ray(origin, dir, max_distance, layer_mask, triggers, memo.result, memo.trace);
   if (memo.hit) hit = memo.result;
   return memo.hit;
 }
 
-bool PhysicsSystem::Impl::cast_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layer_mask,
-                                   QueryTriggers triggers, RaycastHit& hit) {
-  Impl& im = *this;
+namespace {
+
+// A long ray mostly meets something near its start (an aim meets the ground or an enemy),
+// and a ray over a height field costs as much as the ground it crosses: it is cast a
+// stretch at a time, each four times the last, and stops at the first stretch that meets
+// something, which is then the closest. Stretches overlap a little, so that nothing that
+// begins just at the end of one is missed by both.
+constexpr float kFirstStretch = 64, kOverlap = 0.05f;
+
+template <class Visit>
+void for_each_stretch(float length, Visit&& visit) {
+  float start = 0, stretch = kFirstStretch;
+  for (int k = 0;; ++k) {
+    const float end = std::min(length, start + stretch);
+    if (visit(k, start, end) || end >= length) return;
+    start = end - kOverlap;
+    stretch *= 4;
+  }
+}
+
+// Where stretch `stretch` of a ray of this length lies; the last one there is, if the ray
+// is shorter.
+int stretch_bounds(float length, int stretch, float& start, float& end) {
+  int last = -1;
+  for_each_stretch(length, [&](int k, float a, float b) {
+    start = a;
+    end = b;
+    last = k;
+    return k == stretch;
+  });
+  return last;
+}
+
+// The stretch that met something, as the game sees it.
+bool finish(Vec3 origin, Vec3 dir, const RayTrace& t, RaycastHit& hit) {
+  if (t.stretch < 0) return false;
+  if (!t.collider || !t.collider->alive()) return false;
+  float start = 0, end = 0;
+  stretch_bounds(t.length, t.stretch, start, end);
+  hit.collider = Ref<Collider>(t.collider->c);
+  hit.distance = start + t.fraction * (end - start);
+  hit.point = origin + dir * hit.distance;
+  hit.normal = vec(t.normal.normalized());
+  return true;
+}
+
+RayHitCallback ray_callback(uint32_t layer_mask, QueryTriggers triggers) {
+  RayHitCallback ray;
+  ray.hit_triggers = triggers == QueryTriggers::collide;
+  ray.mask = layer_mask;
+  return ray;
+}
+
+}  // namespace
+
+float PhysicsSystem::Impl::ray_length(Vec3 origin, float max_distance) {
   // Nothing lies beyond the far corner of everything in the world, so the ray ends there.
   btVector3 lo, hi;
-  im.broadphase.getBroadphaseAabb(lo, hi);
+  broadphase.getBroadphaseAabb(lo, hi);
   float reach = 0;
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner{(i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()};
@@ -106,32 +182,83 @@ bool PhysicsSystem::Impl::cast_ray(Vec3 origin, Vec3 dir, float max_distance, ui
   }
   constexpr float kFarthest = 1e5f;
   if (!std::isfinite(reach) || reach > kFarthest) reach = kFarthest;
-  const float length = std::min(max_distance, reach + 1.f);
-  // A long ray mostly meets something near its start (an aim meets the ground or an
-  // enemy), and a ray over a height field costs as much as the ground it crosses: cast it
-  // a stretch at a time, each four times the last, and stop at the first stretch that
-  // meets something, which is then the closest. Stretches overlap a little, so that
-  // nothing that begins just at the end of one is missed by both.
-  constexpr float kFirstStretch = 64, kOverlap = 0.05f;
-  float start = 0, stretch = kFirstStretch;
-  for (;;) {
-    const float end = std::min(length, start + stretch);
-    RayHitCallback ray;
-    ray.hit_triggers = triggers == QueryTriggers::collide;
-    ray.mask = layer_mask;
-    im.dynamics->rayTest(bt(origin + dir * start), bt(origin + dir * end), ray);
-    if (ray.hasHit()) {
-      if (!ray.collider || !ray.collider->alive()) return false;
-      hit.collider = Ref<Collider>(ray.collider->c);
-      hit.distance = start + ray.m_closestHitFraction * (end - start);
-      hit.point = origin + dir * hit.distance;
-      hit.normal = vec(ray.normal.normalized());
-      return true;
-    }
-    if (end >= length) return false;
-    start = end - kOverlap;
-    stretch *= 4;
+  return std::min(max_distance, reach + 1.f);
+}
+
+bool PhysicsSystem::Impl::recast_moved(Vec3 origin, Vec3 dir, RayMemo& memo) {
+  if (memo.scene < changes_from) return false;
+  // What moved since the ray was cast, newest first; a change of make-up, or the object it
+  // met among them, and it is cast again in full.
+  constexpr size_t kMostMoved = 48;
+  std::array<btCollisionObject*, kMostMoved> moved_objects{};
+  size_t count = 0;
+  for (auto it = changes.rbegin(); it != changes.rend() && it->version > memo.scene; ++it) {
+    if (!it->object || it->object == memo.trace.object || !it->object->getBroadphaseHandle()) return false;
+    if (std::find(moved_objects.begin(), moved_objects.begin() + static_cast<std::ptrdiff_t>(count),
+                  it->object) != moved_objects.begin() + static_cast<std::ptrdiff_t>(count))
+      continue;
+    if (count == kMostMoved) return false;
+    moved_objects[count++] = it->object;
   }
+  // The world's bounds end the ray, and they change as things move at its edges: the
+  // answer stands while the stretches up to the one that met something are as before.
+  const float length = ray_length(origin, memo.max_distance);
+  if (!same_bits(length, memo.trace.length)) {
+    if (memo.trace.stretch < 0) return false;
+    float a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+    const int k0 = stretch_bounds(memo.trace.length, memo.trace.stretch, a0, b0);
+    const int k1 = stretch_bounds(length, memo.trace.stretch, a1, b1);
+    if (k0 != memo.trace.stretch || k1 != k0 || !same_bits(a0, a1) || !same_bits(b0, b1)) return false;
+  }
+  // The objects that did not move met nothing before the stretch of the last answer, and
+  // nothing closer within it: only the moved ones can come before it.
+  RayTrace trace = memo.trace;
+  trace.length = length;
+  const RayTrace before = memo.trace;
+  for_each_stretch(length, [&](int k, float start, float end) {
+    if (before.stretch >= 0 && k > before.stretch) return true;
+    RayHitCallback ray = ray_callback(memo.mask, memo.triggers);
+    if (k == before.stretch) {
+      ray.m_closestHitFraction = before.fraction;
+      ray.m_collisionObject = before.object;
+      ray.collider = before.collider;
+      ray.normal = before.normal;
+    }
+    const btVector3 from = bt(origin + dir * start), to = bt(origin + dir * end);
+    for (size_t i = 0; i < count; ++i) {
+      if (ray.m_closestHitFraction == 0) break;
+      ray_test_object(from, to, *moved_objects[i], ray);
+    }
+    if (!ray.hasHit()) return false;
+    trace.stretch = k;
+    trace.fraction = ray.m_closestHitFraction;
+    trace.object = ray.m_collisionObject;
+    trace.collider = ray.collider;
+    trace.normal = ray.normal;
+    return true;
+  });
+  memo.trace = trace;
+  memo.scene = scene_version;
+  memo.hit = finish(origin, dir, trace, memo.result);
+  return true;
+}
+
+bool PhysicsSystem::Impl::cast_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layer_mask,
+                                   QueryTriggers triggers, RaycastHit& hit, RayTrace& trace) {
+  trace = RayTrace{};
+  trace.length = ray_length(origin, max_distance);
+  for_each_stretch(trace.length, [&](int k, float start, float end) {
+    RayHitCallback ray = ray_callback(layer_mask, triggers);
+    dynamics->rayTest(bt(origin + dir * start), bt(origin + dir * end), ray);
+    if (!ray.hasHit()) return false;
+    trace.stretch = k;
+    trace.fraction = ray.m_closestHitFraction;
+    trace.object = ray.m_collisionObject;
+    trace.collider = ray.collider;
+    trace.normal = ray.normal;
+    return true;
+  });
+  return finish(origin, dir, trace, hit);
 }
 
 std::vector<Collider*> PhysicsSystem::overlap_sphere(Vec3 centre, float radius, uint32_t layer_mask,

@@ -188,7 +188,7 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
 }
 
 void PhysicsSystem::Impl::unbind(ColliderRec& r) {
-  ++scene_version;
+  remade();
   if (r.object && !r.owner) statics_changed = true;
   if (r.object && r.in_world) dynamics->removeCollisionObject(r.object.get());
   r.object.reset();
@@ -330,7 +330,7 @@ void PhysicsSystem::Impl::settle_statics() {
 }
 
 void PhysicsSystem::Impl::placed(ColliderRec& r) {
-  ++scene_version;
+  moved(r.object.get());
   if (r.aabb_stale) return;
   r.aabb_stale = true;
   stale_aabbs.push_back(&r);
@@ -354,7 +354,7 @@ void PhysicsSystem::Impl::update_mass(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::readd(BodyRec& b) {
-  ++scene_version;
+  remade();
   b.aabb_stale = true;
   if (b.in_world) dynamics->removeRigidBody(b.body.get());
   dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -417,7 +417,7 @@ void PhysicsSystem::Impl::wake_near(const std::vector<Box>& boxes) {
 }
 
 void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
-  ++scene_version;
+  remade();
   b.aabb_stale = true;
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.wanted.size()));
   const Pose to_com = b.com_pose().inverse();
@@ -510,7 +510,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderRec& r = *b.solids[i];
       if (r.rel == r.child_rel) continue;
-      ++scene_version;
+      moved(b.body.get());
       b.aabb_stale = true;
       b.compound->updateChildTransform(static_cast<int>(i), (b.com_pose().inverse() * r.rel).bt_transform(),
                                        true);
@@ -552,7 +552,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b, double dt, bool stepping) {
     b.synced = now;
     b.synced_valid = true;
     b.aabb_stale = true;
-    ++scene_version;
+    moved(b.body.get());
     wake(b);
   }
 
@@ -634,7 +634,7 @@ void PhysicsSystem::Impl::write_back() {
     // A body the step left where it was (asleep, or held) leaves its object alone, and so
     // everything below it keeps its world pose.
     if (!b->written_valid || !(pose == b->written)) {
-      ++scene_version;
+      moved(b->body.get());
       b->obj->set_position(pose.p);
       b->obj->set_rotation(pose.q);
       b->written = pose;
