@@ -278,6 +278,40 @@ TEST_F(RecordedMission, WonThroughTheControlsReportedAndReplayedWithoutTheAutopi
   EXPECT_TRUE(opened) << end["profile"].dump();
 }
 
+// The first tank at level 0 with nothing in stock, the worst a newcomer can bring, wins
+// the missions that were once lost to it: chasers (8, 9, 12), the castle (7), the finale
+// (15). Repairs it spends are kits it picked up on the way.
+class TankOne : public RecordedMission, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TankOne, WinsFromAnEmptyStock) {
+  const fs::path profile = dir_ / "profile.db";
+  {
+    engine::Log log;
+    auto prefs = engine::Prefs::open(profile, log);
+    ASSERT_TRUE(prefs);
+    prefs->set_int("tank1", 1);
+    prefs->set_int("presentTankPlayed", 0);
+    prefs->set_int("LockOpened", 15);
+  }
+  app::RunOptions o;
+  o.autopilot = true;
+  o.mission = GetParam();
+  o.seed = 1;
+  o.profile = profile;
+  o.report = dir_ / "report.jsonl";
+  std::ostringstream out, err;
+  ASSERT_EQ(app::run_autopilot(o, out, err), 0) << err.str();
+  const std::vector<json> report = lines(dir_ / "report.jsonl");
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0]["tank"], 1);
+  EXPECT_EQ(report[0]["result"], "won") << report[0].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(HardMissions, TankOne, ::testing::Values(7, 8, 9, 12, 15),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "Mission" + std::to_string(i.param);
+                         });
+
 TEST_F(RecordedMission, ATamperedRecordSaysWhereItFirstDiffers) {
   ASSERT_EQ(play_mission_one().status, 0);
   // The drive stick's first touch left out: the tank stays where it starts, and the first
