@@ -124,6 +124,29 @@ TEST_F(WindowTest, AMissionFrameShowsTheTerrainAndThePlayersTank) {
   EXPECT_LT(px.share(300, 150, 980, 300, Ground), 0.3);
 }
 
+// The far sides of closed models are skipped: the picture is the one every face draws,
+// for a part mirrored by its scale too.
+TEST_F(WindowTest, SkippingFacesTurnedAwayLeavesThePictureAsItWas) {
+  Mission(4);
+  Object& hull = *Tank().find("Hull");
+  const Vec3 s = hull.local_scale();
+  hull.set_local_scale({-s.x, s.y, s.z});
+  auto& renderer = game_->display().renderer();
+  renderer.set_cull_back_faces(false);
+  const std::vector<unsigned char> every_face = Shot("every_face").rgba;
+  renderer.set_cull_back_faces(true);
+  const Pixels px = Shot("front_faces");
+  int differ = 0;
+  for (size_t i = 0; i < every_face.size(); i += 4)
+    for (size_t k = 0; k < 3; ++k)
+      if (std::abs(every_face[i + k] - px.rgba[i + k]) > 24) {
+        ++differ;
+        break;
+      }
+  // A pixel or two on an edge where a far face ties a near one.
+  EXPECT_LT(differ, kWidth * kHeight / 2000);
+}
+
 TEST_F(WindowTest, TheEnemyUnderTheAimIsOutlined) {
   Mission(4);
   // Roll up to mission 4's first enemy and look straight at it. The aim looks out level

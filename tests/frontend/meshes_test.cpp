@@ -57,6 +57,32 @@ TEST(Primitives, AreClosedShapesOfTheirSize) {
   }
 }
 
+// The window skips faces turned away from the eye: every face of every model must be
+// wound to look out the way its corners' normals do, mirrored parts included.
+TEST(Primitives, EveryModelsFacesAreWoundOutward) {
+  const MeshLibrary library;
+  std::vector<std::pair<std::string, Model>> models(library.models().begin(), library.models().end());
+  // A part mirrored by its scale, as a left and a right fender are.
+  Model mirrored{
+      {{std::make_shared<const MeshData>(make_cone(1.f, 2.f, 8)), {}, Quat{}, {-1, 2, 1}}}, {}, {}};
+  mirrored.compute_bounds();
+  models.emplace_back("mirrored cone", mirrored);
+  for (const auto& [name, model] : models)
+    for (const bool fitted : {false, true}) {
+      SCOPED_TRACE(name + (fitted ? " fitted to a collider" : ""));
+      const MergedMesh m = fitted ? MeshLibrary::fitted(model, {1, 2, 3}, {}).merged() : model.merged();
+      int inward = 0;
+      for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                     &c = m.vertices[m.indices[t + 2]];
+        const Vec3 face = cross(b.position - a.position, c.position - a.position);
+        if (face.length() < 1e-6f) continue;  // a sliver at a cone's tip
+        if (dot(face, a.normal + b.normal + c.normal) <= 0.f) ++inward;
+      }
+      EXPECT_EQ(inward, 0);
+    }
+}
+
 TEST(Primitives, AuthoredTrianglesAreTakenAndBrokenOnesLeftOut) {
   Mesh mesh;
   mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};

@@ -551,6 +551,7 @@ bool cut_grid_into_chunks(MergedMesh& m, int columns) {
 MergedMesh Model::merged() const {
   MergedMesh m;
   m.ground = !parts.empty();
+  m.two_sided = two_sided;
   for (const ModelPart& p : parts) {
     if (!p.mesh) continue;
     const auto base = static_cast<uint32_t>(m.vertices.size());
@@ -562,7 +563,13 @@ MergedMesh Model::merged() const {
       m.surfaces.push_back(static_cast<float>(p.surface));
       m.tints.push_back(p.surface == Surface::kTerrain ? ground_tint(at, n.normalized()) : Vec3::one());
     }
-    for (uint32_t i : p.mesh->indices) m.indices.push_back(base + i);
+    // A mirrored part turns its faces inside out: wound back, they look out again.
+    const bool mirrored = p.scale.x * p.scale.y * p.scale.z < 0.f;
+    for (size_t t = 0; t + 2 < p.mesh->indices.size(); t += 3) {
+      const uint32_t* tri = &p.mesh->indices[t];
+      m.indices.insert(m.indices.end(), {base + tri[0], base + (mirrored ? tri[2] : tri[1]),
+                                         base + (mirrored ? tri[1] : tri[2])});
+    }
     if (p.surface == Surface::kTerrain) m.casts_shadow = false;
     else m.ground = false;
   }
@@ -782,6 +789,7 @@ Model MeshLibrary::fitted(const Model& model, Vec3 size, Vec3 center) {
   const auto ratio = [](float want, float have) { return have > 1e-6f ? want / have : 1.f; };
   const Vec3 s{ratio(size.x, extent.x), ratio(size.y, extent.y), ratio(size.z, extent.z)};
   Model out;
+  out.two_sided = model.two_sided;
   for (const ModelPart& p : model.parts) {
     if (!p.mesh) continue;
     MeshData baked = *p.mesh;
@@ -792,6 +800,10 @@ Model MeshLibrary::fitted(const Model& model, Vec3 size, Vec3 center) {
           p.rotation * Vec3{v.normal.x / p.scale.x, v.normal.y / p.scale.y, v.normal.z / p.scale.z};
       v.normal = Vec3{n.x / s.x, n.y / s.y, n.z / s.z}.normalized();
     }
+    // The part's mirror is baked in with its scale: so is the winding that undoes it.
+    if (p.scale.x * p.scale.y * p.scale.z * s.x * s.y * s.z < 0.f)
+      for (size_t t = 0; t + 2 < baked.indices.size(); t += 3)
+        std::swap(baked.indices[t + 1], baked.indices[t + 2]);
     out.parts.push_back(part(share(std::move(baked)), {}, p.surface));
   }
   out.compute_bounds();
@@ -828,6 +840,7 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
                         : part(share(from_mesh(*mesh)), {}, Surface::kMaterial)},
                 {},
                 {}};
+        m.two_sided = true;
         m.compute_bounds();
         it = authored_.insert_or_assign(mesh.get(), std::make_pair(std::weak_ptr<Mesh>(mesh), std::move(m)))
                  .first;

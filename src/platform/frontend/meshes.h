@@ -88,6 +88,7 @@ struct MergedMesh {
   std::vector<MeshChunk> chunks;  // cover the indices in order
   bool casts_shadow = true;       // terrain does not
   bool ground = false;            // every part is terrain
+  bool two_sided = false;         // seen from behind too: not every face looks out
 };
 
 // Meshes of more triangles than this are cut into chunks on a grid across x-z.
@@ -97,6 +98,9 @@ struct Model {
   std::vector<ModelPart> parts;
   Vec3 bounds_min{}, bounds_max{};  // over every part, in the model's space
   uint64_t serial = 0;              // tells a rebuilt model from the one before it
+  // Authored triangles may be open or wound either way; the library's shapes are closed
+  // and look out, so their far sides need not be drawn.
+  bool two_sided = false;
   void compute_bounds();
   MergedMesh merged() const;
 };
@@ -111,6 +115,7 @@ class MeshLibrary {
   const Model* by_name(const std::string& name) const;
   const Model& for_renderer(const Renderer& renderer);
   const Model& unit_box() const { return unit_box_; }
+  const std::map<std::string, Model>& models() const { return models_; }
   // A copy of `model` fitted into a box of the given size and centre (a collider's).
   static Model fitted(const Model& model, Vec3 size, Vec3 center);
 

@@ -128,6 +128,17 @@ const Outline* outline_of(const Object& o) {
 
 }  // namespace
 
+namespace {
+
+bool mirrors(const Mat4& m) {
+  const float* a = m.m;  // column major: the axes are a[0..2], a[4..6], a[8..10]
+  const float det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) +
+                    a[8] * (a[1] * a[6] - a[5] * a[2]);
+  return det < 0.f;
+}
+
+}  // namespace
+
 struct SceneRenderer::Item {
   const GpuMesh* mesh = nullptr;
   unsigned first = 0, count = 0, lowest = 0, highest = 0;  // the indices drawn
@@ -138,6 +149,8 @@ struct SceneRenderer::Item {
   Vec2 uv_offset;
   bool transparent = false;
   bool casts = true;
+  bool cull = false;      // closed and opaque: its far side is never seen
+  bool mirrored = false;  // turned inside out by its transform: its faces wind the other way
   const Outline* outline = nullptr;
   Vec3 centre;
   float radius = 1.f;
@@ -275,6 +288,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
   g.count = static_cast<int>(mesh.indices.size());
   g.casts_shadow = mesh.casts_shadow;
   g.ground = mesh.ground;
+  g.two_sided = mesh.two_sided || mesh.ground;
   g.last_frame = frame_;
   for (const MeshChunk& c : mesh.chunks)
     g.chunks.push_back({c.first, c.count, c.lowest, c.highest, c.coarse_first, c.coarse_count,
@@ -346,6 +360,8 @@ void SceneRenderer::collect(World& world, const Mat4& view_proj, Vec3 eye, float
     it.uv_offset = mat ? mat->main_texture_offset : Vec2{};
     it.transparent = color.a < 0.999f;
     it.casts = it.mesh->casts_shadow;
+    it.cull = cull_back_faces_ && !it.mesh->two_sided && !it.transparent;
+    it.mirrored = mirrors(world_m);
     it.outline = outline_of(o);
     it.centre = centre;
     it.radius = radius;
@@ -441,8 +457,24 @@ void SceneRenderer::draw_items(bool transparent) {
     glUniform2f(u.uv_offset, it.uv_offset.x, it.uv_offset.y);
     glUniform1i(u.ground, it.mesh->ground ? 1 : 0);
     glUniform1i(u.shadowed, on_shadow_map(shadow_vp_, it.centre, it.radius) ? 1 : 0);
+    set_culling(it.cull, it.mirrored);
     draw_range(it);
     ++stats_.draws;
+  }
+}
+
+void SceneRenderer::set_culling(bool cull, bool mirrored) {
+  if (cull != culling_) {
+    if (cull) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    culling_ = cull;
+  }
+  // The models wind their faces counter-clockwise seen from outside, in the world's
+  // left-handed axes; the view mirrors them into GL's right-handed ones, so they come
+  // out clockwise on the screen unless their own transform mirrors them back.
+  if (cull && mirrored == front_cw_) {
+    front_cw_ = !mirrored;
+    glFrontFace(front_cw_ ? GL_CW : GL_CCW);
   }
 }
 
@@ -838,6 +870,8 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    culling_ = front_cw_ = false;
     glDisable(GL_BLEND);
     const uint64_t now = world.frame_count();
     if (!shadow_drawn_ || now < shadow_frame_ || now - shadow_frame_ >= kShadowEveryFrames) {
@@ -881,6 +915,8 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glStencilMask(0xff);
     draw_items(false);
+    // The outlines grow every face, the far ones too.
+    set_culling(false, false);
     glEnable(GL_STENCIL_TEST);
     draw_outlines();
     glDisable(GL_STENCIL_TEST);
@@ -904,6 +940,7 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     draw_items(true);
+    set_culling(false, false);
     glDepthMask(GL_TRUE);
 
     glUseProgram(sprite_);

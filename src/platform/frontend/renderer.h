@@ -47,6 +47,8 @@ class SceneRenderer {
   const std::string& notice() const { return notice_; }
   const FrameStats& stats() const { return stats_; }
   MeshLibrary& meshes() { return meshes_; }
+  // Closed models skip their faces turned from the eye; off draws every face, as a check.
+  void set_cull_back_faces(bool on) { cull_back_faces_ = on; }
 
  private:
   struct GpuChunk {
@@ -61,6 +63,7 @@ class SceneRenderer {
     std::vector<GpuChunk> chunks;  // more than one for a wide ground
     bool casts_shadow = true;
     bool ground = false;
+    bool two_sided = false;  // authored triangles and the ground: drawn from either side
     uint64_t last_frame = 0;
   };
   struct Item;
@@ -71,6 +74,7 @@ class SceneRenderer {
   void draw_shadows(const Mat4& light_vp);
   void draw_items(bool transparent);
   void draw_outlines();
+  void set_culling(bool cull, bool mirrored);  // the state the next draw needs
   void draw_particles(World& world, const Mat4& view_proj, Vec3 eye, Quat eye_rotation);
   void draw_widgets(World& world, const Object* pressed);
   void draw_labels(World& world, const Mat4& view_proj, Vec3 eye);
@@ -109,6 +113,8 @@ class SceneRenderer {
   Mat4 shadow_vp_;             // what the shadow map was drawn with
   uint64_t shadow_frame_ = 0;  // the world's frame it was drawn in
   bool shadow_drawn_ = false;
+  bool cull_back_faces_ = true;
+  bool culling_ = false, front_cw_ = false;  // as set on the context
   int shadow_casters_ = 0;
   float world_per_pixel_ = 0.001f;  // at one metre from the eye
   Vec2 canvas_{};

@@ -17,11 +17,15 @@ uniform mat4 u_view_proj;
 uniform mat4 u_light_vp;
 uniform vec4 u_color;
 uniform vec3 u_accent;
+uniform vec3 u_eye;
+uniform float u_fog_density;
+uniform float u_far;
 out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_local;
-out vec4 v_light;
+out vec3 v_light;  // where the point lies on the shadow map, in its texture's units
 out vec3 v_base;
+out float v_fog;   // how much of the surface shows through the haze
 flat out int v_surface;
 
 void main() {
@@ -31,7 +35,8 @@ void main() {
   v_world = w.xyz;
   v_normal = u_normal_matrix * a_normal;
   v_local = a_pos;
-  v_light = u_light_vp * w;
+  // The light's projection is orthographic: no divide, and it interpolates straight.
+  v_light = (u_light_vp * w).xyz * 0.5 + 0.5;
   vec3 base = u_color.rgb;
   if (surface == 2) {
     base *= a_tint;
@@ -41,6 +46,11 @@ void main() {
     base = base * 0.25 + vec3(0.07, 0.07, 0.07);
   }
   v_base = base;
+  // The haze is worked out at the corners: it changes little across a face, and the
+  // ground's faces cover half the picture.
+  float d = distance(w.xyz, u_eye);
+  float fd = u_fog_density * d;
+  v_fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
   gl_Position = u_view_proj * w;
 }
 )";
@@ -49,8 +59,9 @@ inline constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_local;
-in vec4 v_light;
+in vec3 v_light;
 in vec3 v_base;
+in float v_fog;
 flat in int v_surface;
 uniform vec4 u_color;
 uniform vec3 u_emission;
@@ -62,15 +73,12 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sky;
-uniform vec3 u_eye;
-uniform float u_fog_density;
-uniform float u_far;
 uniform float u_flash;
 uniform sampler2DShadow u_shadow;
 out vec4 frag;
 
 float lit_share(vec3 n) {
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  vec3 p = v_light;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, u_light_dir), 0.0));
   // One filtered lookup: the linear compare already blends four texels.
@@ -109,10 +117,7 @@ void main() {
   // A cool fill from the sky above and a little bounce from the ground.
   vec3 ambient = u_ambient * (0.75 + 0.25 * n.y);
   vec3 c = base * (ambient + u_light_color * diffuse) + u_emission + base * vec3(1.0, 0.6, 0.3) * u_flash;
-  float d = distance(v_world, u_eye);
-  float fd = u_fog_density * d;
-  float fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
-  frag = vec4(mix(u_sky, c, fog), u_color.a);
+  frag = vec4(mix(u_sky, c, v_fog), u_color.a);
 }
 )";
 
@@ -158,13 +163,18 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+uniform float u_fog_density;
+uniform float u_far;
 out vec2 v_uv;
 out vec4 v_color;
-out vec3 v_world;
+out float v_fog;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
-  v_world = a_pos;
+  float d = distance(a_pos, u_eye);
+  float fd = u_fog_density * d;
+  v_fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
   gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
@@ -172,20 +182,14 @@ void main() {
 inline constexpr const char* kSpriteFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
-in vec3 v_world;
+in float v_fog;
 uniform vec3 u_sky;
-uniform vec3 u_eye;
-uniform float u_fog_density;
-uniform float u_far;
 out vec4 frag;
 void main() {
   float r = length(v_uv * 2.0 - 1.0);
   float a = v_color.a * smoothstep(1.0, 0.35, r);
   if (a < 0.004) discard;
-  float d = distance(v_world, u_eye);
-  float fd = u_fog_density * d;
-  float fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
-  frag = vec4(mix(u_sky, v_color.rgb, fog), a);
+  frag = vec4(mix(u_sky, v_color.rgb, v_fog), a);
 }
 )";
 
