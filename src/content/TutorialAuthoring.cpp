@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/LayoutKit.h"
 #include "content/MissionLayout.h"
 #include "content/MissionTerrain.h"
 #include "enemies/LevelStarter.h"
@@ -125,6 +126,12 @@ const std::array<HintSetLook, HintSet::Count> kHintSets = {{
      kBottomRight,
      {-320, 330}},
 }};
+
+// Under the swipe hint's words: a control that lets the held tank go before the gun reset
+// does, for a player who would rather drive on than aim.
+constexpr const char* kDriveOnWords = "DRIVE ON";
+constexpr Vec2 kDriveOnSize{200, 52};
+constexpr float kDriveOnGap = 10;  // between the hint's panel and the control
 
 // Mission 2's guided steps: the words each step brings, a hand that points at the
 // control to use, and the controls it brings back.
@@ -320,7 +327,30 @@ struct HintSetObjects {
   }
 };
 
-HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutorial) {
+// The swipe hint's release: it lets the held tank go, gives the joystick back and puts the
+// hint away, since its words no longer hold.
+void AuthorDriveOn(World& world, GameManager& gm, Object& hint_text, const std::vector<Ref<Object>>& hint) {
+  auto* aim = gm.HvyCamera ? gm.HvyCamera->get<HighlightEnemy>() : nullptr;
+  if (!aim) return;
+  Object& drive_on = Make(world, "DriveOn", &hint_text);
+  look::Place(world, &drive_on,
+              RectLayout::at(kBottom, {0, -kDriveOnGap - kDriveOnSize.y * 0.5f}, kDriveOnSize),
+              look::MainButton(kDriveOnWords, look::kBody));
+  std::vector<Ref<Object>> away = hint;
+  away.emplace_back(drive_on);
+  Ref<Object> joystick;
+  if (Object* stick = engine::lists::at(gm.ObjsTo_DeActive, Control::Joystick))
+    joystick = Ref<Object>(*stick);
+  drive_on.add<engine::Button>().bind("HighlightEnemy.ConditionDisable", "",
+                                      [self = Ref<HighlightEnemy>(*aim), joystick, away] {
+                                        if (HighlightEnemy* h = self.get()) h->ConditionDisable();
+                                        if (Object* stick = joystick.get()) stick->set_active(true);
+                                        for (const auto& o : away)
+                                          if (Object* obj = o.get()) obj->set_active(false);
+                                      });
+}
+
+HintSetObjects AuthorHintSets(World& world, GameManager& gm, Object& hud, TutorialManager& tutorial) {
   HintSetObjects out;
   Object& panel = Widget(world, "HintPanel", hud, kTop, {0, -kHintBelowTop}, kHintSize);
   auto& back = panel.add<engine::Image>();
@@ -339,6 +369,7 @@ HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutori
         Glyph(world, "HintArrow" + n, hud, look.arrow, look.arrow_anchor, look.arrow_at, kArrowFont, kAmber));
     out.hand[k] = Ref<Object>(
         Glyph(world, "HintHand" + n, hud, look.hand, look.hand_anchor, look.hand_at, kHandFont, kHand));
+    if (set == HintSet::Swipe) AuthorDriveOn(world, gm, text, out.of(HintSet::Swipe));
     tutorial.textDetail.push_back(out.text[k]);
     tutorial.ArrowsForJoySktick.push_back(out.arrow[k]);
     tutorial.Hands.push_back(out.hand[k]);
@@ -488,7 +519,7 @@ void AuthorTutorial(World& world, GameManager& gm) {
     if (!hud->get<engine::Layout>()) hud->add<engine::Layout>().rect = RectLayout::fill();
 
     auto& tutorial = tank->add<TutorialManager>();
-    const HintSetObjects hints = AuthorHintSets(world, *hud, tutorial);
+    const HintSetObjects hints = AuthorHintSets(world, gm, *hud, tutorial);
     tutorial.SmokeCollectablesForJoyStick.resize(SmokeMarker::Count);
     tutorial.ArrowsDestination.resize(WayArrow::Count);
     tutorial.DummyTAnkForTutorial.resize(PracticeTarget::Count);

@@ -157,6 +157,42 @@ TEST_F(TutorialTest, TheFiringPointHoldsTheTankForTheSwipeHintUntilTheGunReset) 
   EXPECT_FALSE(Active(t.SmokeCollectablesForJoyStick[SmokeMarker::LastTarget]));
 }
 
+// The swipe hint's own release: a press lets the held tank go before any gun reset, gives
+// the joystick back and puts the hint away; the tank then drives.
+TEST_F(TutorialTest, TheSwipeHintsDriveOnControlReleasesTheHeldTank) {
+  GameManager& gm = Load(2);
+  TutorialManager& t = Tutorial(gm);
+  RunUntil(gm.loadingTime + 0.5);
+  auto& body = *gm.Hvy_Tank->get<engine::RigidBody>();
+  Object* drive_on = world().find_path("Canvas/TutorialHints/HintText4/DriveOn");
+  ASSERT_NE(drive_on, nullptr);
+  EXPECT_FALSE(drive_on->active_in_hierarchy()) << "only with the swipe hint";
+
+  EnterZone(gm, *t.SmokeCollectablesForJoyStick[SmokeMarker::FiringPoint]);
+  RunUntil(world().time() + 0.15);
+  ASSERT_TRUE(HintSetShown(t, HintSet::Swipe));
+  ASSERT_TRUE(body.is_kinematic);
+  auto* button = drive_on->get<engine::Button>();
+  ASSERT_TRUE(button && button->bound_to("HighlightEnemy.ConditionDisable"));
+  ASSERT_TRUE(button->clickable());
+
+  ASSERT_TRUE(button->click());
+  Frames(2);
+  EXPECT_FALSE(body.is_kinematic);
+  EXPECT_TRUE(Active(gm.ObjsTo_DeActive[Control::Joystick]));
+  for (const auto& hint : {t.TutorialInformation, t.textDetail[HintSet::Swipe],
+                           t.ArrowsForJoySktick[HintSet::Swipe], t.Hands[HintSet::Swipe]})
+    EXPECT_FALSE(Active(hint)) << "the swipe hint is put away";
+  EXPECT_FALSE(drive_on->active_in_hierarchy());
+
+  HVY_UIJoystickController& stick = *HVY_UIMobileButtons::Instance()->controllingJoystick;
+  stick.pressing = true;
+  stick.verticalInput = 1.f;
+  const Vec3 released_at = gm.Hvy_Tank->position();
+  RunUntil(world().time() + 1.5);
+  EXPECT_GT(engine::distance(gm.Hvy_Tank->position(), released_at), 1.f);
+}
+
 TEST_F(TutorialTest, MissionThreesOutpostSmokeRevealsItsFirstEnemyAndTheHoldSwitchesTheSupplyHints) {
   GameManager& gm = Load(3);
   TutorialManager& t = Tutorial(gm);
