@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/LayoutKit.h"
@@ -423,18 +424,43 @@ Object& DropPointer(World& world, const std::string& name, Object& hint, Color c
   return pointer;
 }
 
+// A drop's words belong to the screen, not to the crate: they sit in a holder on the HUD
+// that shows while the drop's hint object (which travels with the crate) is up.
+class DropWords : public engine::Behaviour<DropWords> {
+ public:
+  std::vector<std::pair<Ref<Object>, Ref<Object>>> shown_with;  // the hint object, its words
+
+  void on_frame() override {
+    for (const auto& [hint, words] : shown_with)
+      if (Object* w = words.get()) {
+        const Object* h = hint.get();
+        const bool up = h && h->active_in_hierarchy();
+        if (w->active_self() != up) w->set_active(up);
+      }
+  }
+};
+
 // Mission 3: the hints the supply drops carry at positions 0 and 1 of the guided steps,
 // and what the aim's hold switches once one enemy is left. They stay off in the other
-// missions: only mission 3's opening switches them on, inside their still hidden steps.
+// missions: only mission 3's opening switches them on, to show with their steps.
 std::vector<Ref<Object>> AuthorSupplyHints(World& world, GameManager& gm, Object& hud,
                                            LevelsFunctions& holder) {
   Object& air = *holder.levelFunc[SupplyHint::GroundAirstrike];
   Object& kit = *holder.levelFunc[SupplyHint::SkyRepair];
+  auto& drop_words = hud.add<DropWords>();
+  auto words_of = [&](Object& hint, const std::string& name) -> Object& {
+    Object& words = Make(world, name, &hud, false);
+    words.add<engine::Layout>().rect = RectLayout::fill();
+    drop_words.shown_with.emplace_back(Ref<Object>(hint), Ref<Object>(words));
+    return words;
+  };
+  Object& air_words = words_of(air, "AirstrikeDropWords");
+  Object& kit_words = words_of(kit, "RepairDropWords");
   Object& pickup_pointer = DropPointer(world, "PickupPointer", air, kPickupOrange);
-  Object& pickup_caption = Caption(world, "PickupCaption", air, kPickupWords, kHintBelowTop);
-  Object& hold_caption = Caption(world, "HoldCaption", air, kHoldWords, kSecondLineBelowTop);
+  Object& pickup_caption = Caption(world, "PickupCaption", air_words, kPickupWords, kHintBelowTop);
+  Object& hold_caption = Caption(world, "HoldCaption", air_words, kHoldWords, kSecondLineBelowTop);
   Object& repair_pointer = DropPointer(world, "RepairPointer", kit, kRepairGreen);
-  Object& repair_caption = Caption(world, "RepairCaption", kit, kRepairWords, kHintBelowTop);
+  Object& repair_caption = Caption(world, "RepairCaption", kit_words, kRepairWords, kHintBelowTop);
 
   // The last enemy's hint: its words and a hand beside the airstrike button, together.
   Object& call = Make(world, "CallAirstrike", &hud, false);
