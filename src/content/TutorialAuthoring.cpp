@@ -175,9 +175,9 @@ constexpr Vec3 kHintsRest{0.f, -60.f, 0.f};
 
 // --- Looks ----------------------------------------------------------------------------------
 
-constexpr Color kPanel{0.06f, 0.07f, 0.06f, 0.72f};
+constexpr Color kPanel = look::kPanel;
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kAmber{1.f, 0.74f, 0.2f, 1};
+constexpr Color kAmber = look::kAmber;
 constexpr Color kHand{1.f, 0.96f, 0.88f, 1};
 constexpr Color kArrowPaint{1.f, 0.78f, 0.18f, 1};
 constexpr Color kMarkerRed{0.9f, 0.2f, 0.12f, 1};
@@ -492,11 +492,11 @@ Object& AuthorRadio(World& world, Object& hud, Object& level, int mission, const
   Object& speaker = Make(world, "Speaker", &radio, false);
   speaker.add<engine::Layout>().rect =
       RectLayout::at({0, 0.5f}, {kRadioTextInset * 0.5f, 0}, {kRadioTextInset, 30});
-  Words(speaker, "HQ", 16, kAmber);
+  Words(speaker, "HQ", look::kSmall, kAmber);
   Object& words = Make(world, "Line", &radio);
   words.add<engine::Layout>().rect = {
       {0, 0}, {1, 1}, {0.5f, 0.5f}, {kRadioTextInset * 0.5f - 8, 0}, {-kRadioTextInset - 16, 0}};
-  auto& text = Words(words, line.words, 20, kWhite);
+  auto& text = Words(words, line.words, look::kBody, kWhite);
   text.bold = false;
   text.alignment = engine::TextAlign::kLeft;
   auto& typing = words.add<TextWriting>();
