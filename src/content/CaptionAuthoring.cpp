@@ -1,5 +1,6 @@
 #include "content/CaptionAuthoring.h"
 
+#include "content/LayoutKit.h"
 #include "platform/animation.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -8,8 +9,8 @@
 namespace {
 constexpr double kPopSeconds = 0.3;
 constexpr engine::Vec2 kSize{480.f, 48.f};  // clear of the coin and gem boards
-constexpr engine::Color kPanel{0.06f, 0.07f, 0.06f, 0.6f};
-constexpr float kFontSize = 24.f;
+constexpr engine::Color kPanel = look::kPanel;
+constexpr float kFontSize = look::kHeading;
 }  // namespace
 
 engine::Object& CaptionHolder(engine::World& world, const std::string& name) {

@@ -25,15 +25,16 @@ using engine::Vec2;
 constexpr Vec2 kBottomLeft{0, 0}, kBottomRight{1, 0}, kTopLeft{0, 1}, kTopRight{1, 1};
 constexpr Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCentre{0.5f, 0.5f};
 
-constexpr Color kPanel{0.06f, 0.07f, 0.06f, 0.55f};
-constexpr Color kDim{0.f, 0.f, 0.f, 0.6f};
-constexpr Color kAmber{1.f, 0.69f, 0.16f, 1.f};
-constexpr Color kHealth{0.36f, 0.80f, 0.33f, 1.f};
-constexpr Color kReload{1.f, 0.78f, 0.30f, 1.f};
+// The game's palette, and the HUD's own colours for its controls.
+constexpr Color kPanel = look::kPanel;
+constexpr Color kDim = look::kDim;
+constexpr Color kAmber = look::kAmber;
+constexpr Color kHealth = look::kGreen;
+constexpr Color kReload = look::kAmber;
 constexpr Color kRepair{0.25f, 0.68f, 0.32f, 1.f};
 constexpr Color kAirstrike{0.95f, 0.48f, 0.12f, 1.f};
 constexpr Color kControl{0.16f, 0.18f, 0.16f, 0.75f};
-constexpr Color kButton{0.22f, 0.25f, 0.22f, 0.92f};
+constexpr Color kButton = look::kButton;
 constexpr Color kWhite{1, 1, 1, 1};
 
 struct Look {
@@ -99,7 +100,7 @@ std::vector<Placement> Placements() {
       // Top right: minimap with pause beside it.
       {"Canvas/Minimap", At(kTopRight, {-110, -110}, {180, 180}), {kPanel, 14}},
       {"Canvas/Controls/PauseButton", At(kTopRight, {-250, -50}, {64, 64}), {}},
-      {"Canvas/Controls/PauseButton/Button", RectLayout::fill(), Round(kButton, 64, "II", 22)},
+      {"Canvas/Controls/PauseButton/Button", RectLayout::fill(), Round(kButton, 64, "II", look::kHeading)},
       // Bottom left: the joystick; its knob follows the finger.
       {"Canvas/Controls/Joystick", At(kBottomLeft, {}, {220, 220}), Round(kControl, 220)},
       {"Canvas/Controls/Joystick/Knob", At(kCentre, {}, {96, 96}), Round({0.85f, 0.87f, 0.82f, 0.85f}, 96)},
@@ -110,7 +111,7 @@ std::vector<Placement> Placements() {
        Round(kAmber, 170, "FIRE", 24)},
       {"Canvas/Controls/AirstrikeControl", At(kBottomRight, {-80, 300}, {84, 84}), {}},
       {"Canvas/Controls/AirstrikeControl/AirstrikeButton", RectLayout::fill(),
-       Round(kAirstrike, 84, "AIR", 15)},
+       Round(kAirstrike, 84, "AIR", look::kSmall)},
       {"Canvas/Controls/AirstrikeControl/AirstrikeButton/Count", At(kTopRight, {-6, -6}, {30, 24}),
        Round({0.1f, 0.1f, 0.1f, 0.9f}, 24)},
       {"Canvas/Controls/RepairControl", At(kBottomRight, {-80, 400}, {84, 84}), {}},
@@ -118,12 +119,14 @@ std::vector<Placement> Placements() {
       {"Canvas/Controls/RepairControl/RepairButton/Count", At(kTopRight, {-6, -6}, {30, 24}),
        Round({0.1f, 0.1f, 0.1f, 0.9f}, 24)},
       // Camera and turret reset small, near the fire button.
-      {"Canvas/Controls/CameraButton", At(kBottomRight, {-270, 60}, {64, 64}), Round(kButton, 64, "CAM", 14)},
-      {"Canvas/Controls/ZoomButton", At(kBottomRight, {-350, 60}, {64, 64}), Round(kButton, 64, "ZOOM", 13)},
+      {"Canvas/Controls/CameraButton", At(kBottomRight, {-270, 60}, {64, 64}),
+       Round(kButton, 64, "CAM", look::kSmall)},
+      {"Canvas/Controls/ZoomButton", At(kBottomRight, {-350, 60}, {64, 64}),
+       Round(kButton, 64, "ZOOM", look::kSmall)},
       {"Canvas/Controls/GunResetButton", At(kBottomRight, {-270, 140}, {64, 64}),
-       Round(kButton, 64, "RST", 14)},
+       Round(kButton, 64, "RST", look::kSmall)},
       {"Canvas/Controls/EngineButton", At(kBottomRight, {-270, 220}, {64, 64}),
-       Round(kButton, 64, "ENG", 14)},
+       Round(kButton, 64, "ENG", look::kSmall)},
       {"Canvas/Controls/SpeedGauge", At(kBottom, {0, 40}, {180, 48}), {}},
       // Under the reload bar: the turret's angle on the hull, the tank seen from above.
       {"Canvas/Controls/Compass", At(kTopLeft, {80, -160}, {96, 96}), Round(kPanel, 96)},
@@ -436,16 +439,16 @@ void AuthorHudLayout(engine::World& world) {
                              "Canvas/Objectives/Total", "Canvas/Objectives/Countdown"})
       if (Object* o = world.find_path(path))
         if (auto* t = o->get<engine::Text>()) {
-          t->font_size = 24;
+          t->font_size = look::kHeading;
           t->bold = true;
         }
     for (const char* path :
          {"Canvas/Controls/ReloadIndicator/AmmoName", "Canvas/Controls/ReloadIndicator/AmmoCount"})
       if (Object* o = world.find_path(path))
-        if (auto* t = o->get<engine::Text>()) t->font_size = 14;
+        if (auto* t = o->get<engine::Text>()) t->font_size = look::kSmall;
     if (Object* o = world.find_path("Canvas/VictoryCaption/Text"))
       if (auto* t = o->get<engine::Text>()) {
-        t->font_size = 56;
+        t->font_size = look::kDisplay;
         t->bold = true;
         t->color = kAmber;
       }

@@ -448,8 +448,11 @@ void LayoutRating(World& world, Object& canvas) {
       {"LowRating", "NoThanksButton", "NO THANKS", false},
       {"HighRating", "RateLinkButton", "RATE NOW", true}};
   for (const auto& [name, button, label, main] : follow) {
+    // Both follow-ups can be up at once (three stars, then five): each is a piece of the
+    // card that covers the one under it.
     Object* o = Into(card, rate->find(name));
-    Place(world, o, RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 140}});
+    Place(world, o, RectLayout{{0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-36, 140}},
+          {kCard, 12, std::nullopt, true});
     if (!o) continue;
     Place(world, o->find("Message"), At(kTop, {0, -24}, {600, 36}));
     Type(o->find("Message"), kBody, false);
@@ -496,7 +499,10 @@ void LayoutGuides(World& world, Object& canvas, MainManager& mm) {
     RectLayout rect = At(kTop, {0, y}, {600, 44});
     if (where.screen == Screen::Hangar) rect = At(kTopLeft, {360, y}, {600, 44});
     if (where.screen == Screen::Main) rect = RectLayout::at(kTopLeft, {400, y - 50}, {560, 44}, {0, 0.5f});
-    if (where.screen == Screen::Levels) rect = At(kTop, {0, where.slot == 0 ? -162.f : -600.f}, {700, 44});
+    // The level screen's second hint sits under the cards, from the bottom: on a taller
+    // window a place from the top would fall on them.
+    if (where.screen == Screen::Levels)
+      rect = where.slot == 0 ? At(kTop, {0, -162}, {700, 44}) : At(kBottom, {0, 120}, {700, 44});
     if (where.screen == Screen::Everywhere)
       rect = RectLayout::at(kBottomLeft, {kColumnX, 126}, {520, 40}, {0, 0.5f});
     Place(world, hint, rect, Plate({0.05f, 0.06f, 0.05f, 0.85f}, 12));

@@ -37,7 +37,7 @@ class StartupProgress : public engine::Behaviour<StartupProgress> {
 void BuildSplash(engine::World& world) {
   engine::Object& canvas = world.create("Canvas");
   Place(world, &canvas, RectLayout::fill(), Plate(kScreen, 0));
-  AddText(world, canvas, "Title", At(kCentre, {0, 40}, {900, 90}), {"TANK BATTLE", 72, kAmber});
+  AddText(world, canvas, "Title", At(kCentre, {0, 40}, {900, 90}), {"TANK BATTLE", kDisplay, kAmber});
   AddText(world, canvas, "Status", At(kCentre, {0, -40}, {600, 40}), {"Loading...", kHeading, kMuted, false});
   AddPlate(world, canvas, "BarBack", At(kCentre, {0, -90}, {480, 14}), kTrack, 7);
   engine::Object& bar =

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "content/LayoutKit.h"
 #include "content/MissionLayout.h"
 #include "content/MissionTerrain.h"
 #include "enemies/LevelStarter.h"
@@ -126,6 +128,12 @@ const std::array<HintSetLook, HintSet::Count> kHintSets = {{
      {-320, 330}},
 }};
 
+// Under the swipe hint's words: a control that lets the held tank go before the gun reset
+// does, for a player who would rather drive on than aim.
+constexpr const char* kDriveOnWords = "DRIVE ON";
+constexpr Vec2 kDriveOnSize{200, 52};
+constexpr float kDriveOnGap = 10;  // between the hint's panel and the control
+
 // Mission 2's guided steps: the words each step brings, a hand that points at the
 // control to use, and the controls it brings back.
 struct StepLook {
@@ -167,9 +175,9 @@ constexpr Vec3 kHintsRest{0.f, -60.f, 0.f};
 
 // --- Looks ----------------------------------------------------------------------------------
 
-constexpr Color kPanel{0.06f, 0.07f, 0.06f, 0.72f};
+constexpr Color kPanel = look::kPanel;
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kAmber{1.f, 0.74f, 0.2f, 1};
+constexpr Color kAmber = look::kAmber;
 constexpr Color kHand{1.f, 0.96f, 0.88f, 1};
 constexpr Color kArrowPaint{1.f, 0.78f, 0.18f, 1};
 constexpr Color kMarkerRed{0.9f, 0.2f, 0.12f, 1};
@@ -320,7 +328,30 @@ struct HintSetObjects {
   }
 };
 
-HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutorial) {
+// The swipe hint's release: it lets the held tank go, gives the joystick back and puts the
+// hint away, since its words no longer hold.
+void AuthorDriveOn(World& world, GameManager& gm, Object& hint_text, const std::vector<Ref<Object>>& hint) {
+  auto* aim = gm.HvyCamera ? gm.HvyCamera->get<HighlightEnemy>() : nullptr;
+  if (!aim) return;
+  Object& drive_on = Make(world, "DriveOn", &hint_text);
+  look::Place(world, &drive_on,
+              RectLayout::at(kBottom, {0, -kDriveOnGap - kDriveOnSize.y * 0.5f}, kDriveOnSize),
+              look::MainButton(kDriveOnWords, look::kBody));
+  std::vector<Ref<Object>> away = hint;
+  away.emplace_back(drive_on);
+  Ref<Object> joystick;
+  if (Object* stick = engine::lists::at(gm.ObjsTo_DeActive, Control::Joystick))
+    joystick = Ref<Object>(*stick);
+  drive_on.add<engine::Button>().bind("HighlightEnemy.ConditionDisable", "",
+                                      [self = Ref<HighlightEnemy>(*aim), joystick, away] {
+                                        if (HighlightEnemy* h = self.get()) h->ConditionDisable();
+                                        if (Object* stick = joystick.get()) stick->set_active(true);
+                                        for (const auto& o : away)
+                                          if (Object* obj = o.get()) obj->set_active(false);
+                                      });
+}
+
+HintSetObjects AuthorHintSets(World& world, GameManager& gm, Object& hud, TutorialManager& tutorial) {
   HintSetObjects out;
   Object& panel = Widget(world, "HintPanel", hud, kTop, {0, -kHintBelowTop}, kHintSize);
   auto& back = panel.add<engine::Image>();
@@ -339,6 +370,7 @@ HintSetObjects AuthorHintSets(World& world, Object& hud, TutorialManager& tutori
         Glyph(world, "HintArrow" + n, hud, look.arrow, look.arrow_anchor, look.arrow_at, kArrowFont, kAmber));
     out.hand[k] = Ref<Object>(
         Glyph(world, "HintHand" + n, hud, look.hand, look.hand_anchor, look.hand_at, kHandFont, kHand));
+    if (set == HintSet::Swipe) AuthorDriveOn(world, gm, text, out.of(HintSet::Swipe));
     tutorial.textDetail.push_back(out.text[k]);
     tutorial.ArrowsForJoySktick.push_back(out.arrow[k]);
     tutorial.Hands.push_back(out.hand[k]);
@@ -392,18 +424,43 @@ Object& DropPointer(World& world, const std::string& name, Object& hint, Color c
   return pointer;
 }
 
+// A drop's words belong to the screen, not to the crate: they sit in a holder on the HUD
+// that shows while the drop's hint object (which travels with the crate) is up.
+class DropWords : public engine::Behaviour<DropWords> {
+ public:
+  std::vector<std::pair<Ref<Object>, Ref<Object>>> shown_with;  // the hint object, its words
+
+  void on_frame() override {
+    for (const auto& [hint, words] : shown_with)
+      if (Object* w = words.get()) {
+        const Object* h = hint.get();
+        const bool up = h && h->active_in_hierarchy();
+        if (w->active_self() != up) w->set_active(up);
+      }
+  }
+};
+
 // Mission 3: the hints the supply drops carry at positions 0 and 1 of the guided steps,
 // and what the aim's hold switches once one enemy is left. They stay off in the other
-// missions: only mission 3's opening switches them on, inside their still hidden steps.
+// missions: only mission 3's opening switches them on, to show with their steps.
 std::vector<Ref<Object>> AuthorSupplyHints(World& world, GameManager& gm, Object& hud,
                                            LevelsFunctions& holder) {
   Object& air = *holder.levelFunc[SupplyHint::GroundAirstrike];
   Object& kit = *holder.levelFunc[SupplyHint::SkyRepair];
+  auto& drop_words = hud.add<DropWords>();
+  auto words_of = [&](Object& hint, const std::string& name) -> Object& {
+    Object& words = Make(world, name, &hud, false);
+    words.add<engine::Layout>().rect = RectLayout::fill();
+    drop_words.shown_with.emplace_back(Ref<Object>(hint), Ref<Object>(words));
+    return words;
+  };
+  Object& air_words = words_of(air, "AirstrikeDropWords");
+  Object& kit_words = words_of(kit, "RepairDropWords");
   Object& pickup_pointer = DropPointer(world, "PickupPointer", air, kPickupOrange);
-  Object& pickup_caption = Caption(world, "PickupCaption", air, kPickupWords, kHintBelowTop);
-  Object& hold_caption = Caption(world, "HoldCaption", air, kHoldWords, kSecondLineBelowTop);
+  Object& pickup_caption = Caption(world, "PickupCaption", air_words, kPickupWords, kHintBelowTop);
+  Object& hold_caption = Caption(world, "HoldCaption", air_words, kHoldWords, kSecondLineBelowTop);
   Object& repair_pointer = DropPointer(world, "RepairPointer", kit, kRepairGreen);
-  Object& repair_caption = Caption(world, "RepairCaption", kit, kRepairWords, kHintBelowTop);
+  Object& repair_caption = Caption(world, "RepairCaption", kit_words, kRepairWords, kHintBelowTop);
 
   // The last enemy's hint: its words and a hand beside the airstrike button, together.
   Object& call = Make(world, "CallAirstrike", &hud, false);
@@ -435,11 +492,11 @@ Object& AuthorRadio(World& world, Object& hud, Object& level, int mission, const
   Object& speaker = Make(world, "Speaker", &radio, false);
   speaker.add<engine::Layout>().rect =
       RectLayout::at({0, 0.5f}, {kRadioTextInset * 0.5f, 0}, {kRadioTextInset, 30});
-  Words(speaker, "HQ", 16, kAmber);
+  Words(speaker, "HQ", look::kSmall, kAmber);
   Object& words = Make(world, "Line", &radio);
   words.add<engine::Layout>().rect = {
       {0, 0}, {1, 1}, {0.5f, 0.5f}, {kRadioTextInset * 0.5f - 8, 0}, {-kRadioTextInset - 16, 0}};
-  auto& text = Words(words, line.words, 20, kWhite);
+  auto& text = Words(words, line.words, look::kBody, kWhite);
   text.bold = false;
   text.alignment = engine::TextAlign::kLeft;
   auto& typing = words.add<TextWriting>();
@@ -488,7 +545,7 @@ void AuthorTutorial(World& world, GameManager& gm) {
     if (!hud->get<engine::Layout>()) hud->add<engine::Layout>().rect = RectLayout::fill();
 
     auto& tutorial = tank->add<TutorialManager>();
-    const HintSetObjects hints = AuthorHintSets(world, *hud, tutorial);
+    const HintSetObjects hints = AuthorHintSets(world, gm, *hud, tutorial);
     tutorial.SmokeCollectablesForJoyStick.resize(SmokeMarker::Count);
     tutorial.ArrowsDestination.resize(WayArrow::Count);
     tutorial.DummyTAnkForTutorial.resize(PracticeTarget::Count);

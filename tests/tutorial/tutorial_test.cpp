@@ -12,6 +12,7 @@
 #include "mission/MissionLists.h"
 #include "mission/mission_fixture.h"
 #include "platform/physics/physics.h"
+#include "platform/widgets.h"
 #include "tank/HVY_UIJoystickController.h"
 #include "tank/HVY_UIMobileButtons.h"
 #include "tank/HighlightEnemy.h"
@@ -157,6 +158,42 @@ TEST_F(TutorialTest, TheFiringPointHoldsTheTankForTheSwipeHintUntilTheGunReset) 
   EXPECT_FALSE(Active(t.SmokeCollectablesForJoyStick[SmokeMarker::LastTarget]));
 }
 
+// The swipe hint's own release: a press lets the held tank go before any gun reset, gives
+// the joystick back and puts the hint away; the tank then drives.
+TEST_F(TutorialTest, TheSwipeHintsDriveOnControlReleasesTheHeldTank) {
+  GameManager& gm = Load(2);
+  TutorialManager& t = Tutorial(gm);
+  RunUntil(gm.loadingTime + 0.5);
+  auto& body = *gm.Hvy_Tank->get<engine::RigidBody>();
+  Object* drive_on = world().find_path("Canvas/TutorialHints/HintText4/DriveOn");
+  ASSERT_NE(drive_on, nullptr);
+  EXPECT_FALSE(drive_on->active_in_hierarchy()) << "only with the swipe hint";
+
+  EnterZone(gm, *t.SmokeCollectablesForJoyStick[SmokeMarker::FiringPoint]);
+  RunUntil(world().time() + 0.15);
+  ASSERT_TRUE(HintSetShown(t, HintSet::Swipe));
+  ASSERT_TRUE(body.is_kinematic);
+  auto* button = drive_on->get<engine::Button>();
+  ASSERT_TRUE(button && button->bound_to("HighlightEnemy.ConditionDisable"));
+  ASSERT_TRUE(button->clickable());
+
+  ASSERT_TRUE(button->click());
+  Frames(2);
+  EXPECT_FALSE(body.is_kinematic);
+  EXPECT_TRUE(Active(gm.ObjsTo_DeActive[Control::Joystick]));
+  for (const auto& hint : {t.TutorialInformation, t.textDetail[HintSet::Swipe],
+                           t.ArrowsForJoySktick[HintSet::Swipe], t.Hands[HintSet::Swipe]})
+    EXPECT_FALSE(Active(hint)) << "the swipe hint is put away";
+  EXPECT_FALSE(drive_on->active_in_hierarchy());
+
+  HVY_UIJoystickController& stick = *HVY_UIMobileButtons::Instance()->controllingJoystick;
+  stick.pressing = true;
+  stick.verticalInput = 1.f;
+  const Vec3 released_at = gm.Hvy_Tank->position();
+  RunUntil(world().time() + 1.5);
+  EXPECT_GT(engine::distance(gm.Hvy_Tank->position(), released_at), 1.f);
+}
+
 TEST_F(TutorialTest, MissionThreesOutpostSmokeRevealsItsFirstEnemyAndTheHoldSwitchesTheSupplyHints) {
   GameManager& gm = Load(3);
   TutorialManager& t = Tutorial(gm);
@@ -165,14 +202,28 @@ TEST_F(TutorialTest, MissionThreesOutpostSmokeRevealsItsFirstEnemyAndTheHoldSwit
   EXPECT_TRUE(Active(t.DummyTAnkForTutorial[PracticeTarget::Outpost]));
   for (const auto& marker : t.SmokeCollectablesForJoyStick) EXPECT_FALSE(Active(marker));
 
-  // The supply hints ride on the first two guided steps, switched on inside them.
+  // The supply hints show with the first two guided steps, switched on for them; their
+  // words stay where the screen has them while the step travels with its crate.
   const auto& steps = LevelsFunctions::Instance()->levelFunc;
-  Object* pickup = steps[SupplyHint::GroundAirstrike]->find("PickupCaption");
-  Object* repair = steps[SupplyHint::SkyRepair]->find("RepairCaption");
+  Object* pickup = world().find_path("Canvas/TutorialHints/AirstrikeDropWords/PickupCaption");
+  Object* repair = world().find_path("Canvas/TutorialHints/RepairDropWords/RepairCaption");
   ASSERT_TRUE(pickup && repair);
   EXPECT_TRUE(pickup->active_self());
   EXPECT_TRUE(repair->active_self());
   EXPECT_FALSE(pickup->active_in_hierarchy()) << "until a drop shows its step";
+  const engine::Vec2 canvas = engine::canvas_size_for(1280, 720);
+  const auto before = engine::layout_rect(*repair, canvas);
+  steps[SupplyHint::SkyRepair]->set_position({140.f, 12.f, 260.f});
+  steps[SupplyHint::SkyRepair]->set_active(true);
+  Frames(2);
+  EXPECT_TRUE(repair->active_in_hierarchy());
+  const auto after = engine::layout_rect(*repair, canvas);
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(after->min.x, before->min.x);
+  EXPECT_EQ(after->min.y, before->min.y);
+  steps[SupplyHint::SkyRepair]->set_active(false);
+  Frames(2);
+  EXPECT_FALSE(repair->active_in_hierarchy());
 
   // One enemy left: the pick-up hints go and the call for the airstrike comes.
   const auto& hold = gm.HvyCamera->get<HighlightEnemy>()->deactive_activator_deactivater;
