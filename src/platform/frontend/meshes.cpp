@@ -84,6 +84,12 @@ std::string lower(std::string s) {
 
 Vec3 transform(const ModelPart& p, Vec3 v) { return p.offset + p.rotation * scale(v, p.scale); }
 
+// Widens the box [lo, hi] to hold p.
+void grow(Vec3& lo, Vec3& hi, Vec3 p) {
+  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
 // The models of the battlefield, sized in metres: z forward, y up.
 std::map<std::string, Model> build_models() {
   const auto box = share(make_box(Vec3::one()));
@@ -296,10 +302,7 @@ void MeshData::compute_bounds() {
   }
   bounds_min = bounds_max = vertices.front().position;
   for (const Vertex& v : vertices) {
-    bounds_min = {std::min(bounds_min.x, v.position.x), std::min(bounds_min.y, v.position.y),
-                  std::min(bounds_min.z, v.position.z)};
-    bounds_max = {std::max(bounds_max.x, v.position.x), std::max(bounds_max.y, v.position.y),
-                  std::max(bounds_max.z, v.position.z)};
+    grow(bounds_min, bounds_max, v.position);
   }
 }
 
@@ -339,10 +342,7 @@ void cut_into_chunks(MergedMesh& m) {
         c.lowest = c.highest = i;
         first = false;
       }
-      c.bounds_min = {std::min(c.bounds_min.x, p.x), std::min(c.bounds_min.y, p.y),
-                      std::min(c.bounds_min.z, p.z)};
-      c.bounds_max = {std::max(c.bounds_max.x, p.x), std::max(c.bounds_max.y, p.y),
-                      std::max(c.bounds_max.z, p.z)};
+      grow(c.bounds_min, c.bounds_max, p);
       c.lowest = std::min(c.lowest, i);
       c.highest = std::max(c.highest, i);
     }
@@ -532,10 +532,7 @@ bool cut_grid_into_chunks(MergedMesh& m, int columns) {
           c.bounds_min = c.bounds_max = p;
           first = false;
         }
-        c.bounds_min = {std::min(c.bounds_min.x, p.x), std::min(c.bounds_min.y, p.y),
-                        std::min(c.bounds_min.z, p.z)};
-        c.bounds_max = {std::max(c.bounds_max.x, p.x), std::max(c.bounds_max.y, p.y),
-                        std::max(c.bounds_max.z, p.z)};
+        grow(c.bounds_min, c.bounds_max, p);
         lowest = std::min(lowest, i);
         highest = std::max(highest, i);
       }
@@ -591,8 +588,7 @@ void Model::compute_bounds() {
         bounds_min = bounds_max = c;
         first = false;
       }
-      bounds_min = {std::min(bounds_min.x, c.x), std::min(bounds_min.y, c.y), std::min(bounds_min.z, c.z)};
-      bounds_max = {std::max(bounds_max.x, c.x), std::max(bounds_max.y, c.y), std::max(bounds_max.z, c.z)};
+      grow(bounds_min, bounds_max, c);
     }
   }
 }

@@ -162,6 +162,15 @@ bool finish(Vec3 origin, Vec3 dir, const RayTrace& t, RaycastHit& hit) {
   return true;
 }
 
+// What the ray met in stretch k, kept in the trace.
+void take_hit(RayTrace& trace, int k, const RayHitCallback& ray) {
+  trace.stretch = k;
+  trace.fraction = ray.m_closestHitFraction;
+  trace.object = ray.m_collisionObject;
+  trace.collider = ray.collider;
+  trace.normal = ray.normal;
+}
+
 RayHitCallback ray_callback(uint32_t layer_mask, QueryTriggers triggers) {
   RayHitCallback ray;
   ray.hit_triggers = triggers == QueryTriggers::collide;
@@ -230,11 +239,7 @@ bool PhysicsSystem::Impl::recast_moved(Vec3 origin, Vec3 dir, RayMemo& memo) {
       ray_test_object(from, to, *moved_objects[i], ray);
     }
     if (!ray.hasHit()) return false;
-    trace.stretch = k;
-    trace.fraction = ray.m_closestHitFraction;
-    trace.object = ray.m_collisionObject;
-    trace.collider = ray.collider;
-    trace.normal = ray.normal;
+    take_hit(trace, k, ray);
     return true;
   });
   memo.trace = trace;
@@ -251,11 +256,7 @@ bool PhysicsSystem::Impl::cast_ray(Vec3 origin, Vec3 dir, float max_distance, ui
     RayHitCallback ray = ray_callback(layer_mask, triggers);
     dynamics->rayTest(bt(origin + dir * start), bt(origin + dir * end), ray);
     if (!ray.hasHit()) return false;
-    trace.stretch = k;
-    trace.fraction = ray.m_closestHitFraction;
-    trace.object = ray.m_collisionObject;
-    trace.collider = ray.collider;
-    trace.normal = ray.normal;
+    take_hit(trace, k, ray);
     return true;
   });
   return finish(origin, dir, trace, hit);
