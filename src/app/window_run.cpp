@@ -18,14 +18,6 @@ namespace app {
 
 namespace {
 
-// The player's effects level from the profile (1 until the settings panel stores one); the
-// music level is already the music source's volume.
-engine::frontend::MixLevels Levels(engine::World& world) {
-  engine::Prefs& p = world.prefs();
-  const float effects = p.get_int("onces") == 1 ? p.get_float("sound") : 1.f;
-  return {1.f, std::clamp(effects, 0.f, 1.f)};
-}
-
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr std::chrono::microseconds kFramePace{1000000 /
                                                120};  // a stall (a dragged window) is not a jump in the game
@@ -77,7 +69,10 @@ bool WindowGame::frame(double dt) {
   if (recorder_) recorder_->frame_time(world_->frame_count(), dt);
   world_->step(dt);
   if (recorder_) recorder_->after_frame(*world_);
-  if (sound_) sound_->update(*world_, Levels(*world_));
+  // The levels live in the sources' own volumes: the music slider sets the music's, the
+  // effects slider its own source's and the menu's clicks; what a mission plays directly
+  // sounds at its own volume whatever the effects slider says.
+  if (sound_) sound_->update(*world_);
   display_->renderer().set_notice(save_notice_.update(*world_));
   if (visible_) display_->present(*world_);
   return !world_->quit_requested();

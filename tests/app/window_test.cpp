@@ -311,7 +311,8 @@ TEST_F(WindowTest, TheMissionIsHeardAtThePlayersLevels) {
     float effects;
     int audible_at_least, audible_at_most;
   };
-  for (const Case& c : {Case{1.f, 3, 48}, Case{0.f, 1, 1}}) {
+  // The effects slider at 0 silences the menu's clicks, not what the mission plays itself.
+  for (const Case& c : {Case{1.f, 3, 48}, Case{0.f, 3, 48}}) {
     SCOPED_TRACE(c.effects);
     world().prefs().set_int("onces", 1);
     world().prefs().set_float("sound", c.effects);

@@ -158,7 +158,7 @@ void SoundOut::stop(int channel) {
   Mix_HaltChannel(channel);
 }
 
-void SoundOut::update(World& world, const MixLevels& levels) {
+void SoundOut::update(World& world) {
   // The listener is the player's view.
   Vec3 ear{};
   Quat ear_rotation{};
@@ -201,14 +201,10 @@ void SoundOut::update(World& world, const MixLevels& levels) {
       const Placement at = place_voice(ear, ear_right, src->object().position(), src->min_distance,
                                        src->max_distance, src->spatial_blend());
       const float gain = at.gain, pan = at.pan;
-      const bool music = src->object().compare_tag("music");
-      const float level = std::clamp(
-          src->effective_volume() * v.volume_scale * gain * (music ? levels.music : levels.effects), 0.f,
-          1.f);
+      const float level = std::clamp(src->effective_volume() * v.volume_scale * gain, 0.f, 1.f);
       // One-shots sound while the main clip is stopped: their volume is the source's own.
-      const float shot_level = std::clamp((src->mute ? 0.f : src->volume() * world.listener_volume()) *
-                                              v.volume_scale * gain * (music ? levels.music : levels.effects),
-                                          0.f, 1.f);
+      const float shot_level = std::clamp(
+          (src->mute ? 0.f : src->volume() * world.listener_volume()) * v.volume_scale * gain, 0.f, 1.f);
       Mix_Volume(ch, static_cast<int>(std::lround((v.main ? level : shot_level) * MIX_MAX_VOLUME)));
       const float angle = (pan + 1.f) * 0.25f * kPi;  // equal power
       Mix_SetPanning(ch, static_cast<Uint8>(std::lround(std::cos(angle) * 254)),

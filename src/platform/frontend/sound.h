@@ -2,8 +2,8 @@
 // Playback of the audio model through SDL2_mixer. Every frame the sources that play in
 // the world are matched with mixer channels: a voice that starts gets a channel, one that
 // ends loses it, and each channel's volume and panning follow its source, the listener
-// (the main camera) and the player's effects and music levels. Engine hums are generated
-// live at their source's pitch.
+// (the main camera); the game sets the player's levels in the sources' own volumes. Engine
+// hums are generated live at their source's pitch.
 #include <map>
 #include <memory>
 #include <string>
@@ -29,11 +29,6 @@ struct Placement {
 Placement place_voice(Vec3 ear, Vec3 ear_right, Vec3 source, float min_distance, float max_distance,
                       float blend);
 
-struct MixLevels {
-  float music = 1.f;    // sources on objects tagged "music"
-  float effects = 1.f;  // everything else
-};
-
 class SoundOut {
  public:
   // None, with the reason, when no audio device opens (not even SDL's dummy driver).
@@ -42,7 +37,7 @@ class SoundOut {
   SoundOut(const SoundOut&) = delete;
   SoundOut& operator=(const SoundOut&) = delete;
 
-  void update(World& world, const MixLevels& levels);
+  void update(World& world);
   // Channels playing now, and those of them at a volume above 0, for tests.
   int playing() const;
   int audible() const;
