@@ -198,6 +198,19 @@ std::optional<Vec3> MissionPilot::cached_spot(const engine::World& world, const 
   return spot_;
 }
 
+bool MissionPilot::head_for_zone(const Battlefield& bf, Vec3 me, const char* doing) {
+  const Zone* wake = nullptr;
+  for (const Zone& z : bf.wakes) {
+    if (std::find(visited_.begin(), visited_.end(), z.object) != visited_.end()) continue;
+    if (!wake || GroundDistance(z.centre, me) < GroundDistance(wake->centre, me)) wake = &z;
+  }
+  if (!wake) return false;
+  goal_ = wake->centre;
+  arrive_ = std::clamp(wake->radius * 0.4f, 1.f, 4.f);
+  doing_ = doing;
+  return true;
+}
+
 void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   planned_at_ = bf.time;
   const Enemy* target = nullptr;
@@ -246,17 +259,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
 
   // No aiming area yet (a lesson shows it at a zone further on): the zones first.
   if (!bf.aiming()) {
-    const Zone* wake = nullptr;
-    for (const Zone& z : bf.wakes) {
-      if (std::find(visited_.begin(), visited_.end(), z.object) != visited_.end()) continue;
-      if (!wake || GroundDistance(z.centre, me) < GroundDistance(wake->centre, me)) wake = &z;
-    }
-    if (wake) {
-      goal_ = wake->centre;
-      arrive_ = std::clamp(wake->radius * 0.4f, 1.f, 4.f);
-      doing_ = "to a zone that shows the aim";
-      return;
-    }
+    if (head_for_zone(bf, me, "to a zone that shows the aim")) return;
   }
 
   // A zone that ends the mission comes first.
@@ -344,17 +347,7 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   if (!target) {
     // Nobody on the field: roll into the zones that wake the next ones, else drive
     // towards the targets still waiting.
-    const Zone* wake = nullptr;
-    for (const Zone& z : bf.wakes) {
-      if (std::find(visited_.begin(), visited_.end(), z.object) != visited_.end()) continue;
-      if (!wake || GroundDistance(z.centre, me) < GroundDistance(wake->centre, me)) wake = &z;
-    }
-    if (wake) {
-      goal_ = wake->centre;
-      arrive_ = std::clamp(wake->radius * 0.4f, 1.f, 4.f);
-      doing_ = "to a zone ahead";
-      return;
-    }
+    if (head_for_zone(bf, me, "to a zone ahead")) return;
     const Enemy* sleeper = nullptr;
     for (const Enemy& e : bf.enemies)
       if (e.target && e.alive && !e.active &&

@@ -35,6 +35,8 @@ class MissionPilot {
   };
 
   void plan(const engine::World& world, const Battlefield& bf);
+  // Sets the goal to the nearest zone not yet rolled through; false when none is left.
+  bool head_for_zone(const Battlefield& bf, engine::Vec3 me, const char* doing);
   // `kept`: the spot the tank already heads for, kept against one barely better.
   std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf,
                                           const Enemy& target, std::optional<engine::Vec3> kept,
