@@ -49,6 +49,18 @@ constexpr float kSleepAngular = 0.01f;
 // within this many metres of where it was or now is.
 constexpr float kWakeSlack = 0.25f;
 
+// The height-field ground, whose rays skip the cells they pass clear of (ground_ray.cpp).
+class GroundShape : public btHeightfieldTerrainShape {
+ public:
+  using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
+  // Bullet's performRaycast, with the same answers: the ray in the shape's own frame.
+  void cast_ray(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const;
+
+ private:
+  struct CellTest;
+  struct ChunkTest;
+};
+
 struct BodyRec;
 struct ColliderRec;
 
@@ -250,10 +262,13 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
-// One object's part of a ray test: the callback's filter, then the exact test for a box
-// or Bullet's own for any other shape.
+// One object's part of a ray test: the callback's filter, then the exact test for a box,
+// the ground's own walk, or Bullet's own test for any other shape.
 void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObject& o,
                      btCollisionWorld::RayResultCallback& result);
+// The ground's part of a ray test, as Bullet's own test for a height field answers it.
+void ray_test_ground(const btVector3& from, const btVector3& to, const btCollisionObject& o,
+                     const GroundShape& shape, btCollisionWorld::RayResultCallback& result);
 // Every object but skip whose broad-phase bounds meet the box lo..hi, for several short
 // rays at once.
 void gather_in_box(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi,

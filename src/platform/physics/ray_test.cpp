@@ -136,6 +136,12 @@ void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObje
     }
     return;
   }
+  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+    if (const auto* ground = dynamic_cast<const GroundShape*>(shape)) {
+      ray_test_ground(from, to, o, *ground, result);
+      return;
+    }
+  }
   const btTransform from_t(btMatrix3x3::getIdentity(), from), to_t(btMatrix3x3::getIdentity(), to);
   btCollisionWorld::rayTestSingle(from_t, to_t, &o, shape, at, result);
 }

@@ -171,7 +171,7 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
         break;
       r.height_field = hf;
       const auto [lo, hi] = std::minmax_element(hf->heights.begin(), hf->heights.end());
-      auto shape = std::make_unique<btHeightfieldTerrainShape>(hf->columns, hf->rows, hf->heights.data(), *lo,
+      auto shape = std::make_unique<GroundShape>(hf->columns, hf->rows, hf->heights.data(), *lo,
                                                                *hi, 1, false);
       const Vec3 cell = scale(hf->cell_size, key.scale);
       shape->setLocalScaling(bt(cell));

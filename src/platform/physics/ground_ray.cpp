@@ -1,0 +1,220 @@
+// Rays over the height-field ground. Bullet walks every cell under a ray and tests both
+// of its triangles, though a ray mostly passes high over the ground and meets it near
+// its end. The walk here is Bullet's own (the same cells in the same order, and Bullet's
+// own triangle test where a cell is tested), but a cell the ray passes wholly above or
+// below is left out before its corners are read. The answers are Bullet's, bit for bit.
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/physics/bullet_scene.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// Where the walk stands: the cell just crossed, and the stretch of the ray over it as
+// distances along the ray's flat projection.
+struct WalkState {
+  int x = 0, z = 0;            // the next cell
+  int prev_x = 0, prev_z = 0;  // the cell just crossed
+  btScalar param = 0;          // where the ray left the cell just crossed
+  btScalar prev_param = 0;     // where it entered it
+  btScalar flat_length = 0;
+  btScalar length = 0;
+};
+
+// Every cell the segment's flat projection crosses, from begin to end, in cell units. This
+// is Bullet's own grid walk, step for step, so that the cells and their order are the ones
+// Bullet would test.
+template <class Action>
+void walk_cells(const Action& action, const btVector3& begin, const btVector3& end) {
+  WalkState rs;
+  rs.length = begin.distance(end);
+  if (rs.length < 0.0001f) return;
+  btScalar dx = end.x() - begin.x();
+  btScalar dz = end.z() - begin.z();
+  rs.flat_length = btSqrt(dx * dx + dz * dz);
+  if (rs.flat_length < 0.0001f) {
+    dx = 0;
+    dz = 0;
+  } else {
+    dx /= rs.flat_length;
+    dz /= rs.flat_length;
+  }
+  const int step_x = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+  const int step_z = dz > 0 ? 1 : dz < 0 ? -1 : 0;
+  const float kNever = 9999999;
+  const btScalar delta_x = step_x != 0 ? 1.f / btFabs(dx) : kNever;
+  const btScalar delta_z = step_z != 0 ? 1.f / btFabs(dz) : kNever;
+  btScalar cross_x = kNever, cross_z = kNever;
+  if (step_x == 1) cross_x = (std::ceil(begin.x()) - begin.x()) * delta_x;
+  else if (step_x == -1) cross_x = (begin.x() - std::floor(begin.x())) * delta_x;
+  if (step_z == 1) cross_z = (std::ceil(begin.z()) - begin.z()) * delta_z;
+  else if (step_z == -1) cross_z = (begin.z() - std::floor(begin.z())) * delta_z;
+  rs.x = static_cast<int>(std::floor(begin.x()));
+  rs.z = static_cast<int>(std::floor(begin.z()));
+  // A ray that starts on a cell edge heading back has not been in the cell the floor gives.
+  if (cross_x == 0.0) {
+    cross_x += delta_x;
+    if (step_x == -1) rs.x -= 1;
+  }
+  if (cross_z == 0.0) {
+    cross_z += delta_z;
+    if (step_z == -1) rs.z -= 1;
+  }
+  rs.prev_x = rs.x;
+  rs.prev_z = rs.z;
+  rs.param = 0;
+  while (true) {
+    rs.prev_x = rs.x;
+    rs.prev_z = rs.z;
+    rs.prev_param = rs.param;
+    if (cross_x < cross_z) {
+      rs.x += step_x;
+      rs.param = cross_x;
+      cross_x += delta_x;
+    } else {
+      rs.z += step_z;
+      rs.param = cross_z;
+      cross_z += delta_z;
+    }
+    if (rs.param > rs.flat_length) {
+      rs.param = rs.flat_length;
+      action(rs, begin, end);
+      break;
+    }
+    action(rs, begin, end);
+  }
+}
+
+}  // namespace
+
+struct GroundShape::CellTest {
+  const GroundShape& shape;
+  btTriangleCallback& callback;
+  int width = 0, length = 0;  // cells
+
+  btScalar height(int x, int z) const {
+    return shape.m_heightfieldDataFloat[z * shape.m_heightStickWidth + x];
+  }
+
+  // Bullet's two triangles of a cell, corners read by Bullet.
+  void test(int x, int z) const {
+    if (x < 0 || z < 0 || x >= width || z >= length) return;
+    btVector3 v[3];
+    shape.getVertex(x, z, v[0]);
+    shape.getVertex(x, z + 1, v[1]);
+    shape.getVertex(x + 1, z, v[2]);
+    callback.processTriangle(v, x, z);
+    shape.getVertex(x + 1, z, v[0]);
+    shape.getVertex(x, z + 1, v[1]);
+    shape.getVertex(x + 1, z + 1, v[2]);
+    callback.processTriangle(v, x, z);
+  }
+
+  // The cell just crossed, unless the ray stays clear above or below all four corners
+  // while it is over the cell. The stretch is widened by a twentieth of a cell and the
+  // heights by a twentieth of their spread, more than the triangle test's own tolerance
+  // for points on an edge.
+  void operator()(const WalkState& rs, const btVector3& begin, const btVector3& end) const {
+    const int x = rs.prev_x, z = rs.prev_z;
+    if (x < 0 || z < 0 || x >= width || z >= length) return;
+    if (rs.flat_length > 0.0001f) {
+      constexpr btScalar kWiden = 0.05f;
+      const btScalar rise = (end.y() - begin.y()) / rs.flat_length;
+      const btScalar y0 = begin.y() + rise * (rs.prev_param - kWiden);
+      const btScalar y1 = begin.y() + rise * (rs.param + kWiden);
+      const btScalar a = height(x, z), b = height(x + 1, z), c = height(x, z + 1), d = height(x + 1, z + 1);
+      const btScalar lo = std::min(std::min(a, b), std::min(c, d));
+      const btScalar hi = std::max(std::max(a, b), std::max(c, d));
+      const btScalar slack = kWiden * (hi - lo) + 1e-3f * (1 + std::fabs(hi) + std::fabs(lo));
+      if (std::min(y0, y1) > hi + slack || std::max(y0, y1) < lo - slack) return;
+    }
+    test(x, z);
+  }
+};
+
+// Bullet's chunk pass: a chunk whose height bounds the ray passes over or under is left
+// out whole, as Bullet leaves it out.
+struct GroundShape::ChunkTest {
+  const GroundShape& shape;
+  const CellTest& cells;
+  btVector3 begin, end, dir;
+
+  void operator()(const WalkState& rs, const btVector3&, const btVector3&) const {
+    const int x = rs.prev_x, z = rs.prev_z;
+    if (x < 0 || z < 0 || x >= shape.m_vboundsGridWidth || z >= shape.m_vboundsGridLength) return;
+    const Range chunk = shape.m_vboundsGrid[x + z * shape.m_vboundsGridWidth];
+    btVector3 enter = begin, exit = end;
+    if (rs.flat_length > 0.0001f) {
+      const btScalar flat_to_3d =
+          static_cast<btScalar>(shape.m_vboundsChunkSize) * rs.length / rs.flat_length;
+      enter = begin + dir * (rs.prev_param * flat_to_3d);
+      exit = begin + dir * (rs.param * flat_to_3d);
+      if (enter.y() > chunk.max && exit.y() > chunk.max) return;
+      if (enter.y() < chunk.min && exit.y() < chunk.min) return;
+    }
+    walk_cells(cells, enter, exit);
+  }
+};
+
+void GroundShape::cast_ray(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const {
+  // The ground is made by the physics system alone: float heights, y up, no flipped or
+  // diamond-cut cells.
+  btAssert(m_heightDataType == PHY_FLOAT && m_upAxis == 1 && !m_flipQuadEdges && !m_useDiamondSubdivision);
+  const btVector3 begin = from / m_localScaling + m_localOrigin;
+  const btVector3 end = to / m_localScaling + m_localOrigin;
+  CellTest cells{*this, callback, m_heightStickWidth - 1, m_heightStickLength - 1};
+  const int bx = static_cast<int>(std::floor(begin.x())), bz = static_cast<int>(std::floor(begin.z()));
+  const int ex = static_cast<int>(std::floor(end.x())), ez = static_cast<int>(std::floor(end.z()));
+  if (bx == ex && bz == ez) {  // within one cell, as a ray straight down is
+    cells.test(bx, ez);
+    return;
+  }
+  const btVector3 diff = end - begin;
+  const btScalar flat2 = diff.x() * diff.x() + diff.z() * diff.z();
+  const btScalar chunk = static_cast<btScalar>(m_vboundsChunkSize);
+  if (m_vboundsGrid.size() == 0 || flat2 < chunk * chunk) {
+    walk_cells(cells, begin, end);
+    return;
+  }
+  ChunkTest chunks{*this, cells, begin, end, diff.normalized()};
+  walk_cells(chunks, begin / chunk, end / chunk);
+}
+
+namespace {
+
+// Bullet's bridge from a triangle hit to the ray's result, in the world's frame.
+struct GroundHit : btTriangleRaycastCallback {
+  btCollisionWorld::RayResultCallback& result;
+  const btCollisionObject& object;
+  const btTransform& at;
+
+  GroundHit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
+            const btCollisionObject& o, const btTransform& t)
+      : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), at(t) {}
+
+  btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = triangle;
+    btCollisionWorld::LocalRayResult hit(&object, &info, at.getBasis() * normal, fraction);
+    return result.addSingleResult(hit, true);
+  }
+};
+
+}  // namespace
+
+void ray_test_ground(const btVector3& from, const btVector3& to, const btCollisionObject& o,
+                     const GroundShape& shape, btCollisionWorld::RayResultCallback& result) {
+  const btTransform& at = o.getWorldTransform();
+  const btTransform to_local = at.inverse();
+  const btVector3 local_from = to_local * from, local_to = to_local * to;
+  GroundHit hit(local_from, local_to, result, o, at);
+  hit.m_hitFraction = result.m_closestHitFraction;
+  shape.cast_ray(hit, local_from, local_to);
+}
+
+}  // namespace engine::physics_detail
