@@ -144,6 +144,26 @@ struct ColliderRec {
   bool alive() const { return ref.get() != nullptr; }
 };
 
+// A stand-alone collider as its last sync found it, kept in a plain array beside the
+// colliders: a sync over a mission at rest then reads, for each of them, only this, its
+// object's root and the collider's settings, instead of its whole record.
+struct StillStatic {
+  bool valid = false;
+  OwnerStamp stamp{};
+  const Collider* c = nullptr;
+  const Object* obj = nullptr;
+  const Object* top = nullptr;
+  unsigned top_moves = 0;
+  unsigned version = 0;  // the object's transform version the pose was worked out from
+  // The settings the Bullet object was made from, as far as the shape's kind reads them.
+  ShapeKind kind = ShapeKind::box;
+  bool trigger = false;
+  int direction = 0;
+  Vec3 center{}, size{};
+  float radius = 0, height = 0, friction = 0, bounciness = 0;
+  const void* data = nullptr;
+};
+
 struct WheelRec {
   WheelCollider* w = nullptr;
   Ref<WheelCollider> ref;
@@ -326,6 +346,7 @@ struct PhysicsSystem::Impl {
   physics_detail::OwnerStamp owner_stamp() const;
   std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
   std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
+  std::vector<physics_detail::StillStatic> still_statics;  // one for each of colliders, in its order
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
   std::unordered_map<const RigidBody*, physics_detail::BodyRec*> body_index;
   std::unordered_map<const Object*, physics_detail::BodyRec*> body_by_object;

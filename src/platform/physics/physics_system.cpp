@@ -126,6 +126,7 @@ PhysicsSystem::Impl::~Impl() {
     if (b->body && b->in_world) dynamics->removeRigidBody(b->body.get());
   wheels.clear();
   colliders.clear();
+  still_statics.clear();
   bodies.clear();
   dynamics.reset();
 }
@@ -155,7 +156,12 @@ void PhysicsSystem::Impl::remove_collider(ColliderRec& r) {
   if (r.roused) std::erase(roused, &r);
   forget_pairs(r.id);
   collider_index.erase(r.c);
-  std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
+  const auto at =
+      std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == &r; });
+  if (at != colliders.end()) {
+    still_statics.erase(still_statics.begin() + (at - colliders.begin()));
+    colliders.erase(at);
+  }
 }
 
 void PhysicsSystem::Impl::remove_body(BodyRec& b) {
@@ -216,6 +222,7 @@ void PhysicsSystem::attach(Collider& collider) {
   rec->id = impl_->next_id++;
   impl_->collider_index.emplace(&collider, rec.get());
   impl_->colliders.push_back(std::move(rec));
+  impl_->still_statics.emplace_back();
 }
 
 void PhysicsSystem::detach(Collider& collider) {

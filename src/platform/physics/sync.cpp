@@ -70,24 +70,48 @@ bool same_bits(const T& a, const T& b) {
 // The collider's own settings against those its stand-alone object was made from, as far
 // as its kind of shape reads them; the scale and the kind of body it sits on are the
 // caller's to compare.
-bool same_settings(const Collider& c, const ColliderRec& r) {
-  const ShapeKey& k = r.key;
-  if (c.shape != k.kind || c.is_trigger != r.trigger || !same_bits(c.center, r.synced_center) ||
-      !same_bits(c.friction, r.friction) || !same_bits(c.bounciness, r.bounciness))
+bool unchanged(const Collider& c, const StillStatic& s) {
+  if (c.shape != s.kind || c.is_trigger != s.trigger || !same_bits(c.center, s.center) ||
+      !same_bits(c.friction, s.friction) || !same_bits(c.bounciness, s.bounciness))
     return false;
   switch (c.shape) {
     case ShapeKind::box:
-      return same_bits(c.size, k.size);
+      return same_bits(c.size, s.size);
     case ShapeKind::sphere:
-      return same_bits(c.radius, k.radius);
+      return same_bits(c.radius, s.radius);
     case ShapeKind::capsule:
-      return same_bits(c.radius, k.radius) && same_bits(c.height, k.height) && c.direction == k.direction;
+      return same_bits(c.radius, s.radius) && same_bits(c.height, s.height) && c.direction == s.direction;
     case ShapeKind::mesh:
-      return c.mesh.get() == k.data;
+      return c.mesh.get() == s.data;
     case ShapeKind::height_field:
-      return c.height_field.get() == k.data;
+      return c.height_field.get() == s.data;
   }
   return false;
+}
+
+// A stand-alone collider just synced, as the next sync checks it.
+StillStatic still_static(const ColliderRec& r, const OwnerStamp& stamp) {
+  StillStatic s;
+  if (!r.bound || r.owner || !r.synced_valid || !(r.owner_stamp == stamp)) return s;
+  const Collider& c = *r.c;
+  s.valid = true;
+  s.stamp = stamp;
+  s.c = &c;
+  s.obj = r.obj;
+  s.top = r.top;
+  s.top_moves = r.top_moves;
+  s.version = r.synced_version;
+  s.kind = c.shape;
+  s.trigger = c.is_trigger;
+  s.direction = c.direction;
+  s.center = c.center;
+  s.size = c.size;
+  s.radius = c.radius;
+  s.height = c.height;
+  s.friction = c.friction;
+  s.bounciness = c.bounciness;
+  s.data = r.key.data;
+  return s;
 }
 
 int depth_of(const Object& o) {
@@ -171,8 +195,8 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
         break;
       r.height_field = hf;
       const auto [lo, hi] = std::minmax_element(hf->heights.begin(), hf->heights.end());
-      auto shape = std::make_unique<GroundShape>(hf->columns, hf->rows, hf->heights.data(), *lo,
-                                                               *hi, 1, false);
+      auto shape =
+          std::make_unique<GroundShape>(hf->columns, hf->rows, hf->heights.data(), *lo, *hi, 1, false);
       const Vec3 cell = scale(hf->cell_size, key.scale);
       shape->setLocalScaling(bt(cell));
       // Height bounds of 16 by 16 cell patches: a ray passes over a patch it stays above
@@ -229,23 +253,25 @@ void PhysicsSystem::Impl::resolve_colliders() {
   const OwnerStamp stamp = owner_stamp();
   for (auto& b : bodies) b->wanted.clear();
   to_place.clear();
-  for (auto& rp : colliders) {
-    ColliderRec& r = *rp;
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    // A stand-alone collider whose object, owner and settings are as at the last sync
+    // stays where Bullet has it: most of a mission stands still. Nothing below its root
+    // moved: then the object did not either, and it need not be looked at.
+    StillStatic& quick = still_statics[i];
+    if (quick.valid && quick.stamp == stamp) {
+      const unsigned moves = quick.top->subtree_moves();
+      if ((moves == quick.top_moves || quick.obj->transform_version() == quick.version) &&
+          unchanged(*quick.c, quick)) {
+        quick.top_moves = moves;
+        continue;
+      }
+    }
+    quick.valid = false;
+    ColliderRec& r = *colliders[i];
     if (!r.alive()) continue;
     const Collider& c = *r.c;
     const Object& o = *r.obj;
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
-    // A stand-alone collider whose object, owner and settings are as at the last sync
-    // stays where Bullet has it: most of a mission stands still. Nothing below its root
-    // moved: then the object did not either, and it need not be looked at.
-    if (r.bound && !r.owner && same_owner) {
-      const unsigned moves = r.top->subtree_moves();
-      const bool still = moves == r.top_moves || o.transform_version() == r.synced_version;
-      if (still && same_settings(c, r)) {
-        r.top_moves = moves;
-        continue;
-      }
-    }
     const unsigned version = o.transform_version();
     const bool placed_as_before = same_owner && version == r.synced_version && c.center == r.synced_center;
     BodyRec* owner = same_owner ? r.owner : find_owner(o);
@@ -287,6 +313,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
       r.bounciness = c.bounciness;
     }
     to_place.push_back(&r);
+    if (!owner) quick = still_static(r, stamp);
   }
 }
 
