@@ -597,6 +597,35 @@ TEST_F(PhysicsScene, BodyLandsOnAStaticBoxMovedByHand) {
   EXPECT_NEAR(crate->position().y, 1.f, 0.05f) << "resting on the plinth where it stands now";
 }
 
+// Contacts worked out after a step are kept into the next one while neither side
+// changes; a change made by hand in between must be met at once.
+TEST_F(PhysicsScene, ContactsKeptBetweenStepsFollowChangesMadeInBetween) {
+  Object* plinth = nullptr;
+  Object* crate = nullptr;
+  world->build([&] {
+    plinth = &box("Plinth", {0, 0, 0}, {6, 1, 6}, 1, false);
+    crate = &box("Crate", {0, 1.0f, 0}, {1, 1, 1}, 5);
+  });
+  steps(60);
+  ASSERT_NEAR(crate->position().y, 1.f, 0.05f);
+  plinth->set_position({0, -0.5f, 0});
+  steps(60);
+  EXPECT_NEAR(crate->position().y, 0.5f, 0.05f) << "follows the plinth lowered under it";
+
+  // Sliding over the plinth, it stops soon; once the plinth turns slippery it slides on.
+  auto slide = [&](float friction) {
+    crate->set_position({-2.5f, 0.5f, 0});
+    crate->get<RigidBody>()->velocity = {3, 0, 0};
+    steps(5);
+    plinth->get<Collider>()->friction = friction;
+    steps(60);
+    return crate->position().x;
+  };
+  const float rough = slide(0.6f);
+  const float slippery = slide(0.f);
+  EXPECT_GT(slippery, rough + 0.4f) << "rough stops at " << rough << ", slippery reaches " << slippery;
+}
+
 TEST_F(PhysicsScene, OverlapSphereFindsEveryTouchingColliderOnce) {
   world->build([&] {
     ground();

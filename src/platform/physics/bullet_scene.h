@@ -69,6 +69,21 @@ struct ColliderRec;
 struct ObjectTag {
   BodyRec* body = nullptr;
   ColliderRec* collider = nullptr;
+  // What the object was when a contact pass last looked at it (contacts.cpp): its pose,
+  // shape and surface, the pass that first saw it so, and the last pass that saw it.
+  btTransform seen_at = btTransform::getIdentity();
+  const btCollisionShape* seen_shape = nullptr;
+  int seen_shape_revision = -1;
+  btScalar seen_friction = -1, seen_restitution = -1;
+  int seen_since = -1, seen_last = -1;
+};
+
+// The narrow phase, which leaves a touching pair alone when neither side changed since
+// the pass before: contacts are worked out after every step for the game, and again as
+// the next step starts, where they would come out the same.
+struct ContactDispatcher : btCollisionDispatcher {
+  explicit ContactDispatcher(btCollisionConfiguration* config);
+  int pass = 0;  // counts the contact passes
 };
 
 // What the collision shape was built from; a difference means a rebuild.
@@ -260,6 +275,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // bounds worked out at the end of that step.
   void update_placed_aabbs();
   void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const override;
+  void performDiscreteCollisionDetection() override;
 
  protected:
   void integrateTransforms(btScalar dt) override;
@@ -333,7 +349,7 @@ struct PhysicsSystem::Impl {
   PhysicsSystem& sys;
   World& world;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  physics_detail::ContactDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::PairFilter filter;

@@ -1,6 +1,7 @@
 // Contact events: which collider pairs touch after a step, compared with the step
 // before, delivered to the components of both sides.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
@@ -51,7 +52,79 @@ void deliver_side(const Ref<Collider>& self, const Ref<Collider>& other, F&& f) 
     call_components(*body_object, self, other, f);
 }
 
+bool same_pose(const btTransform& a, const btTransform& b) {
+  return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+}
+
+int shape_revision(const btCollisionShape* shape) {
+  return shape && shape->isCompound()
+             ? static_cast<int>(static_cast<const btCompoundShape*>(shape)->getUpdateRevision())
+             : 0;
+}
+
+// The object as a contact pass sees it now, against what the tag last noted.
+bool as_seen(const ObjectTag& t, const btCollisionObject& o) {
+  return same_pose(t.seen_at, o.getWorldTransform()) && t.seen_shape == o.getCollisionShape() &&
+         t.seen_shape_revision == shape_revision(o.getCollisionShape()) &&
+         t.seen_friction == o.getFriction() && t.seen_restitution == o.getRestitution();
+}
+
+void note(ObjectTag& t, const btCollisionObject& o, int pass) {
+  if (!as_seen(t, o)) {
+    t.seen_at = o.getWorldTransform();
+    t.seen_shape = o.getCollisionShape();
+    t.seen_shape_revision = shape_revision(o.getCollisionShape());
+    t.seen_friction = o.getFriction();
+    t.seen_restitution = o.getRestitution();
+    t.seen_since = pass;
+  }
+  t.seen_last = pass;
+}
+
+// Unchanged since the pass before this one, when its pair was last worked out.
+bool unchanged_since(const ObjectTag& t, const btCollisionObject& o, int pass) {
+  return t.seen_since <= pass && t.seen_last >= pass && as_seen(t, o);
+}
+
+// A pair worked out in the last pass, both sides as they were then, keeps its contact
+// points: Bullet would find the same ones again. The pair remembers its last pass in the
+// spare field Bullet clears for every new pair.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const int pass = static_cast<ContactDispatcher&>(dispatcher).pass;
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  auto* ta = static_cast<ObjectTag*>(a->getUserPointer());
+  auto* tb = static_cast<ObjectTag*>(b->getUserPointer());
+  const bool tagged = ta && tb && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
+  if (tagged && pair.m_algorithm && pair.m_internalTmpValue == pass - 1 &&
+      unchanged_since(*ta, *a, pass - 1) && unchanged_since(*tb, *b, pass - 1)) {
+    pair.m_internalTmpValue = pass;
+    note(*ta, *a, pass);
+    note(*tb, *b, pass);
+    return;
+  }
+  if (!dispatcher.needsCollision(a, b)) return;  // and the pair is worked out again when it is next needed
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  if (!tagged) return;
+  pair.m_internalTmpValue = pass;
+  note(*ta, *a, pass);
+  note(*tb, *b, pass);
+}
+
 }  // namespace
+
+namespace physics_detail {
+
+ContactDispatcher::ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(&near_callback);
+}
+
+void DynamicsWorld::performDiscreteCollisionDetection() {
+  ++static_cast<ContactDispatcher*>(m_dispatcher1)->pass;
+  btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+}
+
+}  // namespace physics_detail
 
 void PhysicsSystem::Impl::report_contacts() {
   std::vector<ContactSeen>& seen = contacts_seen;
