@@ -71,7 +71,7 @@ nlohmann::json describe_object(const engine::Object& o) {
   for (const auto& c : o.components()) {
     if (c->destroyed()) continue;
     if (const auto* collider = dynamic_cast<const engine::Collider*>(c.get()))
-      components.push_back(shape_name(collider->shape));
+      components.push_back(shape_name(collider->shape()));
     else components.push_back(class_name(*c));
   }
   return {{"path", o.path()},

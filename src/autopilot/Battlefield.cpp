@@ -49,9 +49,9 @@ float MaxScale(const engine::Object& o) {
 float SphereRange(const engine::Object& o) {
   for (const auto& c : o.components()) {
     const auto* collider = dynamic_cast<const engine::Collider*>(c.get());
-    if (collider && collider->running() && collider->is_trigger &&
-        collider->shape == engine::ShapeKind::sphere)
-      return collider->radius * MaxScale(o);
+    if (collider && collider->running() && collider->is_trigger() &&
+        collider->shape() == engine::ShapeKind::sphere)
+      return collider->radius() * MaxScale(o);
   }
   return 0;
 }
@@ -60,12 +60,12 @@ float SphereRange(const engine::Object& o) {
 std::optional<Zone> TriggerZone(const engine::Object& o) {
   for (const auto& c : o.components()) {
     const auto* collider = dynamic_cast<const engine::Collider*>(c.get());
-    if (!collider || !collider->running() || !collider->is_trigger) continue;
-    const engine::Vec3 centre = o.transform_point(collider->center);
+    if (!collider || !collider->running() || !collider->is_trigger()) continue;
+    const engine::Vec3 centre = o.transform_point(collider->center());
     const engine::Vec3 s = o.lossy_scale();
-    float reach = collider->radius * MaxScale(o);
-    if (collider->shape == engine::ShapeKind::box)
-      reach = std::min(std::fabs(collider->size.x * s.x), std::fabs(collider->size.z * s.z)) * 0.5f;
+    float reach = collider->radius() * MaxScale(o);
+    if (collider->shape() == engine::ShapeKind::box)
+      reach = std::min(std::fabs(collider->size().x * s.x), std::fabs(collider->size().z * s.z)) * 0.5f;
     return Zone{centre, reach, &o};
   }
   return std::nullopt;

@@ -74,7 +74,7 @@ void E1health::on_frame() {
     // The engagement range is the sphere-shaped trigger.
     for (const auto& c : real->components())
       if (auto* col = dynamic_cast<engine::Collider*>(c.get()))
-        if (!col->destroyed() && col->is_trigger && col->shape == engine::ShapeKind::sphere)
+        if (!col->destroyed() && col->is_trigger() && col->shape() == engine::ShapeKind::sphere)
           col->set_enabled(false);
   }
   if (auto* gun = object().get<EnemyShooting>()) gun->Unload();

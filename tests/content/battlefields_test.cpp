@@ -44,7 +44,7 @@ bool Within(const Object& o, const Object& root) {
 // The height of the level's terrain collider under a point.
 float Ground(const Object& level, float x, float z) {
   const Object& terrain = *level.find("Terrain");
-  const auto& field = *terrain.get<engine::Collider>()->height_field;
+  const auto& field = *terrain.get<engine::Collider>()->height_field();
   return terrain.position().y + field.height_at(x - terrain.position().x, z - terrain.position().z);
 }
 
@@ -64,9 +64,9 @@ class BattlefieldTest : public MissionSceneTest, public ::testing::WithParamInte
     const std::optional<Vec3> end = PathEnd(from, zone.position());
     ASSERT_TRUE(end) << what << " has no path from the start";
     // The path ends inside the zone's footprint.
-    const Vec3 local = zone.inverse_transform_point(*end) - volume->center;
-    EXPECT_LE(std::abs(local.x), volume->size.x * 0.5f + 0.5f) << what;
-    EXPECT_LE(std::abs(local.z), volume->size.z * 0.5f + 0.5f) << what;
+    const Vec3 local = zone.inverse_transform_point(*end) - volume->center();
+    EXPECT_LE(std::abs(local.x), volume->size().x * 0.5f + 0.5f) << what;
+    EXPECT_LE(std::abs(local.z), volume->size().z * 0.5f + 0.5f) << what;
   }
 };
 
@@ -102,7 +102,7 @@ TEST_P(BattlefieldTest, TheSceneHasWhatItsMissionNeeds) {
     EXPECT_FALSE(objective.EnemyIndex.empty());
     const auto* base = group.get<engine::Collider>();
     ASSERT_NE(base, nullptr) << "rolling into the base starts the waves";
-    EXPECT_TRUE(base->is_trigger);
+    EXPECT_TRUE(base->is_trigger());
   }
   if (m == 10) {
     ASSERT_TRUE(gm.CompletionBox);

@@ -36,8 +36,8 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
   static float Range(const Object& body) {
     for (const auto& c : body.components())
       if (auto* col = dynamic_cast<const engine::Collider*>(c.get());
-          col && col->is_trigger && col->shape == engine::ShapeKind::sphere)
-        return col->radius;
+          col && col->is_trigger() && col->shape() == engine::ShapeKind::sphere)
+        return col->radius();
     return 0;
   }
   // The living guns of the mission (targets woken or not yet woken alike) and its
@@ -98,7 +98,7 @@ class Winnable : public MissionSceneTest, public ::testing::WithParamInterface<i
     level.get_all_in_children<engine::Collider>(volumes);
     for (engine::Collider* v : volumes)
       for (const char* tag : {"check2", "check3", "check4"})
-        if (v->is_trigger && v->object().compare_tag(tag)) return &v->object();
+        if (v->is_trigger() && v->object().compare_tag(tag)) return &v->object();
     return nullptr;
   }
 

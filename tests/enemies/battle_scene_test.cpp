@@ -34,7 +34,7 @@ using engine::Vec3;
 
 const Collider* Range(const Object& o) {
   for (const auto& c : o.components())
-    if (const auto* col = dynamic_cast<const Collider*>(c.get()); col && col->is_trigger) return col;
+    if (const auto* col = dynamic_cast<const Collider*>(c.get()); col && col->is_trigger()) return col;
   return nullptr;
 }
 
@@ -73,9 +73,9 @@ TEST_F(BattleSceneTest, EveryEnemyOfEveryMissionHasALoadedGunAndARangeTheTankCan
     const Object* start = gm.levelpos[static_cast<size_t>(m - 1)].get();
     const Collider* ground = level->find("Terrain")->get<Collider>();
     ASSERT_NE(ground, nullptr);
-    ASSERT_TRUE(ground->height_field);
+    ASSERT_TRUE(ground->height_field());
     const Vec3 lo = level->find("Terrain")->position();
-    const Vec3 hi = lo + ground->height_field->extent();
+    const Vec3 hi = lo + ground->height_field()->extent();
     const auto on_ground = [&](Vec3 p) { return p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z; };
     for (const Object* root : group->object().children()) {
       SCOPED_TRACE(root->name());
@@ -86,15 +86,15 @@ TEST_F(BattleSceneTest, EveryEnemyOfEveryMissionHasALoadedGunAndARangeTheTankCan
       ExpectLoaded(*gun);
       const Collider* range = Range(body);
       ASSERT_NE(range, nullptr);
-      EXPECT_EQ(range->shape, engine::ShapeKind::sphere);
+      EXPECT_EQ(range->shape(), engine::ShapeKind::sphere);
       // The tank starts outside it, and the ground reaches past it on the way from the
       // start, so the tank can drive in and back out.
-      EXPECT_GT(engine::distance(start->position(), body.position()), range->radius);
+      EXPECT_GT(engine::distance(start->position(), body.position()), range->radius());
       EXPECT_TRUE(on_ground(body.position()));
       Vec3 back = start->position() - body.position();
       back.y = 0.f;
-      EXPECT_TRUE(on_ground(body.position() + back.normalized() * (range->radius + 10.f)));
-      EXPECT_GT(range->radius, 30.f) << "a range worth fighting at";
+      EXPECT_TRUE(on_ground(body.position() + back.normalized() * (range->radius() + 10.f)));
+      EXPECT_GT(range->radius(), 30.f) << "a range worth fighting at";
     }
   }
   EXPECT_EQ(groups, 15);
@@ -167,7 +167,7 @@ TEST_F(BattleSceneTest, AWallShowsWhileTheTankTouchesIt) {
   GameManager& gm = Load(4);
   RunUntil(world().time() + gm.loadingTime + 0.5);
   Object& wall = *gm.levels[4]->find("Terrain/BoundaryNorth");
-  const float face = wall.position().z - wall.get<Collider>()->size.z * 0.5f;
+  const float face = wall.position().z - wall.get<Collider>()->size().z * 0.5f;
   Object& tank = *gm.Hvy_Tank;
   tank.set_position(Ground(4, wall.position().x, face - 3.4f));
   tank.set_rotation({});

@@ -124,7 +124,7 @@ TEST_F(BattlefieldSceneTest, TheConvoyMissionsHaveAColumnOnALongRoute) {
     EXPECT_NE(escort->leadVehicle->get<engine::AudioSource>(), nullptr);
     auto* range = escort->object().get<engine::Collider>();
     ASSERT_NE(range, nullptr);
-    EXPECT_TRUE(range->is_trigger);
+    EXPECT_TRUE(range->is_trigger());
 
     auto drivers = InLevel<WayPoints>(gm);
     ASSERT_GE(drivers.size(), 2u);
@@ -181,7 +181,7 @@ TEST_F(BattlefieldSceneTest, NoMissionsKillsEmptyASupplyPool) {
       EXPECT_NE(pickup->powersCollectedTexts[PickupCaption::Airstrike]->get<engine::Text>(), nullptr);
       auto* volume = item->get<engine::Collider>();
       ASSERT_NE(volume, nullptr);
-      EXPECT_TRUE(volume->is_trigger);
+      EXPECT_TRUE(volume->is_trigger());
     }
   for (const auto& box : gen.allSmokeBox) {
     ASSERT_TRUE(box);

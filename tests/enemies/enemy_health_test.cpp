@@ -89,8 +89,8 @@ TEST_F(EnemyHealthTest, EveryTargetGetsTheEnemyHierarchyOnce) {
       }
       auto* range = body->get<engine::Collider>();
       ASSERT_NE(range, nullptr);
-      EXPECT_TRUE(range->is_trigger);
-      EXPECT_EQ(range->shape, engine::ShapeKind::sphere);
+      EXPECT_TRUE(range->is_trigger());
+      EXPECT_EQ(range->shape(), engine::ShapeKind::sphere);
       ASSERT_TRUE(e->skullEnemy);
       EXPECT_FALSE(e->skullEnemy->active_self());
       EXPECT_NE(e->skullEnemy->get<engine::Tween>(), nullptr);

@@ -306,8 +306,8 @@ TEST_F(PlayerDamageTest, TheEnemyLineFiresAtATankInItsRangeUntilTheFailurePanelS
   for (const EnemyShooting* gun : world().find_all<EnemyShooting>())
     for (const auto& c : gun->object().components())
       if (auto* range = dynamic_cast<const engine::Collider*>(c.get());
-          range && range->is_trigger && range->shape == engine::ShapeKind::sphere)
-        reach += engine::distance(gun->object().position(), tank.position()) < range->radius ? 1 : 0;
+          range && range->is_trigger() && range->shape() == engine::ShapeKind::sphere)
+        reach += engine::distance(gun->object().position(), tank.position()) < range->radius() ? 1 : 0;
   ASSERT_GE(reach, 1);
   const double placed = world().time();
   int hits = 0;

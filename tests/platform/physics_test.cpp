@@ -295,7 +295,7 @@ TEST_F(PhysicsScene, MalformedShapesStayInertInsteadOfFailing) {
     world->create("Field").add<Collider>().set_height_field(short_field);
     world->create("Mesh").add<Collider>().set_mesh(bad_mesh);
     world->create("Empty").add<Collider>().set_mesh(std::make_shared<CollisionMesh>());
-    world->create("NoData").add<Collider>().shape = ShapeKind::height_field;
+    world->create("NoData").add<Collider>().set_shape(ShapeKind::height_field);
     Object& flipped = box("Flipped", {0, 5, 0}, {-2, 1, 2}, 1, false);  // negative size: its magnitude
     flipped.set_local_scale({-1, 1, 1});
     box("Faller", {0, 10, 0}, {1, 1, 1});
@@ -542,15 +542,15 @@ INSTANTIATE_TEST_SUITE_P(
                        8.f},
         ColliderChange{"CentreMoves",
                        [](World& w) {
-                         PlateShape(w).center = {0, 0, 3};
+                         PlateShape(w).set_center({0, 0, 3});
                        },
                        12.5f},
         ColliderChange{"SizeChanges",
                        [](World& w) {
-                         PlateShape(w).size = {2, 2, 5};
+                         PlateShape(w).set_size({2, 2, 5});
                        },
                        7.5f},
-        ColliderChange{"BecomesATrigger", [](World& w) { PlateShape(w).is_trigger = true; }, -1.f},
+        ColliderChange{"BecomesATrigger", [](World& w) { PlateShape(w).set_trigger(true); }, -1.f},
         ColliderChange{"MovesToAMaskedLayer", [](World& w) { Find(w, "Stand/Plate").set_layer(8); }, -1.f},
         ColliderChange{"TakesANewParent",
                        [](World& w) { Find(w, "Stand/Plate").set_parent(&Find(w, "Other"), false); }, 29.5f},
@@ -617,7 +617,7 @@ TEST_F(PhysicsScene, ContactsKeptBetweenStepsFollowChangesMadeInBetween) {
     crate->set_position({-2.5f, 0.5f, 0});
     crate->get<RigidBody>()->velocity = {3, 0, 0};
     steps(5);
-    plinth->get<Collider>()->friction = friction;
+    plinth->get<Collider>()->set_friction(friction);
     steps(60);
     return crate->position().x;
   };

@@ -247,7 +247,7 @@ TEST_F(TutorialTest, BothTanksOfTheFiringPointAreWithinTheShellsReachFromAnywher
   const auto* volume = zone.get<engine::Collider>();
   ASSERT_NE(volume, nullptr);
   const Object& terrain = *gm.levels.at(2)->find("Terrain");
-  const auto& field = *terrain.get<engine::Collider>()->height_field;
+  const auto& field = *terrain.get<engine::Collider>()->height_field();
   const auto ground = [&](Vec3 at) {
     return terrain.position().y + field.height_at(at.x - terrain.position().x, at.z - terrain.position().z);
   };
@@ -258,7 +258,8 @@ TEST_F(TutorialTest, BothTanksOfTheFiringPointAreWithinTheShellsReachFromAnywher
   ASSERT_GE(group.child_count(), 2u);
   for (const float x : {-0.5f, 0.5f})
     for (const float z : {-0.5f, 0.5f}) {
-      Vec3 held = zone.transform_point(volume->center + Vec3{x * volume->size.x, 0.f, z * volume->size.z});
+      Vec3 held =
+          zone.transform_point(volume->center() + Vec3{x * volume->size().x, 0.f, z * volume->size().z});
       held.y = ground(held);
       for (size_t k = 0; k < 2; ++k) {
         const Object& body = *group.child(k)->child(0);

@@ -817,7 +817,7 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
   const Object& o = renderer.object();
   const Collider* solid = nullptr;
   for (const auto& c : o.components())
-    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && !col->destroyed() && !col->is_trigger) {
+    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && !col->destroyed() && !col->is_trigger()) {
       solid = col;
       break;
     }
@@ -844,25 +844,26 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
       return it->second.second;
     }
     if (const Model* named = by_name(mesh->name))
-      return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center)
-                                                     : *named;
+      return solid && solid->shape() == ShapeKind::box ? cached_fit(*named, solid->size(), solid->center())
+                                                       : *named;
   }
   if (const Model* named = by_name(o.name()))
-    return solid && solid->shape == ShapeKind::box ? cached_fit(*named, solid->size, solid->center) : *named;
+    return solid && solid->shape() == ShapeKind::box ? cached_fit(*named, solid->size(), solid->center())
+                                                     : *named;
   if (solid) {
-    switch (solid->shape) {
+    switch (solid->shape()) {
       case ShapeKind::sphere:
-        return cached_fit(models_.at("sphere"), Vec3::one() * (2 * solid->radius), solid->center);
+        return cached_fit(models_.at("sphere"), Vec3::one() * (2 * solid->radius()), solid->center());
       case ShapeKind::capsule: {
-        const Vec3 across = Vec3::one() * (2 * solid->radius);
-        const Vec3 size = solid->direction == 0   ? Vec3{solid->height, across.y, across.z}
-                          : solid->direction == 2 ? Vec3{across.x, across.y, solid->height}
-                                                  : Vec3{across.x, solid->height, across.z};
-        return cached_fit(solid->direction == 1 ? models_.at("capsule") : models_.at("box"), size,
-                          solid->center);
+        const Vec3 across = Vec3::one() * (2 * solid->radius());
+        const Vec3 size = solid->direction() == 0   ? Vec3{solid->height(), across.y, across.z}
+                          : solid->direction() == 2 ? Vec3{across.x, across.y, solid->height()}
+                                                    : Vec3{across.x, solid->height(), across.z};
+        return cached_fit(solid->direction() == 1 ? models_.at("capsule") : models_.at("box"), size,
+                          solid->center());
       }
       case ShapeKind::box:
-        return cached_fit(unit_box_, solid->size, solid->center);
+        return cached_fit(unit_box_, solid->size(), solid->center());
       default:
         break;
     }

@@ -57,44 +57,44 @@ void add_box(NavGeometry& g, const Object& o, Vec3 centre, Vec3 half) {
 
 void add_collider(NavGeometry& g, const Collider& c) {
   const Object& o = c.object();
-  switch (c.shape) {
+  switch (c.shape()) {
     case ShapeKind::box:
-      add_box(g, o, c.center, c.size * 0.5f);
+      add_box(g, o, c.center(), c.size() * 0.5f);
       break;
     case ShapeKind::sphere:
-      add_box(g, o, c.center, Vec3::one() * c.radius);
+      add_box(g, o, c.center(), Vec3::one() * c.radius());
       break;
     case ShapeKind::capsule: {
-      Vec3 half = Vec3::one() * c.radius;
-      const float along = std::max(c.height * 0.5f, c.radius);
-      (c.direction == 0 ? half.x : c.direction == 1 ? half.y : half.z) = along;
-      add_box(g, o, c.center, half);
+      Vec3 half = Vec3::one() * c.radius();
+      const float along = std::max(c.height() * 0.5f, c.radius());
+      (c.direction() == 0 ? half.x : c.direction() == 1 ? half.y : half.z) = along;
+      add_box(g, o, c.center(), half);
       break;
     }
     case ShapeKind::mesh: {
-      if (!c.mesh) break;
-      const auto& m = *c.mesh;
+      if (!c.mesh()) break;
+      const auto& m = *c.mesh();
       for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         const uint32_t a = m.indices[i], b = m.indices[i + 1], d = m.indices[i + 2];
         if (a >= m.vertices.size() || b >= m.vertices.size() || d >= m.vertices.size()) continue;
-        g.add_triangle(o.transform_point(m.vertices[a] + c.center),
-                       o.transform_point(m.vertices[b] + c.center),
-                       o.transform_point(m.vertices[d] + c.center));
+        g.add_triangle(o.transform_point(m.vertices[a] + c.center()),
+                       o.transform_point(m.vertices[b] + c.center()),
+                       o.transform_point(m.vertices[d] + c.center()));
       }
       break;
     }
     case ShapeKind::height_field: {
-      if (!c.height_field) break;
-      const HeightField& hf = *c.height_field;
+      if (!c.height_field()) break;
+      const HeightField& hf = *c.height_field();
       if (hf.columns < 2 || hf.rows < 2 ||
           hf.heights.size() < static_cast<size_t>(hf.columns) * static_cast<size_t>(hf.rows))
         break;
       const uint32_t base = static_cast<uint32_t>(g.vertices.size());
       for (int z = 0; z < hf.rows; ++z)
         for (int x = 0; x < hf.columns; ++x)
-          g.vertices.push_back(o.transform_point(c.center + Vec3{static_cast<float>(x) * hf.cell_size.x,
-                                                                 hf.sample(x, z) * hf.cell_size.y,
-                                                                 static_cast<float>(z) * hf.cell_size.z}));
+          g.vertices.push_back(o.transform_point(c.center() + Vec3{static_cast<float>(x) * hf.cell_size.x,
+                                                                   hf.sample(x, z) * hf.cell_size.y,
+                                                                   static_cast<float>(z) * hf.cell_size.z}));
       const auto at = [&](int x, int z) {
         return base + static_cast<uint32_t>(z) * static_cast<uint32_t>(hf.columns) + static_cast<uint32_t>(x);
       };
@@ -209,7 +209,7 @@ NavigationSystem::~NavigationSystem() = default;
 NavGeometry NavigationSystem::static_geometry(const World& world) {
   NavGeometry g;
   for (const Collider* c : world.find_all<Collider>()) {
-    if (!c->running() || c->is_trigger || c->attached_rigid_body()) continue;
+    if (!c->running() || c->is_trigger() || c->attached_rigid_body()) continue;
     if (c->object().get_in_parent<NavMeshAgent>()) continue;
     add_collider(g, *c);
   }

@@ -363,6 +363,7 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
   std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
   std::vector<physics_detail::StillStatic> still_statics;  // one for each of colliders, in its order
+  uint64_t collider_edits_seen = ~uint64_t{0};             // Collider::edits() at the last sync
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
   std::unordered_map<const RigidBody*, physics_detail::BodyRec*> body_index;
   std::unordered_map<const Object*, physics_detail::BodyRec*> body_by_object;

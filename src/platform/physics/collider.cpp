@@ -11,38 +11,83 @@ void Collider::on_enable() { world().system<PhysicsSystem>().attach(*this); }
 void Collider::on_disable() { world().system<PhysicsSystem>().detach(*this); }
 
 Collider& Collider::set_box(Vec3 box_size, Vec3 offset) {
-  shape = ShapeKind::box;
-  size = box_size;
-  center = offset;
-  return *this;
+  shape_ = ShapeKind::box;
+  size_ = box_size;
+  center_ = offset;
+  return edited();
 }
 
 Collider& Collider::set_sphere(float r, Vec3 offset) {
-  shape = ShapeKind::sphere;
-  radius = r;
-  center = offset;
-  return *this;
+  shape_ = ShapeKind::sphere;
+  radius_ = r;
+  center_ = offset;
+  return edited();
 }
 
 Collider& Collider::set_capsule(float r, float h, int axis, Vec3 offset) {
-  shape = ShapeKind::capsule;
-  radius = r;
-  height = h;
-  direction = axis;
-  center = offset;
-  return *this;
+  shape_ = ShapeKind::capsule;
+  radius_ = r;
+  height_ = h;
+  direction_ = axis;
+  center_ = offset;
+  return edited();
 }
 
 Collider& Collider::set_mesh(std::shared_ptr<const CollisionMesh> m) {
-  shape = ShapeKind::mesh;
-  mesh = std::move(m);
-  return *this;
+  shape_ = ShapeKind::mesh;
+  mesh_ = std::move(m);
+  return edited();
 }
 
 Collider& Collider::set_height_field(std::shared_ptr<const HeightField> h) {
-  shape = ShapeKind::height_field;
-  height_field = std::move(h);
-  return *this;
+  shape_ = ShapeKind::height_field;
+  height_field_ = std::move(h);
+  return edited();
+}
+
+Collider& Collider::set_shape(ShapeKind kind) {
+  shape_ = kind;
+  return edited();
+}
+
+Collider& Collider::set_center(Vec3 offset) {
+  center_ = offset;
+  return edited();
+}
+
+Collider& Collider::set_size(Vec3 box_size) {
+  size_ = box_size;
+  return edited();
+}
+
+Collider& Collider::set_radius(float r) {
+  radius_ = r;
+  return edited();
+}
+
+Collider& Collider::set_height(float h) {
+  height_ = h;
+  return edited();
+}
+
+Collider& Collider::set_direction(int axis) {
+  direction_ = axis;
+  return edited();
+}
+
+Collider& Collider::set_trigger(bool trigger) {
+  is_trigger_ = trigger;
+  return edited();
+}
+
+Collider& Collider::set_friction(float f) {
+  friction_ = f;
+  return edited();
+}
+
+Collider& Collider::set_bounciness(float b) {
+  bounciness_ = b;
+  return edited();
 }
 
 RigidBody* Collider::attached_rigid_body() const {

@@ -46,16 +46,16 @@ bool running_body(const RigidBody* rb) { return rb && rb->running(); }
 
 ShapeKey key_of(const Collider& c, bool on_body) {
   ShapeKey k;
-  k.kind = c.shape;
-  k.size = c.size;
-  k.radius = c.radius;
-  k.height = c.height;
-  k.direction = c.direction;
-  k.data = c.shape == ShapeKind::mesh           ? static_cast<const void*>(c.mesh.get())
-           : c.shape == ShapeKind::height_field ? static_cast<const void*>(c.height_field.get())
-                                                : nullptr;
+  k.kind = c.shape();
+  k.size = c.size();
+  k.radius = c.radius();
+  k.height = c.height();
+  k.direction = c.direction();
+  k.data = c.shape() == ShapeKind::mesh           ? static_cast<const void*>(c.mesh().get())
+           : c.shape() == ShapeKind::height_field ? static_cast<const void*>(c.height_field().get())
+                                                  : nullptr;
   k.scale = c.object().lossy_scale();
-  k.convex = on_body && c.shape == ShapeKind::mesh;
+  k.convex = on_body && c.shape() == ShapeKind::mesh;
   return k;
 }
 
@@ -71,20 +71,21 @@ bool same_bits(const T& a, const T& b) {
 // as its kind of shape reads them; the scale and the kind of body it sits on are the
 // caller's to compare.
 bool unchanged(const Collider& c, const StillStatic& s) {
-  if (c.shape != s.kind || c.is_trigger != s.trigger || !same_bits(c.center, s.center) ||
-      !same_bits(c.friction, s.friction) || !same_bits(c.bounciness, s.bounciness))
+  if (c.shape() != s.kind || c.is_trigger() != s.trigger || !same_bits(c.center(), s.center) ||
+      !same_bits(c.friction(), s.friction) || !same_bits(c.bounciness(), s.bounciness))
     return false;
-  switch (c.shape) {
+  switch (c.shape()) {
     case ShapeKind::box:
-      return same_bits(c.size, s.size);
+      return same_bits(c.size(), s.size);
     case ShapeKind::sphere:
-      return same_bits(c.radius, s.radius);
+      return same_bits(c.radius(), s.radius);
     case ShapeKind::capsule:
-      return same_bits(c.radius, s.radius) && same_bits(c.height, s.height) && c.direction == s.direction;
+      return same_bits(c.radius(), s.radius) && same_bits(c.height(), s.height) &&
+             c.direction() == s.direction;
     case ShapeKind::mesh:
-      return c.mesh.get() == s.data;
+      return c.mesh().get() == s.data;
     case ShapeKind::height_field:
-      return c.height_field.get() == s.data;
+      return c.height_field().get() == s.data;
   }
   return false;
 }
@@ -101,15 +102,15 @@ StillStatic still_static(const ColliderRec& r, const OwnerStamp& stamp) {
   s.top = r.top;
   s.top_moves = r.top_moves;
   s.version = r.synced_version;
-  s.kind = c.shape;
-  s.trigger = c.is_trigger;
-  s.direction = c.direction;
-  s.center = c.center;
-  s.size = c.size;
-  s.radius = c.radius;
-  s.height = c.height;
-  s.friction = c.friction;
-  s.bounciness = c.bounciness;
+  s.kind = c.shape();
+  s.trigger = c.is_trigger();
+  s.direction = c.direction();
+  s.center = c.center();
+  s.size = c.size();
+  s.radius = c.radius();
+  s.height = c.height();
+  s.friction = c.friction();
+  s.bounciness = c.bounciness();
   s.data = r.key.data;
   return s;
 }
@@ -140,32 +141,32 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
   r.height_field.reset();
   r.shape_offset = {};
   r.key = key;
-  switch (c.shape) {
+  switch (c.shape()) {
     case ShapeKind::box: {
-      const Vec3 half = abs_vec(scale(c.size, s)) * 0.5f;
+      const Vec3 half = abs_vec(scale(c.size(), s)) * 0.5f;
       r.shape = std::make_unique<btBoxShape>(
           btVector3(std::max(half.x, kMinSize), std::max(half.y, kMinSize), std::max(half.z, kMinSize)));
       break;
     }
     case ShapeKind::sphere:
-      r.shape = std::make_unique<btSphereShape>(std::max(std::fabs(c.radius) * max3(s), kMinSize));
+      r.shape = std::make_unique<btSphereShape>(std::max(std::fabs(c.radius()) * max3(s), kMinSize));
       break;
     case ShapeKind::capsule: {
-      const int axis = std::clamp(c.direction, 0, 2);
+      const int axis = std::clamp(c.direction(), 0, 2);
       const float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
       const float across = axis == 0   ? std::max(s.y, s.z)
                            : axis == 1 ? std::max(s.x, s.z)
                                        : std::max(s.x, s.y);
-      const float rad = std::max(std::fabs(c.radius) * across, kMinSize);
-      const float straight = std::max(std::fabs(c.height) * along - 2 * rad, 0.f);
+      const float rad = std::max(std::fabs(c.radius()) * across, kMinSize);
+      const float straight = std::max(std::fabs(c.height()) * along - 2 * rad, 0.f);
       if (axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(rad, straight);
       else if (axis == 1) r.shape = std::make_unique<btCapsuleShape>(rad, straight);
       else r.shape = std::make_unique<btCapsuleShapeZ>(rad, straight);
       break;
     }
     case ShapeKind::mesh: {
-      if (!c.mesh || c.mesh->indices.size() < 3) break;
-      const auto& m = *c.mesh;
+      if (!c.mesh() || c.mesh()->indices.size() < 3) break;
+      const auto& m = *c.mesh();
       if (key.convex) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vec3& v : m.vertices) hull->addPoint(bt(scale(v, key.scale)), false);
@@ -189,7 +190,7 @@ void PhysicsSystem::Impl::build_shape(ColliderRec& r) {
       break;
     }
     case ShapeKind::height_field: {
-      const auto& hf = c.height_field;
+      const auto& hf = c.height_field();
       if (!hf || hf->columns < 2 || hf->rows < 2 ||
           hf->heights.size() < static_cast<size_t>(hf->columns) * static_cast<size_t>(hf->rows))
         break;
@@ -231,10 +232,10 @@ void PhysicsSystem::Impl::bind_standalone(ColliderRec& r) {
   if (r.owner) o.setActivationState(DISABLE_DEACTIVATION);
   r.tag = {nullptr, &r};
   o.setUserPointer(&r.tag);
-  o.setFriction(r.c->friction);
-  o.setRestitution(r.c->bounciness);
-  r.friction = r.c->friction;
-  r.bounciness = r.c->bounciness;
+  o.setFriction(r.c->friction());
+  o.setRestitution(r.c->bounciness());
+  r.friction = r.c->friction();
+  r.bounciness = r.c->bounciness();
   const Pose at = r.owner ? world_pose(*r.owner->obj) * r.rel : r.world;
   o.setWorldTransform(at.bt_transform());
   r.placed = at;
@@ -251,6 +252,11 @@ OwnerStamp PhysicsSystem::Impl::owner_stamp() const { return {bodies_version, wo
 
 void PhysicsSystem::Impl::resolve_colliders() {
   const OwnerStamp stamp = owner_stamp();
+  // No collider anywhere had a setting changed since the last look: each one's settings
+  // are what its Bullet object was made from.
+  const uint64_t edits = Collider::edits();
+  const bool settings_still = edits == collider_edits_seen;
+  collider_edits_seen = edits;
   for (auto& b : bodies) b->wanted.clear();
   to_place.clear();
   for (size_t i = 0; i < colliders.size(); ++i) {
@@ -261,7 +267,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (quick.valid && quick.stamp == stamp) {
       const unsigned moves = quick.top->subtree_moves();
       if ((moves == quick.top_moves || quick.obj->transform_version() == quick.version) &&
-          unchanged(*quick.c, quick)) {
+          (settings_still || unchanged(*quick.c, quick))) {
         quick.top_moves = moves;
         continue;
       }
@@ -273,9 +279,9 @@ void PhysicsSystem::Impl::resolve_colliders() {
     const Object& o = *r.obj;
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
     const unsigned version = o.transform_version();
-    const bool placed_as_before = same_owner && version == r.synced_version && c.center == r.synced_center;
+    const bool placed_as_before = same_owner && version == r.synced_version && c.center() == r.synced_center;
     BodyRec* owner = same_owner ? r.owner : find_owner(o);
-    const bool trigger = c.is_trigger;
+    const bool trigger = c.is_trigger();
     const ShapeKey key = key_of(c, owner != nullptr);
     const bool rebuild = !r.shape || !(key == r.key);
     if (r.bound && (owner != r.owner || trigger != r.trigger || rebuild)) unbind(r);
@@ -286,9 +292,9 @@ void PhysicsSystem::Impl::resolve_colliders() {
     // Below a body the object's version moves with every step of the body; its place on
     // the body changes only with the local values in between.
     const PlaceStamp on_body = owner ? place_stamp(o, *owner->obj) : PlaceStamp{};
-    if (owner ? rebuild || !same_owner || !(on_body == r.on_body) || !(c.center == r.synced_center)
+    if (owner ? rebuild || !same_owner || !(on_body == r.on_body) || !(c.center() == r.synced_center)
               : rebuild || !placed_as_before) {
-      const Pose local = Pose{scale(c.center, o.lossy_scale()), Quat{}} * r.shape_offset;
+      const Pose local = Pose{scale(c.center(), o.lossy_scale()), Quat{}} * r.shape_offset;
       if (owner) r.rel = relative_pose(o, *owner->obj) * local;
       else r.world = world_pose(o) * local;
       r.on_body = on_body;
@@ -296,7 +302,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
       r.top = o.root();
       r.top_moves = r.top->subtree_moves();
       r.owner_stamp = stamp;
-      r.synced_center = c.center;
+      r.synced_center = c.center();
       r.synced_valid = true;
     }
     if (owner && !trigger) {
@@ -306,11 +312,11 @@ void PhysicsSystem::Impl::resolve_colliders() {
     }
     if (!r.bound) {
       bind_standalone(r);
-    } else if (r.friction != c.friction || r.bounciness != c.bounciness) {
-      r.object->setFriction(c.friction);
-      r.object->setRestitution(c.bounciness);
-      r.friction = c.friction;
-      r.bounciness = c.bounciness;
+    } else if (r.friction != c.friction() || r.bounciness != c.bounciness()) {
+      r.object->setFriction(c.friction());
+      r.object->setRestitution(c.bounciness());
+      r.friction = c.friction();
+      r.bounciness = c.bounciness();
     }
     to_place.push_back(&r);
     if (!owner) quick = still_static(r, stamp);
@@ -454,8 +460,8 @@ void PhysicsSystem::Impl::rebuild_compound(BodyRec& b) {
     r->child_rel = r->rel;
   }
   if (!b.wanted.empty()) {
-    friction = b.wanted.front()->c->friction;
-    bounciness = b.wanted.front()->c->bounciness;
+    friction = b.wanted.front()->c->friction();
+    bounciness = b.wanted.front()->c->bounciness();
   }
   const bool was_in_world = b.in_world;
   if (was_in_world) {
