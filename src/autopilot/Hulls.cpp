@@ -47,12 +47,15 @@ const engine::Object* BodyOf(const engine::Collider& c) {
 }
 
 bool AddHullBalls(const engine::Object& body, std::vector<HullBall>& out) {
+  std::vector<engine::Collider*> colliders;
   for (const engine::Object* part : body.children()) {
     if (!part || !part->compare_tag(kHullTag)) continue;
-    for (const auto& component : part->components()) {
-      const auto* c = dynamic_cast<const engine::Collider*>(component.get());
-      // One that does not run is not in the physics.
-      if (!c || !c->running()) continue;
+    // Those below a part that is off are not in the physics.
+    colliders.clear();
+    part->get_all_in_children<engine::Collider>(colliders);
+    for (const engine::Collider* c : colliders) {
+      // Further down is another body's, and one that does not run is not in the physics.
+      if (&c->object() != part || !c->running()) continue;
       float reach = 0;
       if (!Reach(*c, part->lossy_scale(), reach)) return false;
       out.push_back({part->transform_point(c->center), reach});

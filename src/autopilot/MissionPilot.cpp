@@ -133,21 +133,33 @@ bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
   // Only the steps that pass near a live enemy's hull, above its foot, can end on a hit:
   // what the shell meets past them is no hit, and what it meets before them stops it.
   int first_near = kShellSteps, last_near = -1;
+  Vec3 lo = path[0], hi = path[0];
+  for (const Vec3& at : path) {
+    lo = {std::min(lo.x, at.x), std::min(lo.y, at.y), std::min(lo.z, at.z)};
+    hi = {std::max(hi.x, at.x), std::max(hi.y, at.y), std::max(hi.z, at.z)};
+  }
   hull_balls_.clear();
   bool bounded = true;
   for (const Enemy& e : bf.enemies) {
     // One off the field has no hull in the physics (a live one's body is still there).
     if (!e.alive || !e.body || !e.body->active_in_hierarchy()) continue;
+    const float foot = e.body->position().y + kGrazing - kHullSlack;
+    if (hi.y <= foot) continue;
     const size_t first = hull_balls_.size();
     if (!AddHullBalls(*e.body, hull_balls_)) {
       bounded = false;
       break;
     }
-    const float foot = e.body->position().y + kGrazing - kHullSlack;
     auto near = [&](int i, const HullBall& ball) {
       return std::max(path[i].y, path[i + 1].y) > foot && ComesNear(path[i], path[i + 1], ball, kHullSlack);
     };
     for (size_t b = first; b < hull_balls_.size(); ++b) {
+      // Most hulls are nowhere near the whole flight.
+      const HullBall& ball = hull_balls_[b];
+      const float reach = ball.radius + kHullSlack;
+      if (ball.centre.x + reach < lo.x || ball.centre.x - reach > hi.x || ball.centre.y + reach < lo.y ||
+          ball.centre.y - reach > hi.y || ball.centre.z + reach < lo.z || ball.centre.z - reach > hi.z)
+        continue;
       for (int i = 0; i < first_near; ++i)
         if (near(i, hull_balls_[b])) {
           first_near = i;
