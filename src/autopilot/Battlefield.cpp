@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "content/MissionScene.h"
 #include "enemies/AircraftGunShooting.h"
@@ -139,7 +140,8 @@ void Battlefield::scan(const engine::World& world) {
     AllOn(o, starters);
     AllOn(o, switches);
     AllOn(o, healths);
-    const std::string& tag = o.tag();
+    // As a view, a tag of another length is passed over at once: most objects are untagged.
+    const std::string_view tag = o.tag();
     if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
     else if (tag == "check1") tutorial_ends_.emplace_back(&o);
     else if (tag == "check2" || tag == "check3" || tag == "check4") checks.push_back(&o);
