@@ -92,7 +92,8 @@ TEST(Cheapest, AgreesWithALookAtEveryOneOnManyLists) {
 TEST(Cheapest, WorksOutNoFullCostOnceAFloorLoses) {
   // Spots by distance: the nearest has a shot, so none further off is looked at in full.
   std::vector<Choice> choices;
-  for (int i = 0; i < 144; ++i) choices.push_back({{static_cast<float>(100 - i % 50)}, static_cast<float>(100 - i % 50)});
+  for (int i = 0; i < 144; ++i)
+    choices.push_back({{static_cast<float>(100 - i % 50)}, static_cast<float>(100 - i % 50)});
   int full = 0;
   EXPECT_EQ(FloorFirst(choices, 1e30f, &full), 49u);
   EXPECT_EQ(full, 1);

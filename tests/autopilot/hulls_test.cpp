@@ -69,9 +69,9 @@ TEST_F(HullScene, EveryRayThatMeetsAHullPartLandsInsideItsBall) {
     for (int j = 0; j < 12; ++j)
       for (int k = 0; k < 5; ++k) {
         const float yaw = static_cast<float>(i) * 0.2618f, pitch = -1.3f + static_cast<float>(j) * 0.23f;
-        const Vec3 from = centre + Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                        std::cos(pitch) * std::cos(yaw)} *
-                                       20.f;
+        const Vec3 from =
+            centre +
+            Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)} * 20.f;
         const Vec3 at = centre + Vec3{std::sin(static_cast<float>(k * 7 + i)) * 2.f,
                                       std::cos(static_cast<float>(k * 3 + j)) * 1.5f,
                                       std::sin(static_cast<float>(k * 5 + j + i)) * 3.f};
@@ -82,7 +82,8 @@ TEST_F(HullScene, EveryRayThatMeetsAHullPartLandsInsideItsBall) {
         if (autopilot::BodyOf(*c) != body) continue;
         met.insert(c->object().name());
         bool inside = false;
-        for (const auto& ball : balls) inside = inside || autopilot::ComesNear(hit.point, hit.point, ball, kMargin);
+        for (const auto& ball : balls)
+          inside = inside || autopilot::ComesNear(hit.point, hit.point, ball, kMargin);
         EXPECT_TRUE(inside) << c->object().name() << " met at " << hit.point.x << " " << hit.point.y << " "
                             << hit.point.z;
       }
@@ -107,13 +108,13 @@ TEST(ComesNear, MeasuresFromTheClosestPointOfTheSegment) {
     bool near;
   };
   const Case cases[] = {
-      {{-5, 1.4f, 0}, {5, 1.4f, 0}, true},    // passes over, within the slack
-      {{-5, 1.6f, 0}, {5, 1.6f, 0}, false},   // just beyond it
-      {{2, 0, 0}, {6, 0, 0}, false},          // ends short of the ball
-      {{1.4f, 0, 0}, {6, 0, 0}, true},        // starts within reach
+      {{-5, 1.4f, 0}, {5, 1.4f, 0}, true},       // passes over, within the slack
+      {{-5, 1.6f, 0}, {5, 1.6f, 0}, false},      // just beyond it
+      {{2, 0, 0}, {6, 0, 0}, false},             // ends short of the ball
+      {{1.4f, 0, 0}, {6, 0, 0}, true},           // starts within reach
       {{0.2f, 0.1f, 0}, {0.2f, 0.1f, 0}, true},  // no length, inside
-      {{3, 3, 3}, {3, 3, 3}, false},          // no length, outside
-      {{-3, -3, 0}, {3, 3, 0}, true},         // through the centre
+      {{3, 3, 3}, {3, 3, 3}, false},             // no length, outside
+      {{-3, -3, 0}, {3, 3, 0}, true},            // through the centre
   };
   for (const Case& c : cases)
     EXPECT_EQ(autopilot::ComesNear(c.a, c.b, ball, 0.5f), c.near)
