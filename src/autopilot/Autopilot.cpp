@@ -67,6 +67,20 @@ struct Autopilot::Impl {
   std::string stopped;
   double menu_since = 0;  // this visit of the menu began then
   std::string doing = "starting";
+  // Playing this mission: what the mission pilot says it does is what the autopilot does,
+  // put into words only when asked.
+  int playing = 0;
+
+  void say(std::string what) {
+    doing = std::move(what);
+    playing = 0;
+  }
+  std::string status() const;
+  void drop_try() {
+    // The pilot's last words outlive its try.
+    if (playing) say(status());
+    attempt.reset();
+  }
 
   void frame(const engine::World& world);
   void in_mission(const engine::World& world, Screen& screen);
@@ -181,7 +195,7 @@ void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
   if (!t.ended) {
     if (bf->state == "loading") {
       hands.lift_all();
-      doing = "loading mission " + std::to_string(bf->mission);
+      say("loading mission " + std::to_string(bf->mission));
       t.report.mission = bf->mission;
       return;
     }
@@ -212,15 +226,15 @@ void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
       } else if (!hands.tapping()) {
         t.pilot.frame(world, *bf, hands, screen);
       }
-      doing = "mission " + std::to_string(bf->mission) + ": out of time, pausing";
+      say("mission " + std::to_string(bf->mission) + ": out of time, pausing");
       return;
     } else {
       t.pilot.frame(world, *bf, hands, screen);
-      doing = "mission " + std::to_string(bf->mission) + ": " + t.pilot.status();
+      playing = bf->mission;
       return;
     }
   }
-  doing = "mission " + std::to_string(t.report.mission) + (t.report.won ? " won" : " lost");
+  say("mission " + std::to_string(t.report.mission) + (t.report.won ? " won" : " lost"));
   if (leave(world, screen)) finish_try(world);
 }
 
@@ -231,7 +245,7 @@ void Autopilot::Impl::finish_try(const engine::World& world) {
   t.report.wall_seconds = std::chrono::duration<double>(Clock::now() - t.wall_start).count();
   finished.push_back(t.report);
   const MissionReport r = t.report;
-  attempt.reset();
+  drop_try();
   const std::string outcome =
       "mission " + std::to_string(r.mission) + (r.won ? " won" : " lost (" + r.why + ")");
   if (stuck) {
@@ -287,14 +301,14 @@ void Autopilot::Impl::frame(const engine::World& world) {
     // A try whose panel button was pressed is over now; one cut short by a scene change
     // that was not the autopilot's is dropped.
     if (attempt && attempt->left_at >= 0) finish_try(world);
-    else attempt.reset();
+    else drop_try();
     if (done) return;
   }
   if (world.scene_name() == kMissionSceneName) {
     in_mission(world, screen);
   } else if (world.scene_name() == kMenuSceneName && plan.campaign) {
     menu.frame(world, hands, screen, mission);
-    doing = "menu: " + menu.status();
+    say("menu: " + menu.status());
     // A menu that leads nowhere (a dialog with no way out the pilot knows) ends the run.
     if (world.unscaled_time() - menu_since > kMenuTimeLimit) {
       done = gave_up = true;
@@ -302,7 +316,7 @@ void Autopilot::Impl::frame(const engine::World& world) {
     }
   } else {
     hands.lift_all();
-    doing = "waiting in " + world.scene_name();
+    say("waiting in " + world.scene_name());
   }
 }
 
@@ -327,6 +341,11 @@ std::vector<MissionReport> Autopilot::take_finished() {
 bool Autopilot::done() const { return impl_->done; }
 bool Autopilot::gave_up() const { return impl_->gave_up; }
 std::string Autopilot::stopped() const { return impl_->stopped; }
-std::string Autopilot::status() const { return impl_->doing; }
+std::string Autopilot::Impl::status() const {
+  if (playing && attempt) return "mission " + std::to_string(playing) + ": " + attempt->pilot.status();
+  return doing;
+}
+
+std::string Autopilot::status() const { return impl_->status(); }
 
 }  // namespace autopilot

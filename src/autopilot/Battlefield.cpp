@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "content/MissionScene.h"
 #include "enemies/AircraftGunShooting.h"
@@ -84,6 +85,15 @@ bool Chases(const engine::Object& body) {
   return false;
 }
 
+// Every T on the object, switched on or not, in the order they were added.
+template <class T>
+void AllOn(const engine::Object& o, std::vector<const T*>& out) {
+  if (!o.get<T>()) return;
+  for (const auto& c : o.components())
+    if (!c->destroyed())
+      if (const auto* t = dynamic_cast<const T*>(c.get())) out.push_back(t);
+}
+
 template <class T>
 engine::Ref<const T> First(const engine::World& world) {
   return engine::Ref<const T>(world.find<T>());
@@ -114,34 +124,49 @@ void Battlefield::scan(const engine::World& world) {
     for (const engine::Object* root : group->object().children())
       if (const engine::Object* body = root ? root->child(0) : nullptr; body && body->get<E1health>())
         target_bodies_.emplace_back(body);
+  // One walk over the scene for all that is looked up: each list in the scene's order.
+  std::vector<const AircraftGunShooting*> guns;
+  std::vector<const LevelStarter*> starters;
+  std::vector<const activatorDeactivator*> switches;
+  std::vector<const E1health*> healths;
+  std::vector<const engine::Object*> checks;
+  items_.clear();
+  tutorial_ends_.clear();
+  convoy_.clear();
+  // `on`: the object and all above it are on the field, as the aircraft are looked for.
+  auto walk = [&](auto& self, const engine::Object& o, bool on) -> void {
+    on = on && o.active_in_hierarchy();
+    if (on) AllOn(o, guns);
+    AllOn(o, starters);
+    AllOn(o, switches);
+    AllOn(o, healths);
+    // As a view, a tag of another length is passed over at once: most objects are untagged.
+    const std::string_view tag = o.tag();
+    if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
+    else if (tag == "check1") tutorial_ends_.emplace_back(&o);
+    else if (tag == "check2" || tag == "check3" || tag == "check4") checks.push_back(&o);
+    else if (tag == "convey") convoy_.emplace_back(&o);
+    for (const engine::Object* child : o.children()) self(self, *child, on);
+  };
+  for (const engine::Object* root : world.roots()) walk(walk, *root, true);
   aircraft_.clear();
-  for (const AircraftGunShooting* gun : world.find_all<AircraftGunShooting>())
-    aircraft_.emplace_back(&gun->object());
+  for (const AircraftGunShooting* gun : guns) aircraft_.emplace_back(&gun->object());
 
   last_zones_.clear();
   wake_zones_.clear();
-  for (const LevelStarter* zone : world.find_all<LevelStarter>(true)) {
+  for (const LevelStarter* zone : starters) {
     if (zone->colliderTag != "Player") continue;
     if (zone->islast) last_zones_.emplace_back(zone);
     else wake_zones_.emplace_back(&zone->object());
   }
-  for (const activatorDeactivator* zone : world.find_all<activatorDeactivator>(true))
+  for (const activatorDeactivator* zone : switches)
     if (zone->colliderTag == "Player") wake_zones_.emplace_back(&zone->object());
-  items_.clear();
-  tutorial_ends_.clear();
-  convoy_.clear();
-  world.for_each_object([&](engine::Object& o) {
-    const std::string& tag = o.tag();
-    if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
-    else if (tag == "check1") tutorial_ends_.emplace_back(&o);
-    else if (tag == "check2" || tag == "check3" || tag == "check4") wake_zones_.emplace_back(&o);
-    else if (tag == "convey") convoy_.emplace_back(&o);
-  });
+  for (const engine::Object* zone : checks) wake_zones_.emplace_back(zone);
 
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;
   previous.swap(enemies);
-  for (const E1health* hp : world.find_all<E1health>(true)) {
+  for (const E1health* hp : healths) {
     if (hp->object().destroyed()) continue;
     Enemy e;
     e.source = engine::Ref<const E1health>(hp);

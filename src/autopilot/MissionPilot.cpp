@@ -1,10 +1,14 @@
 #include "autopilot/MissionPilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "autopilot/Cheapest.h"
+#include "autopilot/Hulls.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/object.h"
 #include "platform/physics/collider.h"
@@ -35,6 +39,8 @@ constexpr float kMaxTurn = 55.f;
 constexpr float kOwnTankLayer = 8;
 constexpr float kShellSpeedFallback = 250.f;
 constexpr float kRepairAt = 0.36f;
+// How far from a firing spot the navigation mesh is looked for.
+constexpr float kMeshReach = 4.f;
 constexpr float kSupplyDetour = 90.f;
 // The shell is a ball: a ray that meets a hull lower than this over its base meets the
 // ground on the way.
@@ -43,16 +49,20 @@ constexpr float kGrazing = 0.45f;
 // ground: from its muzzle over the tank's base the shell sinks this much a metre.
 constexpr float kMuzzleOverBase = 2.3f;
 constexpr float kShotSink = 0.0132f;
+// The shell's flight, in steps short enough that a ray between two is a straight line.
+constexpr float kShellStep = 0.04f;
+constexpr int kShellSteps = 40;
+// How far off a hull ball a segment may pass and still meet the hull: the physics' own
+// margin on a shape, and rounding.
+constexpr float kHullSlack = 0.5f;
 
 uint32_t ShotMask() { return ~engine::layer_bit(static_cast<int>(kOwnTankLayer)); }
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.f, v.z}; }
 
-// The enemy body a collider belongs to: hit colliders sit on its direct children.
-const engine::Object* BodyOf(const engine::Collider& c) {
-  const engine::Object& o = c.object();
-  if (!o.compare_tag("E1")) return nullptr;
-  return o.parent();
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 engine::PhysicsSystem* Physics(const engine::World& world) {
@@ -63,13 +73,14 @@ engine::PhysicsSystem* Physics(const engine::World& world) {
 
 std::string MissionPilot::status() const { return doing_ + detail_; }
 
-float MissionPilot::exposure(const Battlefield& bf, Vec3 at, const engine::Object* except) const {
+float MissionPilot::exposure(const Battlefield& bf, Vec3 at, const engine::Object* except,
+                             float closer) const {
   float e = 0;
   for (const Enemy& enemy : bf.enemies) {
     if (!enemy.active || !enemy.alive || enemy.range <= 0 || enemy.body == except) continue;
     const float d = GroundDistance(enemy.position, at);
     // A little beyond the range still counts: the tank moves on while it is fought.
-    if (d < enemy.range + 6.f) e += 1.f;
+    if (closer > 0 ? d + closer < enemy.range + 6.f : d < enemy.range + 6.f) e += 1.f;
   }
   return e;
 }
@@ -96,93 +107,202 @@ bool MissionPilot::shot_from(const engine::World& world, Vec3 spot, const Enemy&
 }
 
 bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
-                              const engine::Object** hit_body) const {
+                              const engine::Object** hit_body) {
   engine::PhysicsSystem* physics = Physics(world);
   if (!physics || !bf.muzzle) return false;
   const float speed = bf.shell_speed > 0 ? bf.shell_speed : kShellSpeedFallback;
-  Vec3 p = bf.muzzle->position();
-  Vec3 v = bf.muzzle->forward() * speed;
+  const Vec3 muzzle = bf.muzzle->position();
+  const Vec3 aim = bf.muzzle->forward();
+  // Asked again in the same frame (the plan, then the fire button): nothing has moved.
+  ShellAnswer& last = shell_answer_;
+  if (last.frame == world.frame_count() && SameBits(last.muzzle, muzzle) && SameBits(last.aim, aim) &&
+      SameBits(last.speed, speed)) {
+    if (last.hits && hit_body) *hit_body = last.body;
+    return last.hits;
+  }
+  last = {world.frame_count(), muzzle, aim, speed, false, nullptr};
+
+  std::array<Vec3, kShellSteps + 1> path;
+  path[0] = muzzle;
+  Vec3 v = aim * speed;
   const Vec3 g = physics->gravity();
-  constexpr float kStep = 0.04f;
-  for (int i = 0; i < 40; ++i) {
-    const Vec3 next = p + v * kStep + g * (0.5f * kStep * kStep);
-    const Vec3 d = next - p;
-    const float length = d.length();
-    engine::RaycastHit hit;
-    if (length > 0 && physics->raycast(p, d / length, hit, length, ShotMask())) {
-      const engine::Collider* c = hit.collider.get();
-      const engine::Object* body = c ? BodyOf(*c) : nullptr;
-      const Enemy* e = body ? bf.enemy_of(body) : nullptr;
-      // A ray that grazes the foot of a hull is a shell that meets the ground first.
-      if (e && e->alive && hit.point.y > body->position().y + kGrazing) {
-        if (hit_body) *hit_body = body;
-        if (std::getenv("AP_DEBUG"))
-          std::fprintf(stderr,
-                       "shot at %.2f: muzzle %.1f %.1f %.1f fwd %.3f %.3f %.3f -> %s at %.1f %.1f %.1f after "
-                       "%d steps\n",
-                       bf.time, bf.muzzle->position().x, bf.muzzle->position().y, bf.muzzle->position().z,
-                       bf.muzzle->forward().x, bf.muzzle->forward().y, bf.muzzle->forward().z,
-                       hit.collider->object().path().c_str(), hit.point.x, hit.point.y, hit.point.z, i);
-        return true;
-      }
-      return false;
+  for (int i = 0; i < kShellSteps; ++i) {
+    path[i + 1] = path[i] + v * kShellStep + g * (0.5f * kShellStep * kShellStep);
+    v += g * kShellStep;
+  }
+  // Only the steps that pass near a live enemy's hull, above its foot, can end on a hit:
+  // what the shell meets past them is no hit, and what it meets before them stops it.
+  int first_near = kShellSteps, last_near = -1;
+  Vec3 lo = path[0], hi = path[0];
+  for (const Vec3& at : path) {
+    lo = {std::min(lo.x, at.x), std::min(lo.y, at.y), std::min(lo.z, at.z)};
+    hi = {std::max(hi.x, at.x), std::max(hi.y, at.y), std::max(hi.z, at.z)};
+  }
+  hull_balls_.clear();
+  bool bounded = true;
+  for (const Enemy& e : bf.enemies) {
+    // One off the field has no hull in the physics (a live one's body is still there).
+    if (!e.alive || !e.body || !e.body->active_in_hierarchy()) continue;
+    const float foot = e.body->position().y + kGrazing - kHullSlack;
+    if (hi.y <= foot) continue;
+    const size_t first = hull_balls_.size();
+    if (!AddHullBalls(*e.body, hull_balls_)) {
+      bounded = false;
+      break;
     }
-    p = next;
-    v += g * kStep;
+    auto near = [&](int i, const HullBall& ball) {
+      return std::max(path[i].y, path[i + 1].y) > foot && ComesNear(path[i], path[i + 1], ball, kHullSlack);
+    };
+    for (size_t b = first; b < hull_balls_.size(); ++b) {
+      // Most hulls are nowhere near the whole flight.
+      const HullBall& ball = hull_balls_[b];
+      const float reach = ball.radius + kHullSlack;
+      if (ball.centre.x + reach < lo.x || ball.centre.x - reach > hi.x || ball.centre.y + reach < lo.y ||
+          ball.centre.y - reach > hi.y || ball.centre.z + reach < lo.z || ball.centre.z - reach > hi.z)
+        continue;
+      for (int i = 0; i < first_near; ++i)
+        if (near(i, hull_balls_[b])) {
+          first_near = i;
+          break;
+        }
+      for (int i = kShellSteps - 1; i > last_near; --i)
+        if (near(i, hull_balls_[b])) {
+          last_near = i;
+          break;
+        }
+    }
+  }
+  if (!bounded) {
+    first_near = 0;
+    last_near = kShellSteps - 1;
+  }
+  auto cast = [&](int i, engine::RaycastHit& hit) {
+    const Vec3 d = path[i + 1] - path[i];
+    const float length = d.length();
+    return length > 0 && physics->raycast(path[i], d / length, hit, length, ShotMask());
+  };
+  // The steps near a hull first: most shells meet the ground there, and then nothing
+  // before matters.
+  for (int i = first_near; i <= last_near; ++i) {
+    engine::RaycastHit hit;
+    if (!cast(i, hit)) continue;
+    const engine::Collider* c = hit.collider.get();
+    const engine::Object* body = c ? BodyOf(*c) : nullptr;
+    const Enemy* e = body ? bf.enemy_of(body) : nullptr;
+    // A ray that grazes the foot of a hull is a shell that meets the ground first.
+    if (!e || !e->alive || !(hit.point.y > body->position().y + kGrazing)) return false;
+    for (int before = 0; before < first_near; ++before) {
+      engine::RaycastHit in_the_way;
+      if (cast(before, in_the_way)) return false;
+    }
+    if (hit_body) *hit_body = body;
+    last.hits = true;
+    last.body = body;
+    if (std::getenv("AP_DEBUG"))
+      std::fprintf(stderr,
+                   "shot at %.2f: muzzle %.1f %.1f %.1f fwd %.3f %.3f %.3f -> %s at %.1f %.1f %.1f after "
+                   "%d steps\n",
+                   bf.time, muzzle.x, muzzle.y, muzzle.z, aim.x, aim.y, aim.z,
+                   hit.collider->object().path().c_str(), hit.point.x, hit.point.y, hit.point.z, i);
+    return true;
   }
   return false;
 }
 
+bool MissionPilot::on_mesh(const engine::NavigationSystem& nav, Vec3 point, float reach, Vec3& out) {
+  // A point once sampled on this mesh has the same answer until the mesh is built again.
+  if (&nav != sampled_nav_ || nav.mesh_version() != sampled_mesh_ || sampled_.size() > kMostSampled) {
+    sampled_.clear();
+    sampled_nav_ = &nav;
+    sampled_mesh_ = nav.mesh_version();
+  }
+  const SampleKey key{point, reach};
+  if (const auto it = sampled_.find(key); it != sampled_.end()) {
+    out = it->second.at;
+    return it->second.found;
+  }
+  Sample sample;
+  sample.found = nav.sample_position(point, reach, sample.at);
+  sampled_.emplace(key, sample);
+  out = sample.at;
+  return sample.found;
+}
+
 std::optional<Vec3> MissionPilot::firing_spot(const engine::World& world, const Battlefield& bf,
                                               const Enemy& target, std::optional<Vec3> kept,
-                                              float* exposure_out) const {
+                                              float* exposure_out) {
   const auto* nav = world.find_system<engine::NavigationSystem>();
-  std::optional<Vec3> best;
-  float best_cost = 1e30f;
   const Vec3 from_me = Flat(bf.position - target.position).normalized();
   const float base = HeadingOf(from_me);
   std::optional<Zone> keep_in;
   if (bf.convoy && bf.convoy->escort) keep_in = bf.convoy->escort;
   engine::PhysicsSystem* physics = Physics(world);
+  // No shot for a minute from out of reach: closer in, guns or not.
+  const bool patient = bf.time - std::max(last_fire_, target_since_) < 60.0;
+  const float per_gun = patient ? 200.f : 60.f;
+  struct Spot {
+    Vec3 at;
+    bool placed = false;  // put on the mesh
+    float exposed = 0;
+    float cost = 0;          // before the shot is looked at
+    bool kept_near = false;  // by the spot already headed for
+  };
+  std::vector<Spot> spots;
+  std::vector<float> floors;
   // Out past the guns' reach the shell still meets a target that stands lower: such a
   // spot lets the tank fight without being fought.
   for (const float radius : {24.f, 32.f, 40.f, 48.f, 58.f, 68.f, 78.f, 84.f, 92.f}) {
     for (int k = 0; k < 16; ++k) {
       const float heading = (base + 22.5f * static_cast<float>(k)) / 57.2957795f;
-      Vec3 spot = target.position + Vec3{std::sin(heading), 0.f, std::cos(heading)} * radius;
-      if (nav) {
-        Vec3 on_mesh;
-        if (!nav->sample_position(spot, 4.f, on_mesh)) continue;
-        spot = on_mesh;
-      }
-      if (keep_in && GroundDistance(spot, keep_in->centre) > keep_in->radius - 18.f) continue;
-      if (std::any_of(bad_spots_.begin(), bad_spots_.end(),
-                      [&](const Vec3& bad) { return GroundDistance(bad, spot) < 6.f; }))
-        continue;
-      // The ground itself, not the mesh laid a little over it.
-      if (physics) {
-        engine::RaycastHit down;
-        if (physics->raycast(spot + Vec3{0.f, 6.f, 0.f}, Vec3{0.f, -1.f, 0.f}, down, 12.f, ShotMask()))
-          spot.y = down.point.y;
-      }
-      const float exposed = exposure(bf, spot, nullptr);
-      // A gun that reaches the spot costs a sixth of the tank's life every seven seconds:
-      // worth a long way round.
-      // No shot for a minute from out of reach: closer in, guns or not.
-      const bool patient = bf.time - std::max(last_fire_, target_since_) < 60.0;
-      float cost = exposed * (patient ? 200.f : 60.f) + GroundDistance(spot, bf.position);
-      if (!shot_from(world, spot, target)) cost += 400.f;
-      // Two spots about as good, one on either side: without this the tank turns from
-      // one to the other each time it looks again, and reaches neither.
-      if (kept && GroundDistance(spot, *kept) < 8.f) cost -= 30.f;
-      if (cost < best_cost) {
-        best_cost = cost;
-        best = spot;
-        if (exposure_out) *exposure_out = exposed;
-      }
+      const Vec3 spot = target.position + Vec3{std::sin(heading), 0.f, std::cos(heading)} * radius;
+      spots.push_back({spot});
+      // The mesh moves the spot by its reach at most (and a little more for rounding): no
+      // nearer the tank, in no more guns' reach, than that.
+      const float moved = nav ? kMeshReach + 0.5f : 0.f;
+      float floor = exposure(bf, spot, nullptr, moved) * per_gun + GroundDistance(spot, bf.position) - moved;
+      if (kept && GroundDistance(spot, *kept) < 8.f + moved) floor -= 30.f;
+      floors.push_back(floor);
     }
   }
-  return best;
+  // The mesh, then the rays (the ground under the spot, the shot from it), only for spots
+  // that can still be the cheapest.
+  const auto best = Cheapest(floors, 1e30f, [&](size_t i) -> std::optional<Closer> {
+    Spot& s = spots[i];
+    if (!s.placed) {
+      s.placed = true;
+      if (nav) {
+        Vec3 sampled;
+        if (!on_mesh(*nav, s.at, kMeshReach, sampled)) return std::nullopt;
+        s.at = sampled;
+      }
+      if (keep_in && GroundDistance(s.at, keep_in->centre) > keep_in->radius - 18.f) return std::nullopt;
+      if (std::any_of(bad_spots_.begin(), bad_spots_.end(),
+                      [&](const Vec3& bad) { return GroundDistance(bad, s.at) < 6.f; }))
+        return std::nullopt;
+      s.exposed = exposure(bf, s.at, nullptr);
+      // A gun that reaches the spot costs a sixth of the tank's life every seven seconds:
+      // worth a long way round.
+      s.cost = s.exposed * per_gun + GroundDistance(s.at, bf.position);
+      // Two spots about as good, one on either side: without this the tank turns from
+      // one to the other each time it looks again, and reaches neither.
+      s.kept_near = kept && GroundDistance(s.at, *kept) < 8.f;
+      // A shot from the spot adds nothing: the cost without one is its floor.
+      return Closer{s.kept_near ? s.cost - 30.f : s.cost, false};
+    }
+    // The ground itself, not the mesh laid a little over it.
+    if (physics) {
+      engine::RaycastHit down;
+      if (physics->raycast(s.at + Vec3{0.f, 6.f, 0.f}, Vec3{0.f, -1.f, 0.f}, down, 12.f, ShotMask()))
+        s.at.y = down.point.y;
+    }
+    float cost = s.cost;
+    if (!shot_from(world, s.at, target)) cost += 400.f;
+    if (s.kept_near) cost -= 30.f;
+    return Closer{cost, true};
+  });
+  if (!best) return std::nullopt;
+  if (exposure_out) *exposure_out = spots[*best].exposed;
+  return spots[*best].at;
 }
 
 std::optional<Vec3> MissionPilot::cached_spot(const engine::World& world, const Battlefield& bf,

@@ -4,15 +4,20 @@
 // convoy), the route there over the navigation mesh, the drive stick that follows it,
 // the aiming area that swings the turret onto the target, and the fire, repair and
 // airstrike buttons.
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "autopilot/Battlefield.h"
 #include "autopilot/Hands.h"
+#include "autopilot/Hulls.h"
 #include "platform/math.h"
 
 namespace engine {
+class NavigationSystem;
 class Object;
 class World;
 }  // namespace engine
@@ -40,15 +45,20 @@ class MissionPilot {
   // `kept`: the spot the tank already heads for, kept against one barely better.
   std::optional<engine::Vec3> firing_spot(const engine::World& world, const Battlefield& bf,
                                           const Enemy& target, std::optional<engine::Vec3> kept,
-                                          float* exposure_out) const;
+                                          float* exposure_out);
+  // The navigation mesh's point nearest `point`, kept for the points asked again.
+  bool on_mesh(const engine::NavigationSystem& nav, engine::Vec3 point, float reach, engine::Vec3& out);
   // The firing spot for the target, worked out again only now and then.
   std::optional<engine::Vec3> cached_spot(const engine::World& world, const Battlefield& bf,
                                           const Enemy& target, float* exposure_out);
-  float exposure(const Battlefield& bf, engine::Vec3 at, const engine::Object* except) const;
+  // The guns that reach `at`; with `closer`, only those that would still reach it
+  // `closer` metres further off.
+  float exposure(const Battlefield& bf, engine::Vec3 at, const engine::Object* except,
+                 float closer = 0) const;
   // Whether a shell fired from the tank standing at `spot` (its base) would meet the
   // target's hull, the barrel laid as the view lays it.
   bool shot_from(const engine::World& world, engine::Vec3 spot, const Enemy& target) const;
-  bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body) const;
+  bool shell_hits(const engine::World& world, const Battlefield& bf, const engine::Object** hit_body);
 
   void route_to(const engine::World& world, const Battlefield& bf, engine::Vec3 goal, float arrive);
   Stick follow(const Battlefield& bf);
@@ -71,6 +81,42 @@ class MissionPilot {
 
   // Zones already rolled through.
   std::vector<const engine::Object*> visited_;
+
+  // Points put on the navigation mesh, for the firing spots around a target that stands
+  // still.
+  struct SampleKey {
+    engine::Vec3 point;
+    float reach = 0;
+    bool operator==(const SampleKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+  };
+  struct SampleHash {
+    size_t operator()(const SampleKey& k) const {
+      uint32_t bits[4];
+      std::memcpy(bits, &k, sizeof bits);
+      size_t h = 0;
+      for (const uint32_t b : bits) h = h * 0x9E3779B97F4A7C15ull + b;
+      return h;
+    }
+  };
+  struct Sample {
+    bool found = false;
+    engine::Vec3 at;
+  };
+  static constexpr size_t kMostSampled = 8192;
+  const engine::NavigationSystem* sampled_nav_ = nullptr;
+  uint64_t sampled_mesh_ = 0;
+  std::unordered_map<SampleKey, Sample, SampleHash> sampled_;
+
+  // The shell's flight as last worked out, good for the rest of that frame.
+  struct ShellAnswer {
+    uint64_t frame = ~0ull;
+    engine::Vec3 muzzle, aim;
+    float speed = 0;
+    bool hits = false;
+    const engine::Object* body = nullptr;
+  };
+  ShellAnswer shell_answer_;
+  std::vector<HullBall> hull_balls_;
 
   // The route.
   std::vector<engine::Vec3> path_;

@@ -1,0 +1,75 @@
+#include "autopilot/Hulls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/object.h"
+#include "platform/physics/collider.h"
+
+namespace autopilot {
+
+namespace {
+
+constexpr const char* kHullTag = "E1";
+
+// How far the shape reaches from its centre, in the object's local units scaled: the
+// physics builds it from the same numbers (a box's half size, a capsule's half length).
+bool Reach(const engine::Collider& c, engine::Vec3 scale, float& reach) {
+  const engine::Vec3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  const float most = std::max({s.x, s.y, s.z});
+  switch (c.shape) {
+    case engine::ShapeKind::box:
+      reach = engine::scale(c.size, s).length() * 0.5f;
+      return true;
+    case engine::ShapeKind::sphere:
+      reach = std::fabs(c.radius) * most;
+      return true;
+    case engine::ShapeKind::capsule:
+      reach = std::max(std::fabs(c.height) * 0.5f, std::fabs(c.radius)) * most;
+      return true;
+    case engine::ShapeKind::mesh:
+      reach = 0;
+      if (c.mesh)
+        for (const engine::Vec3& v : c.mesh->vertices) reach = std::max(reach, engine::scale(v, s).length());
+      return true;
+    case engine::ShapeKind::height_field:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+const engine::Object* BodyOf(const engine::Collider& c) {
+  const engine::Object& o = c.object();
+  if (!o.compare_tag(kHullTag)) return nullptr;
+  return o.parent();
+}
+
+bool AddHullBalls(const engine::Object& body, std::vector<HullBall>& out) {
+  std::vector<engine::Collider*> colliders;
+  for (const engine::Object* part : body.children()) {
+    if (!part || !part->compare_tag(kHullTag)) continue;
+    // Those below a part that is off are not in the physics.
+    colliders.clear();
+    part->get_all_in_children<engine::Collider>(colliders);
+    for (const engine::Collider* c : colliders) {
+      // Further down is another body's, and one that does not run is not in the physics.
+      if (&c->object() != part || !c->running()) continue;
+      float reach = 0;
+      if (!Reach(*c, part->lossy_scale(), reach)) return false;
+      out.push_back({part->transform_point(c->center), reach});
+    }
+  }
+  return true;
+}
+
+bool ComesNear(engine::Vec3 a, engine::Vec3 b, const HullBall& ball, float slack) {
+  const engine::Vec3 ab = b - a;
+  const float along = ab.length_sq();
+  const float t = along > 0 ? std::clamp(engine::dot(ball.centre - a, ab) / along, 0.f, 1.f) : 0.f;
+  const float reach = ball.radius + slack;
+  return (a + ab * t - ball.centre).length_sq() <= reach * reach;
+}
+
+}  // namespace autopilot
