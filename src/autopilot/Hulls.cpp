@@ -17,20 +17,21 @@ constexpr const char* kHullTag = "E1";
 bool Reach(const engine::Collider& c, engine::Vec3 scale, float& reach) {
   const engine::Vec3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
   const float most = std::max({s.x, s.y, s.z});
-  switch (c.shape) {
+  switch (c.shape()) {
     case engine::ShapeKind::box:
-      reach = engine::scale(c.size, s).length() * 0.5f;
+      reach = engine::scale(c.size(), s).length() * 0.5f;
       return true;
     case engine::ShapeKind::sphere:
-      reach = std::fabs(c.radius) * most;
+      reach = std::fabs(c.radius()) * most;
       return true;
     case engine::ShapeKind::capsule:
-      reach = std::max(std::fabs(c.height) * 0.5f, std::fabs(c.radius)) * most;
+      reach = std::max(std::fabs(c.height()) * 0.5f, std::fabs(c.radius())) * most;
       return true;
     case engine::ShapeKind::mesh:
       reach = 0;
-      if (c.mesh)
-        for (const engine::Vec3& v : c.mesh->vertices) reach = std::max(reach, engine::scale(v, s).length());
+      if (c.mesh())
+        for (const engine::Vec3& v : c.mesh()->vertices)
+          reach = std::max(reach, engine::scale(v, s).length());
       return true;
     case engine::ShapeKind::height_field:
       return false;
@@ -58,7 +59,7 @@ bool AddHullBalls(const engine::Object& body, std::vector<HullBall>& out) {
       if (&c->object() != part || !c->running()) continue;
       float reach = 0;
       if (!Reach(*c, part->lossy_scale(), reach)) return false;
-      out.push_back({part->transform_point(c->center), reach});
+      out.push_back({part->transform_point(c->center()), reach});
     }
   }
   return true;
