@@ -4,6 +4,8 @@
 
 namespace {
 
-const bool kTestNavCache = [] { return ::setenv("TANKGAME_NAV_CACHE", TANK_BUILD_DIR "/test-nav-cache", 1) == 0; }();
+const bool kTestNavCache = [] {
+  return ::setenv("TANKGAME_NAV_CACHE", TANK_BUILD_DIR "/test-nav-cache", 1) == 0;
+}();
 
 }  // namespace

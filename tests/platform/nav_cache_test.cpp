@@ -6,6 +6,7 @@
 
 #include <DetourNavMesh.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -181,7 +182,8 @@ TEST(NavCache, QueriesAnswerTheSameFromACachedMesh) {
       out.clear();
       for (float x = -36; x <= 36; x += 9) {
         std::vector<Vec3> corners;
-        if (nav.find_path({x, 0, -30}, {-x, 0, 30}, corners)) out.insert(out.end(), corners.begin(), corners.end());
+        if (nav.find_path({x, 0, -30}, {-x, 0, 30}, corners))
+          out.insert(out.end(), corners.begin(), corners.end());
         Vec3 on;
         if (nav.sample_position({x, 1, x * 0.5f}, 3, on)) out.push_back(on);
       }
@@ -212,7 +214,8 @@ TEST(NavCache, ADamagedOrForeignFileIsRebuiltWithOneLogLine) {
   };
   const Case cases[] = {
       {"empty", [](const std::string&, const std::string&) { return std::string(); }},
-      {"truncated", [](const std::string& good, const std::string&) { return good.substr(0, good.size() / 2); }},
+      {"truncated",
+       [](const std::string& good, const std::string&) { return good.substr(0, good.size() / 2); }},
       {"one byte flipped",
        [](const std::string& good, const std::string&) {
          std::string s = good;
@@ -220,7 +223,8 @@ TEST(NavCache, ADamagedOrForeignFileIsRebuiltWithOneLogLine) {
          return s;
        }},
       {"bytes appended", [](const std::string& good, const std::string&) { return good + "tail"; }},
-      {"not a mesh", [](const std::string& good, const std::string&) { return std::string(good.size(), 'x'); }},
+      {"not a mesh",
+       [](const std::string& good, const std::string&) { return std::string(good.size(), 'x'); }},
       {"another geometry's file", [](const std::string&, const std::string& foreign) { return foreign; }},
   };
   for (const Case& c : cases) {
@@ -245,6 +249,28 @@ TEST(NavCache, ADamagedOrForeignFileIsRebuiltWithOneLogLine) {
     build_nav_mesh(g, small_tiles(), log);
     EXPECT_EQ(log.lines().size(), 1u) << "the new file is read without complaint";
   }
+}
+
+// Each build of the game writes files of its own: the folder keeps the newest 128.
+TEST(NavCache, TheFolderKeepsOnlyTheNewestFiles) {
+  CacheDir dir;
+  fs::create_directories(dir.path());
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  for (int i = 0; i < 130; ++i) {
+    const fs::path old = dir.path() / ("navmesh-old" + std::to_string(i) + ".bin");
+    write_bytes(old, "an older build's mesh");
+    fs::last_write_time(old, long_ago + std::chrono::minutes(i));
+  }
+  write_bytes(dir.path() / "notes.txt", "not the cache's");
+  Log log;
+  const NavGeometry g = field();
+  ASSERT_TRUE(build_nav_mesh(g, small_tiles(), log));
+  EXPECT_EQ(dir.files().size(), 129u);
+  EXPECT_TRUE(
+      fs::exists(nav_detail::nav_cache_file(dir.path(), nav_detail::nav_cache_key(g, small_tiles()))));
+  EXPECT_FALSE(fs::exists(dir.path() / "navmesh-old2.bin")) << "among the oldest";
+  EXPECT_TRUE(fs::exists(dir.path() / "navmesh-old3.bin"));
+  EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
 }
 
 // A cache folder that cannot be made (a file stands in its way) means no cache: the

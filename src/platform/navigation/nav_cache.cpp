@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace engine::nav_detail {
 
@@ -28,8 +30,11 @@ namespace {
 // Bumped whenever the file layout changes.
 constexpr uint32_t kFormatVersion = 1;
 constexpr char kMagic[8] = {'T', 'N', 'K', 'N', 'A', 'V', 'M', '1'};
-// A mission's mesh is a few megabytes; anything far beyond is not one of ours.
+// A mission's mesh is a few hundred kilobytes; anything far beyond is not one of ours.
 constexpr uint64_t kLargestFile = uint64_t{1} << 30;
+// Every build of the game writes its own files: the folder keeps the newest this many.
+constexpr size_t kFilesKept = 128;
+constexpr std::string_view kFilePrefix = "navmesh-";
 
 constexpr uint32_t kRound[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -137,8 +142,6 @@ class Sha256 {
   }
 
  private:
-
-
   void compress(const uint8_t* p, size_t blocks) {
 #if defined(__x86_64__)
     if (instructions_) return sha_instruction_blocks(h_, p, blocks);
@@ -158,9 +161,10 @@ class Sha256 {
     }
     uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
     for (int i = 0; i < 64; ++i) {
-      const uint32_t t1 =
-          h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-      const uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      const uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ((e & f) ^ (~e & g)) +
+                          kRound[i] + w[i];
+      const uint32_t t2 =
+          (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
       h = g;
       g = f;
       f = e;
@@ -225,7 +229,8 @@ std::string code_identity() {
             const size_t name_len = (note.n_namesz + 3u) & ~3u, desc_len = (note.n_descsz + 3u) & ~3u;
             const unsigned char* desc = at + sizeof note + name_len;
             if (desc + desc_len > end) break;
-            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(at + sizeof note, "GNU", 4) == 0)
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                std::memcmp(at + sizeof note, "GNU", 4) == 0)
               text.append(reinterpret_cast<const char*>(desc), note.n_descsz);
             at = desc + desc_len;
           }
@@ -272,6 +277,21 @@ struct Reader {
   }
 };
 
+// Oldest first, what is past the count kept: files an older build wrote, and temporary
+// files a run that stopped mid-write left behind.
+void prune(const fs::path& dir) {
+  std::error_code ec;
+  std::vector<std::pair<fs::file_time_type, fs::path>> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    if (e.path().filename().string().rfind(kFilePrefix, 0) != 0) continue;
+    const fs::file_time_type when = e.last_write_time(ec);
+    if (!ec) files.emplace_back(when, e.path());
+  }
+  if (files.size() <= kFilesKept) return;
+  std::sort(files.begin(), files.end());
+  for (size_t i = 0; i + kFilesKept < files.size(); ++i) fs::remove(files[i].second, ec);
+}
+
 std::string quoted(const fs::path& p) {
   std::string s(1, '\'');
   s += printable(p.string(), 200);
@@ -301,8 +321,8 @@ CacheKey nav_cache_key(const NavGeometry& g, const NavMeshSettings& s) {
   const std::string& ids = cached_code_identity();
   h.add_value(ids.size());
   h.add(ids.data(), ids.size());
-  for (const float f : {s.cell_size, s.cell_height, s.agent_height, s.agent_radius, s.agent_max_climb,
-                        s.agent_max_slope})
+  for (const float f :
+       {s.cell_size, s.cell_height, s.agent_height, s.agent_radius, s.agent_max_climb, s.agent_max_slope})
     h.add_value(f);
   h.add_value(s.tile_cells);
   h.add_value(g.vertices.size());
@@ -318,7 +338,9 @@ CacheKey sha256(const void* data, size_t size, bool plain_rounds) {
   return h.finish();
 }
 
-fs::path nav_cache_file(const fs::path& dir, const CacheKey& key) { return dir / ("navmesh-" + hex(key) + ".bin"); }
+fs::path nav_cache_file(const fs::path& dir, const CacheKey& key) {
+  return dir / (std::string(kFilePrefix) + hex(key) + ".bin");
+}
 
 std::optional<BuiltMesh> read_cached_mesh(const fs::path& dir, const CacheKey& key, Log& log) {
   const fs::path file = nav_cache_file(dir, key);
@@ -408,7 +430,9 @@ void write_cached_mesh(const fs::path& dir, const CacheKey& key, const BuiltMesh
   if (ec) {
     fs::remove(temp, ec);
     log.write("navigation: no mesh cache: cannot write " + quoted(file));
+    return;
   }
+  prune(dir);
 }
 
 }  // namespace engine::nav_detail

@@ -38,7 +38,8 @@ struct BuiltMesh {
 // Nothing when there is no file for the key; a file that fails any check is reported.
 std::optional<BuiltMesh> read_cached_mesh(const std::filesystem::path& dir, const CacheKey& key, Log& log);
 // Written whole or not at all (a temporary file renamed into place); failures are logged.
-void write_cached_mesh(const std::filesystem::path& dir, const CacheKey& key, const BuiltMesh& mesh, Log& log);
+void write_cached_mesh(const std::filesystem::path& dir, const CacheKey& key, const BuiltMesh& mesh,
+                       Log& log);
 
 std::filesystem::path nav_cache_file(const std::filesystem::path& dir, const CacheKey& key);
 
