@@ -207,43 +207,50 @@ uint64_t checksum(const unsigned char* p, size_t n) {
 }
 
 // The GNU build ids of the program and of the Recast and Detour libraries it loaded: the
-// code that decides what the mesh is. Empty entries where an object carries none.
-std::string code_identity() {
-  std::string ids;
+// code that decides what the mesh is. Nothing when the program carries none: a new build
+// could not be told from an old one, so there is no cache.
+std::optional<std::string> code_identity() {
+  struct Found {
+    std::string ids;
+    bool program_id = false;
+  } found;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) {
         const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
         const bool program = name.empty();
         if (!program && name.find("libRecast") == name.npos && name.find("libDetour") == name.npos) return 0;
-        auto& text = *static_cast<std::string*>(out);
-        text += program ? "program" : std::string(name.substr(name.rfind('/') + 1));
-        text += ':';
+        auto& f = *static_cast<Found*>(out);
+        f.ids += program ? "program" : std::string(name.substr(name.rfind('/') + 1));
+        f.ids += ':';
         for (int i = 0; i < info->dlpi_phnum; ++i) {
           const ElfW(Phdr)& ph = info->dlpi_phdr[i];
           if (ph.p_type != PT_NOTE) continue;
           const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
           const unsigned char* end = at + ph.p_memsz;
-          while (at + sizeof(ElfW(Nhdr)) <= end) {
+          while (static_cast<size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
             ElfW(Nhdr) note;
             std::memcpy(&note, at, sizeof note);
             const size_t name_len = (note.n_namesz + 3u) & ~3u, desc_len = (note.n_descsz + 3u) & ~3u;
+            if (static_cast<size_t>(end - at) < sizeof note + name_len + desc_len) break;
             const unsigned char* desc = at + sizeof note + name_len;
-            if (desc + desc_len > end) break;
             if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
-                std::memcmp(at + sizeof note, "GNU", 4) == 0)
-              text.append(reinterpret_cast<const char*>(desc), note.n_descsz);
+                std::memcmp(at + sizeof note, "GNU", 4) == 0) {
+              f.ids.append(reinterpret_cast<const char*>(desc), note.n_descsz);
+              f.program_id = f.program_id || program;
+            }
             at = desc + desc_len;
           }
         }
-        text += ';';
+        f.ids += ';';
         return 0;
       },
-      &ids);
-  return ids;
+      &found);
+  if (!found.program_id) return std::nullopt;
+  return found.ids;
 }
 
-const std::string& cached_code_identity() {
-  static const std::string ids = code_identity();
+const std::optional<std::string>& cached_code_identity() {
+  static const std::optional<std::string> ids = code_identity();
   return ids;
 }
 
@@ -257,7 +264,8 @@ std::string hex(const CacheKey& key) {
   return s;
 }
 
-// Little-endian fields, as this machine lays them out; another byte order fails the magic.
+// Fields as this machine lays them out: a file from a machine of the other byte order
+// fails the format check.
 template <class T>
 void put(std::vector<unsigned char>& out, const T& v) {
   const auto* p = reinterpret_cast<const unsigned char*>(&v);
@@ -302,6 +310,7 @@ std::string quoted(const fs::path& p) {
 }  // namespace
 
 std::optional<fs::path> nav_cache_dir() {
+  if (!cached_code_identity()) return std::nullopt;
   if (const char* setting = std::getenv("TANKGAME_NAV_CACHE")) {
     const std::string_view v = setting;
     if (v == "off") return std::nullopt;
@@ -318,7 +327,7 @@ CacheKey nav_cache_key(const NavGeometry& g, const NavMeshSettings& s) {
   Sha256 h;
   h.add(kMagic, sizeof kMagic);
   h.add_value(kFormatVersion);
-  const std::string& ids = cached_code_identity();
+  const std::string ids = cached_code_identity().value_or("");
   h.add_value(ids.size());
   h.add(ids.data(), ids.size());
   for (const float f :

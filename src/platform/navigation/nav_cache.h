@@ -21,7 +21,7 @@
 namespace engine::nav_detail {
 
 // TANKGAME_NAV_CACHE names the folder, or is "off"; unset, it is $XDG_CACHE_HOME/tankgame,
-// else ~/.cache/tankgame. Empty when there is none.
+// else ~/.cache/tankgame. Empty when there is none, or when the program carries no build id.
 std::optional<std::filesystem::path> nav_cache_dir();
 
 using CacheKey = std::array<uint8_t, 32>;
