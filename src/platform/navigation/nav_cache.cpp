@@ -104,6 +104,7 @@ class Sha256 {
 #endif
   }
   void add(const void* data, size_t n) {
+    if (n == 0) return;  // an empty vector's data may be null, which memcpy may not see
     const auto* p = static_cast<const uint8_t*>(data);
     total_ += n;
     if (fill_ > 0) {
