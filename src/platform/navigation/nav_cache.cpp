@@ -267,10 +267,14 @@ std::string hex(const CacheKey& key) {
 
 // Fields as this machine lays them out: a file from a machine of the other byte order
 // fails the format check.
+void put_bytes(std::vector<unsigned char>& out, const void* p, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + n);
+  if (n > 0) std::memcpy(out.data() + at, p, n);
+}
 template <class T>
 void put(std::vector<unsigned char>& out, const T& v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&v);
-  out.insert(out.end(), p, p + sizeof v);
+  put_bytes(out, &v, sizeof v);
 }
 
 struct Reader {
@@ -405,7 +409,11 @@ void write_cached_mesh(const fs::path& dir, const CacheKey& key, const BuiltMesh
     log.write("navigation: no mesh cache: cannot make " + quoted(dir) + " (" + ec.message() + ")");
     return;
   }
-  std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
+  size_t total = 128;
+  for (const auto& t : mesh.tiles) total += sizeof(uint32_t) + t.size();
+  std::vector<unsigned char> out;
+  out.reserve(total);
+  put(out, kMagic);
   put(out, kFormatVersion);
   put(out, key);
   const dtNavMeshParams& p = mesh.params;
@@ -417,7 +425,7 @@ void write_cached_mesh(const fs::path& dir, const CacheKey& key, const BuiltMesh
   put(out, static_cast<uint32_t>(mesh.tiles.size()));
   for (const auto& t : mesh.tiles) {
     put(out, static_cast<uint32_t>(t.size()));
-    out.insert(out.end(), t.begin(), t.end());
+    put_bytes(out, t.data(), t.size());
   }
   put(out, checksum(out.data(), out.size()));
 
