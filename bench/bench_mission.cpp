@@ -2,6 +2,8 @@
 // HUD, sounds and the rest of the authored scene), and of loading the whole scene.
 #include <benchmark/benchmark.h>
 
+#include "bench_nav_cache.h"
+
 #include "content/MissionScene.h"
 #include "enemies/navmeshagent.h"
 #include "mission/GameManager.h"
@@ -14,7 +16,8 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-std::unique_ptr<engine::World> MissionWorld(int mission, int tank) {
+std::unique_ptr<engine::World> MissionWorld(int mission, int tank, bool nav_cache = true) {
+  bench_nav_cache(nav_cache);
   auto world = engine::World::fresh_run();
   RegisterMissionScene(*world);
   world->prefs().set_int("LevelNo", mission);
@@ -62,17 +65,18 @@ void BM_BusiestMissionFrame(benchmark::State& state) {
 BENCHMARK(BM_BusiestMissionFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // A full load of the scene: the old one torn down, the new one authored, woken and started,
-// with the navigation mesh of the mission's ground. Mission 9's ground is the largest.
+// with the navigation mesh of the mission's ground, built (second arg 0) or read back from
+// the cache (1). Mission 9's ground is the largest.
 void BM_MissionSceneLoad(benchmark::State& state) {
   const int mission = static_cast<int>(state.range(0));
-  auto world = MissionWorld(mission, 5);
+  auto world = MissionWorld(mission, 5, state.range(1) != 0);
   world->load_scene_now("Levels");
   for (auto _ : state) {
     world->load_scene_now("Levels");
     world->step(kFrame);  // the end of frame reclaims what the load destroyed
   }
-  state.SetLabel("mission " + std::to_string(mission));
+  state.SetLabel("mission " + std::to_string(mission) + (state.range(1) ? ", cached" : ", built"));
 }
-BENCHMARK(BM_MissionSceneLoad)->Arg(5)->Arg(9)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionSceneLoad)->ArgsProduct({{5, 9, 15}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

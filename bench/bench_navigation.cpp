@@ -1,6 +1,7 @@
 // Navigation mesh build for a 1 km field with 200 obstacles, and one crowd update.
 #include <benchmark/benchmark.h>
 
+#include "bench_nav_cache.h"
 #include "bench_terrain.h"
 
 #include <cmath>
@@ -32,15 +33,21 @@ std::unique_ptr<World> make_field() {
   return world;
 }
 
+// Arg 0 builds every time; arg 1 reads back the mesh the first build kept in the cache.
 void BM_NavMeshBuild(benchmark::State& state) {
+  bench_nav_cache(state.range(0) != 0);
   auto world = make_field();
   auto& nav = world->system<NavigationSystem>();
+  nav.build();
   for (auto _ : state) benchmark::DoNotOptimize(nav.build());
   state.counters["tiles"] = static_cast<double>(nav.tile_count());
+  state.SetLabel(state.range(0) ? "cached" : "built");
 }
-BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NavMeshBuild)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshBuild)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AgentsUpdate(benchmark::State& state) {
+  bench_nav_cache(true);
   auto world = make_field();
   const int n = static_cast<int>(state.range(0));
   std::vector<NavMeshAgent*> agents;

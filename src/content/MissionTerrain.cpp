@@ -235,8 +235,10 @@ const MissionTerrain& MissionTerrain::For(int mission) {
 }
 
 Vec2 MissionTerrain::size() const {
-  const Vec3 e = field_->extent();
-  return {e.x, e.z};
+  // The grid's span, as extent() has it, without the height range it also walks the grid for.
+  const HeightField& f = *field_;
+  return {f.cell_size.x * static_cast<float>(std::max(f.columns - 1, 0)),
+          f.cell_size.z * static_cast<float>(std::max(f.rows - 1, 0))};
 }
 
 float MissionTerrain::height_at(float x, float z) const {

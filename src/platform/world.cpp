@@ -93,10 +93,14 @@ void World::build(const std::function<void()>& fn) {
   made.swap(built_);
   std::erase_if(made, [](Object* o) { return o->destroyed_; });
   for (Object* o : made) o->in_scene_ = true;
-  // Hierarchy order: walk down from each new object whose parent is not new.
+  // Hierarchy order: walk down from each new object whose parent is not new. A mission's
+  // scene is thousands of objects: look parents up in a sorted copy.
+  std::vector<Object*> sorted = made;
+  std::sort(sorted.begin(), sorted.end(), std::less<Object*>());
   for (Object* o : made) {
     if (o->destroyed_) continue;
-    if (!o->parent_ || std::find(made.begin(), made.end(), o->parent_) == made.end()) refresh_activity(*o);
+    if (!o->parent_ || !std::binary_search(sorted.begin(), sorted.end(), o->parent_, std::less<Object*>()))
+      refresh_activity(*o);
   }
 }
 

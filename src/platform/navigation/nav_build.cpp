@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/navigation/nav_cache.h"
 
 namespace engine::nav_detail {
 
@@ -138,11 +143,31 @@ unsigned char* build_tile(rcContext& ctx, const Input& in, const std::vector<int
   return data;
 }
 
-}  // namespace
+// The tiles join the mesh in grid order; the same data always makes the same mesh, whether
+// it was just built or read back. Tiles the mesh refuses are dropped from `built`.
+NavMeshPtr assemble(BuiltMesh& built) {
+  NavMeshPtr mesh(dtAllocNavMesh());
+  if (!mesh || dtStatusFailed(mesh->init(&built.params))) return {};
+  std::vector<std::vector<unsigned char>> kept;
+  kept.reserve(built.tiles.size());
+  for (auto& tile : built.tiles) {
+    // The mesh links its tiles inside their data: it gets a copy of its own to free.
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+    if (!data) return {};
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(mesh->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      continue;
+    }
+    kept.push_back(std::move(tile));
+  }
+  built.tiles = std::move(kept);
+  if (built.tiles.empty()) return {};
+  return mesh;
+}
 
-NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
+std::optional<BuiltMesh> build_tiles(const NavGeometry& g, const NavMeshSettings& s) {
   const size_t ntris = g.indices.size() / 3;
-  if (ntris == 0 || g.vertices.empty()) return {};
   Input in;
   in.verts.reserve(g.vertices.size() * 3);
   for (const Vec3& v : g.vertices) {
@@ -153,7 +178,7 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
   in.tris.reserve(ntris * 3);
   for (size_t i = 0; i < ntris * 3; ++i) {
     const uint32_t idx = g.indices[i];
-    if (idx >= g.vertices.size()) return {};
+    if (idx >= g.vertices.size()) return std::nullopt;
     in.tris.push_back(static_cast<int>(idx));
   }
   // Floors may come wound either way; Recast calls a face walkable only when it faces up.
@@ -195,17 +220,15 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
   const int th = (gh + cfg.tileSize - 1) / cfg.tileSize;
   const float tile_w = static_cast<float>(cfg.tileSize) * cfg.cs;
   const int tile_bits = std::min(log2_int(next_pow2(std::max(tw * th, 1))), 14);
-  if ((1 << tile_bits) < tw * th) return {};  // too large a world for one mesh
+  if ((1 << tile_bits) < tw * th) return std::nullopt;  // too large a world for one mesh
 
-  NavMeshPtr mesh(dtAllocNavMesh());
-  if (!mesh) return {};
-  dtNavMeshParams params{};
+  BuiltMesh out;
+  dtNavMeshParams& params = out.params;
   rcVcopy(params.orig, in.bmin);
   params.tileWidth = tile_w;
   params.tileHeight = tile_w;
   params.maxTiles = 1 << tile_bits;
   params.maxPolys = 1 << (22 - tile_bits);
-  if (dtStatusFailed(mesh->init(&params))) return {};
 
   // Each triangle goes to every tile its footprint (plus the tile border) reaches.
   std::vector<std::vector<int>> buckets(static_cast<size_t>(tw) * static_cast<size_t>(th));
@@ -252,13 +275,35 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s) {
   work();
   for (std::thread& t : pool) t.join();
 
-  int tiles = 0;
   for (const Built& b : built) {
     if (!b.data) continue;
-    if (dtStatusFailed(mesh->addTile(b.data, b.size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(b.data);
-    else ++tiles;
+    out.tiles.emplace_back(b.data, b.data + b.size);
+    dtFree(b.data);
   }
-  if (tiles == 0) return {};
+  return out;
+}
+
+}  // namespace
+
+NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s, Log& log) {
+  if (g.indices.size() < 3 || g.vertices.empty()) return {};
+  const std::optional<std::filesystem::path> cache = nav_cache_dir();
+  CacheKey key{};
+  if (cache) {
+    key = nav_cache_key(g, s);
+    if (std::optional<BuiltMesh> kept = read_cached_mesh(*cache, key, log)) {
+      const size_t tiles = kept->tiles.size();
+      if (NavMeshPtr mesh = assemble(*kept); mesh && kept->tiles.size() == tiles) return mesh;
+      std::string line = "navigation: cached mesh '";
+      line += printable(nav_cache_file(*cache, key).string(), 200);
+      line += "' has tiles Detour refuses; building it anew";
+      log.write(line);
+    }
+  }
+  std::optional<BuiltMesh> built = build_tiles(g, s);
+  if (!built) return {};
+  NavMeshPtr mesh = assemble(*built);
+  if (mesh && cache) write_cached_mesh(*cache, key, *built, log);
   return mesh;
 }
 

@@ -224,7 +224,7 @@ bool NavigationSystem::build(const NavGeometry& geometry) {
   for (auto& r : im.agents) im.drop(*r);
   im.crowd.reset();
   im.query.reset();
-  im.mesh = nav_detail::build_nav_mesh(geometry, settings_);
+  im.mesh = nav_detail::build_nav_mesh(geometry, settings_, world_.log());
   if (!im.mesh) return false;
   im.query.reset(dtAllocNavMeshQuery());
   if (!im.query || dtStatusFailed(im.query->init(im.mesh.get(), kQueryNodes))) {
