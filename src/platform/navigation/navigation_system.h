@@ -21,7 +21,8 @@ struct NavMeshSettings {
   float agent_max_slope = 40.f;  // degrees
   int tile_cells = 128;          // tile edge in voxels
   float max_agent_radius = 4.f;
-  int max_agents = 256;
+  // The crowd walks every slot at each update; a mission moves a handful of agents.
+  int max_agents = 64;
 };
 
 // Triangles in world space.
