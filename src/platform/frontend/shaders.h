@@ -169,29 +169,31 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The view's direction goes straight across the screen: the corners work it out, and the
+// pixel only measures its length.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec3 v_dir;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  v_ndc = p;
+  v_dir = u_forward + u_right * p.x + u_up * p.y;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform vec3 u_forward;
-uniform vec3 u_right;
-uniform vec3 u_up;
+in vec3 v_dir;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform vec3 u_sun_dir;
 out vec4 frag;
 void main() {
-  vec3 dir = normalize(u_forward + u_right * v_ndc.x + u_up * v_ndc.y);
-  vec3 c = mix(u_horizon, u_zenith, clamp(dir.y * 1.6, 0.0, 1.0));
+  float inv = inversesqrt(dot(v_dir, v_dir));
+  vec3 c = mix(u_horizon, u_zenith, clamp(v_dir.y * inv * 1.6, 0.0, 1.0));
   // A soft glow around the sun; no pow: that is dear on a software renderer.
-  float sun = clamp((dot(dir, u_sun_dir) - 0.985) * 66.0, 0.0, 1.0);
+  float sun = clamp((dot(v_dir, u_sun_dir) * inv - 0.985) * 66.0, 0.0, 1.0);
   frag = vec4(c + vec3(1.0, 0.9, 0.7) * (sun * sun * 0.6), 1.0);
 }
 )";
