@@ -27,6 +27,7 @@ constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera
 constexpr float kShadowNear = 1.f, kShadowFar = 500.f;
 constexpr float kLabelHeight = 4.2f;  // metres above an enemy's body
 constexpr float kCoarseFrom = 80.f;   // metres from the eye to a ground chunk drawn coarse
+constexpr unsigned kHandOverTriangles = 2000;
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
 constexpr int kUiFloats = 14;  // a widget vertex: position, uv, colour, rectangle, radius, textured
@@ -465,6 +466,7 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
 
 void SceneRenderer::draw_items(bool transparent) {
   int in_use = -1;
+  unsigned unsent = 0;  // triangles drawn since the last hand-over
   for (const Item& it : items_) {
     if (it.transparent != transparent) continue;
     // The items come near to far: the shadowed ones together, the ground after the rest.
@@ -490,6 +492,14 @@ void SceneRenderer::draw_items(bool transparent) {
     set_culling(it.cull, it.mirrored);
     draw_range(it);
     ++stats_.draws;
+    // A software renderer shades what it was handed on threads of its own: the opaque
+    // pieces go every few thousand triangles, so that the near ones are shaded while the
+    // far ones are still being sent.
+    unsent += it.count / 3;
+    if (!transparent && unsent >= kHandOverTriangles) {
+      glFlush();
+      unsent = 0;
+    }
   }
 }
 
