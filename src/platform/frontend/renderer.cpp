@@ -27,13 +27,17 @@ constexpr float kShadowHalfExtent = 60.f;  // metres around the point the camera
 constexpr float kShadowNear = 1.f, kShadowFar = 500.f;
 constexpr float kLabelHeight = 4.2f;  // metres above an enemy's body
 constexpr float kCoarseFrom = 80.f;   // metres from the eye to a ground chunk drawn coarse
+constexpr unsigned kHandOverTriangles = 2000;
 constexpr Color kSkyDay{0.55f, 0.70f, 0.86f, 1};
 constexpr Color kOutlineDefault{1.f, 0.82f, 0.25f, 1};
 constexpr int kUiFloats = 14;  // a widget vertex: position, uv, colour, rectangle, radius, textured
 
-GLuint compile(GLenum kind, const char* source) {
+// The source's lines follow `head` (a version and defines), if any.
+GLuint compile(GLenum kind, const char* source, const char* head) {
   const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[] = {head, source};
+  if (head) glShaderSource(s, 2, parts, nullptr);
+  else glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -45,9 +49,9 @@ GLuint compile(GLenum kind, const char* source) {
   return s;
 }
 
-GLuint program(const char* vs, const char* fs) {
+GLuint program(const char* vs, const char* fs, const char* head = nullptr) {
   const GLuint p = glCreateProgram();
-  const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  const GLuint v = compile(GL_VERTEX_SHADER, vs, head), f = compile(GL_FRAGMENT_SHADER, fs, head);
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
@@ -161,9 +165,12 @@ struct SceneRenderer::Item {
 // software renderer.
 struct SceneRenderer::Uniforms {
   struct Lit {
-    GLint model, normal, view_proj, light_vp, color, emission, accent, unlit, ground, shadowed, uv_offset,
-        light_dir, light_color, ambient, sky, eye, fog_density, far, flash, shadow;
-  } lit{};
+    GLint model, normal, view_proj, light_vp, color, emission, accent, uv_offset, light_dir, light_color,
+        ambient, sky, eye, fog_density, far, flash, shadow, light_to_world;
+  } lit[kLitVariants]{};
+  struct Flat {
+    GLint mvp, color;
+  } flat{};
   GLint depth_mvp = -1;
   struct Sky {
     GLint forward, right, up, horizon, zenith, sun_dir;
@@ -175,14 +182,18 @@ struct SceneRenderer::Uniforms {
     GLint canvas, px, text, turn;
   } ui{};
 
-  Uniforms(GLuint lit_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p, GLuint ui_p) {
-    lit = {loc(lit_p, "u_model"),       loc(lit_p, "u_normal_matrix"), loc(lit_p, "u_view_proj"),
-           loc(lit_p, "u_light_vp"),    loc(lit_p, "u_color"),         loc(lit_p, "u_emission"),
-           loc(lit_p, "u_accent"),      loc(lit_p, "u_unlit"),         loc(lit_p, "u_ground"),
-           loc(lit_p, "u_shadowed"),    loc(lit_p, "u_uv_offset"),     loc(lit_p, "u_light_dir"),
-           loc(lit_p, "u_light_color"), loc(lit_p, "u_ambient"),       loc(lit_p, "u_sky"),
-           loc(lit_p, "u_eye"),         loc(lit_p, "u_fog_density"),   loc(lit_p, "u_far"),
-           loc(lit_p, "u_flash"),       loc(lit_p, "u_shadow")};
+  Uniforms(const GLuint (&lit_p)[kLitVariants], GLuint flat_p, GLuint depth_p, GLuint sky_p, GLuint sprite_p,
+           GLuint ui_p) {
+    for (int v = 0; v < kLitVariants; ++v) {
+      const GLuint p = lit_p[v];
+      lit[v] = {loc(p, "u_model"),       loc(p, "u_normal_matrix"), loc(p, "u_view_proj"),
+                loc(p, "u_light_vp"),    loc(p, "u_color"),         loc(p, "u_emission"),
+                loc(p, "u_accent"),      loc(p, "u_uv_offset"),     loc(p, "u_light_dir"),
+                loc(p, "u_light_color"), loc(p, "u_ambient"),       loc(p, "u_sky"),
+                loc(p, "u_eye"),         loc(p, "u_fog_density"),   loc(p, "u_far"),
+                loc(p, "u_flash"),       loc(p, "u_shadow"),        loc(p, "u_light_to_world")};
+    }
+    flat = {loc(flat_p, "u_mvp"), loc(flat_p, "u_color")};
     depth_mvp = loc(depth_p, "u_mvp");
     sky = {loc(sky_p, "u_forward"), loc(sky_p, "u_right"),  loc(sky_p, "u_up"),
            loc(sky_p, "u_horizon"), loc(sky_p, "u_zenith"), loc(sky_p, "u_sun_dir")};
@@ -192,13 +203,26 @@ struct SceneRenderer::Uniforms {
   }
 };
 
+SceneRenderer::LitVariant SceneRenderer::variant_for(bool ground, bool shadowed) {
+  if (ground) return shadowed ? kGroundShadowed : kGround;
+  return shadowed ? kObjectShadowed : kObject;
+}
+
 SceneRenderer::SceneRenderer() {
-  lit_ = program(shaders::kLitVertex, shaders::kLitFragment);
+  constexpr const char* kVariantHeads[kLitVariants] = {
+      "#version 330 core\n",
+      "#version 330 core\n#define SHADOWED\n",
+      "#version 330 core\n#define GROUND\n",
+      "#version 330 core\n#define GROUND\n#define SHADOWED\n",
+  };
+  for (int v = 0; v < kLitVariants; ++v)
+    lit_[v] = program(shaders::kLitVertex, shaders::kLitFragment, kVariantHeads[v]);
+  flat_ = program(shaders::kFlatVertex, shaders::kFlatFragment);
   depth_ = program(shaders::kDepthVertex, shaders::kDepthFragment);
   sky_ = program(shaders::kSkyVertex, shaders::kSkyFragment);
   sprite_ = program(shaders::kSpriteVertex, shaders::kSpriteFragment);
   ui_ = program(shaders::kUiVertex, shaders::kUiFragment);
-  u_ = std::make_unique<Uniforms>(lit_, depth_, sky_, sprite_, ui_);
+  u_ = std::make_unique<Uniforms>(lit_, flat_, depth_, sky_, sprite_, ui_);
   glUseProgram(ui_);
   ui_turn({});  // unturned unless a widget says otherwise
   glUseProgram(0);
@@ -274,7 +298,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &ui_vao_);
   glDeleteFramebuffers(1, &shadow_fbo_);
   glDeleteTextures(1, &shadow_tex_);
-  for (GLuint p : {lit_, depth_, sky_, sprite_, ui_}) glDeleteProgram(p);
+  for (GLuint p : lit_) glDeleteProgram(p);
+  for (GLuint p : {flat_, depth_, sky_, sprite_, ui_}) glDeleteProgram(p);
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::upload(const Model& model) {
@@ -440,9 +465,18 @@ void SceneRenderer::draw_shadows(const Mat4& light_vp) {
 }
 
 void SceneRenderer::draw_items(bool transparent) {
-  const auto& u = u_->lit;
+  int in_use = -1;
+  unsigned unsent = 0;  // triangles drawn since the last hand-over
   for (const Item& it : items_) {
     if (it.transparent != transparent) continue;
+    // The items come near to far: the shadowed ones together, the ground after the rest.
+    const LitVariant v = variant_for(it.mesh->ground, !(getenv("NOSG") && it.mesh->ground) &&
+                                                          on_shadow_map(shadow_vp_, it.centre, it.radius));
+    if (v != in_use) {
+      glUseProgram(lit_[v]);
+      in_use = v;
+    }
+    const Uniforms::Lit& u = u_->lit[v];
     // Only the outlined mark the stencil: an occluder in front of them still hides the
     // outline by depth.
     if (it.outline) glEnable(GL_STENCIL_TEST);
@@ -455,11 +489,17 @@ void SceneRenderer::draw_items(bool transparent) {
     set3(u.emission, it.emission);
     set3(u.accent, it.accent);
     glUniform2f(u.uv_offset, it.uv_offset.x, it.uv_offset.y);
-    glUniform1i(u.ground, it.mesh->ground ? 1 : 0);
-    glUniform1i(u.shadowed, on_shadow_map(shadow_vp_, it.centre, it.radius) ? 1 : 0);
     set_culling(it.cull, it.mirrored);
     draw_range(it);
     ++stats_.draws;
+    // A software renderer shades what it was handed on threads of its own: the opaque
+    // pieces go every few thousand triangles, so that the near ones are shaded while the
+    // far ones are still being sent.
+    unsent += it.count / 3;
+    if (!transparent && unsent >= kHandOverTriangles) {
+      glFlush();
+      unsent = 0;
+    }
   }
 }
 
@@ -483,8 +523,8 @@ void SceneRenderer::draw_outlines() {
   glStencilFunc(GL_NOTEQUAL, 1, 0xff);
   glStencilMask(0x00);
   glDepthMask(GL_FALSE);
-  glUniform1i(u_->lit.unlit, 1);
-  const GLint model = u_->lit.model, color = u_->lit.color;
+  glUseProgram(flat_);
+  const GLint mvp = u_->flat.mvp, color = u_->flat.color;
   const Object* counted = nullptr;
   for (const Item& it : items_) {
     if (!it.outline) continue;
@@ -498,12 +538,12 @@ void SceneRenderer::draw_outlines() {
         1.f + std::max(1.f, it.outline->width) * 2.5f * pixel / std::max(0.5f, it.radius * 0.6f);
     const Mat4 scaled = Mat4::trs(it.centre, {}, Vec3::one() * grow) *
                         Mat4::trs(it.centre * -1.f, {}, Vec3::one()) * it.model;
-    glUniformMatrix4fv(model, 1, GL_FALSE, scaled.m);
+    const Mat4 m = view_proj_ * scaled;
+    glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
     const Color c = it.outline->color == Color::white() ? kOutlineDefault : it.outline->color;
     set4(color, c);
     draw_range(it);
   }
-  glUniform1i(u_->lit.unlit, 0);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
 }
@@ -892,23 +932,33 @@ void SceneRenderer::draw(World& world, int width, int height, const Object* pres
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);
 
-    glUseProgram(lit_);
-    glUniformMatrix4fv(u_->lit.view_proj, 1, GL_FALSE, view_proj.m);
-    glUniformMatrix4fv(u_->lit.light_vp, 1, GL_FALSE, light_vp.m);
-    set3(u_->lit.light_dir, to_sun);
-    set3(u_->lit.light_color, sun);
+    view_proj_ = view_proj;
     const Color amb = look.ambient_light;
-    // The scene's ambient with a cool fill, so that faces turned from the sun keep their colour.
-    set3(u_->lit.ambient, Vec3{amb.r * 0.9f + 0.30f, amb.g * 0.95f + 0.33f, amb.b + 0.40f});
-    set3(u_->lit.sky, sky);
-    set3(u_->lit.eye, eye);
-    glUniform1f(u_->lit.fog_density, look.fog ? look.fog_density : 0.f);
-    glUniform1f(u_->lit.far, far_clip);
-    glUniform1f(u_->lit.flash, flash);
-    glUniform1i(u_->lit.unlit, 0);
+    // A slope on the shadow map (texture units) back in the world: the transpose of the
+    // map's turn and scale carries a cross product of its slopes onto the face's normal.
+    float light_to_world[9];
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) light_to_world[c * 3 + r] = 0.5f * light_vp.at(c, r);
+    for (int v = 0; v < kLitVariants; ++v) {
+      const Uniforms::Lit& u = u_->lit[v];
+
+      glUseProgram(lit_[v]);
+      glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, view_proj.m);
+      glUniformMatrix4fv(u.light_vp, 1, GL_FALSE, light_vp.m);
+      set3(u.light_dir, to_sun);
+      set3(u.light_color, sun);
+      // The scene's ambient with a cool fill, so that faces turned from the sun keep their colour.
+      set3(u.ambient, Vec3{amb.r * 0.9f + 0.30f, amb.g * 0.95f + 0.33f, amb.b + 0.40f});
+      set3(u.sky, sky);
+      set3(u.eye, eye);
+      glUniform1f(u.fog_density, look.fog ? look.fog_density : 0.f);
+      glUniform1f(u.far, far_clip);
+      set3(u.flash, Vec3{1.f, 0.6f, 0.3f} * flash);
+      glUniform1i(u.shadow, 1);
+      glUniformMatrix3fv(u.light_to_world, 1, GL_FALSE, light_to_world);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glUniform1i(u_->lit.shadow, 1);
     glActiveTexture(GL_TEXTURE0);
 
     glStencilFunc(GL_ALWAYS, 1, 0xff);

@@ -98,7 +98,11 @@ class SceneRenderer {
   FrameStats stats_;
   std::string notice_;
 
-  unsigned lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, ui_ = 0;
+  // The lit program's variants, by what a draw needs (see the lit shaders).
+  enum LitVariant { kObject, kObjectShadowed, kGround, kGroundShadowed, kLitVariants };
+  static LitVariant variant_for(bool ground, bool shadowed);
+  unsigned lit_[kLitVariants] = {};
+  unsigned flat_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, ui_ = 0;
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
   unsigned quad_vao_ = 0, quad_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
   // The widget quads waiting to be drawn, and what they share: the texture and the clip.
@@ -110,6 +114,7 @@ class SceneRenderer {
   bool ui_turn_set_ = false;
   float canvas_scale_ = 1.f;  // pixels per canvas unit
   Vec3 eye_{};
+  Mat4 view_proj_;             // the camera's, this frame
   Mat4 shadow_vp_;             // what the shadow map was drawn with
   uint64_t shadow_frame_ = 0;  // the world's frame it was drawn in
   bool shadow_drawn_ = false;

@@ -3,12 +3,17 @@
 
 namespace engine::frontend::shaders {
 
-// The surface colours are worked out per vertex (the ground's tint comes with its
-// corners); only the tread links and the concrete grid need the pixel.
-inline constexpr const char* kLitVertex = R"(#version 330 core
+// The lit programs come in variants, each the body below after a line of defines: the
+// software renderer runs both sides of every branch, so what a draw does not need is left
+// out of its program rather than skipped at run time.
+//   GROUND    the whole mesh is ground: tinted by its corners, lit flat by each face's slope
+//   SHADOWED  the mesh reaches onto the shadow map
+// The surface colours are worked out per vertex; only the tread links and the concrete
+// grid need the pixel. What goes from corner to pixel is packed into few vectors: each
+// costs the software renderer a set-up per triangle.
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
 layout(location = 3) in float a_surface;
 layout(location = 4) in vec3 a_tint;
 uniform mat4 u_model;
@@ -20,23 +25,36 @@ uniform vec3 u_accent;
 uniform vec3 u_eye;
 uniform float u_fog_density;
 uniform float u_far;
-out vec3 v_world;
-out vec3 v_normal;
-out vec3 v_local;
+out vec4 v_colour;  // the surface's colour, and how much of it shows through the haze
+#ifdef SHADOWED
 out vec3 v_light;  // where the point lies on the shadow map, in its texture's units
-out vec3 v_base;
-out float v_fog;   // how much of the surface shows through the haze
-flat out int v_surface;
+#endif
+#ifdef GROUND
+#ifndef SHADOWED
+out vec3 v_world;
+#endif
+#else
+out vec3 v_normal;
+// The tread's own position or the concrete's place in the world, and the surface: the
+// same at every corner of a part.
+out vec4 v_pattern;
+#endif
 
 void main() {
   vec4 w = u_model * vec4(a_pos, 1.0);
-  int surface = int(a_surface + 0.5);
-  v_surface = surface;
-  v_world = w.xyz;
-  v_normal = u_normal_matrix * a_normal;
-  v_local = a_pos;
+#ifdef SHADOWED
   // The light's projection is orthographic: no divide, and it interpolates straight.
   v_light = (u_light_vp * w).xyz * 0.5 + 0.5;
+#endif
+#ifdef GROUND
+#ifndef SHADOWED
+  v_world = w.xyz;
+#endif
+  vec3 base = u_color.rgb * a_tint;
+#else
+  v_normal = u_normal_matrix * a_normal;
+  int surface = int(a_surface + 0.5);
+  v_pattern = vec4(surface == 1 ? a_pos : w.xyz, float(surface));
   vec3 base = u_color.rgb;
   if (surface == 2) {
     base *= a_tint;
@@ -45,38 +63,43 @@ void main() {
   } else if (surface == 4) {
     base = base * 0.25 + vec3(0.07, 0.07, 0.07);
   }
-  v_base = base;
+#endif
   // The haze is worked out at the corners: it changes little across a face, and the
   // ground's faces cover half the picture.
   float d = distance(w.xyz, u_eye);
   float fd = u_fog_density * d;
-  v_fog = exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d));
+  v_colour = vec4(base, exp(-fd * fd) * (1.0 - smoothstep(u_far * 0.6, u_far * 0.97, d)));
   gl_Position = u_view_proj * w;
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec3 v_local;
+inline constexpr const char* kLitFragment = R"(
+in vec4 v_colour;
+#ifdef SHADOWED
 in vec3 v_light;
-in vec3 v_base;
-in float v_fog;
-flat in int v_surface;
+uniform sampler2DShadow u_shadow;
+#endif
+#ifdef GROUND
+#ifdef SHADOWED
+uniform mat3 u_light_to_world;  // turns a slope on the shadow map back into the world's
+#else
+in vec3 v_world;
+#endif
+#else
+in vec3 v_normal;
+in vec4 v_pattern;
+uniform vec2 u_uv_offset;
+#endif
 uniform vec4 u_color;
 uniform vec3 u_emission;
-uniform int u_unlit;
-uniform int u_ground;    // the whole mesh is ground
-uniform int u_shadowed;  // the mesh reaches onto the shadow map
-uniform vec2 u_uv_offset;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sky;
-uniform float u_flash;
-uniform sampler2DShadow u_shadow;
+uniform vec3 u_flash;  // an explosion's warm light, already in its colour
 out vec4 frag;
 
+#ifdef SHADOWED
 float lit_share(vec3 n) {
   vec3 p = v_light;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -84,41 +107,56 @@ float lit_share(vec3 n) {
   // One filtered lookup: the linear compare already blends four texels.
   return texture(u_shadow, vec3(p.xy, p.z - bias));
 }
+#endif
 
 void main() {
-  if (u_unlit == 1) {
-    frag = u_color;
-    return;
+  vec3 base = v_colour.rgb;
+#ifdef GROUND
+  // The ground shares its corners; its faces are lit flat all the same, by the slope
+  // of the triangle under the pixel (on the shadow map, whose place is at hand, when
+  // the ground lies on it).
+#ifdef SHADOWED
+  vec3 n = normalize(u_light_to_world * cross(dFdx(v_light), dFdy(v_light)));
+#else
+  vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+#endif
+  n = n.y < 0.0 ? -n : n;
+  // A wall this steep is a chunk's skirt showing through a seam: lit as level ground.
+  if (n.y < 0.2) n = vec3(0.0, 1.0, 0.0);
+#else
+  vec3 n = normalize(v_normal);
+  float surface = v_pattern.w;
+  if (surface > 0.5 && surface < 1.5) {
+    // Tread links across the track, moving with the texture offset.
+    float link = fract(v_pattern.z * 2.5 + u_uv_offset.x * 21.8);
+    base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
+  } else if (surface > 4.5) {
+    vec2 g = abs(fract(v_pattern.xz * 0.25) - 0.5);
+    base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
   }
-  vec3 n;
-  vec3 base = v_base;
-  if (u_ground == 1) {
-    // The ground shares its corners; its faces are lit flat all the same, by the slope
-    // of the triangle under the pixel.
-    n = normalize(cross(dFdx(v_world), dFdy(v_world)));
-    n = n.y < 0.0 ? -n : n;
-    // A wall this steep is a chunk's skirt showing through a seam: lit as the ground it
-    // hangs from.
-    if (n.y < 0.2) n = normalize(v_normal);
-  } else {
-    n = normalize(v_normal);
-    if (v_surface == 1) {
-      // Tread links across the track, moving with the texture offset.
-      float link = fract(v_local.z * 2.5 + u_uv_offset.x * 21.8);
-      base = base * (link < 0.35 ? 0.22 : 0.4) + vec3(0.06);
-    } else if (v_surface == 5) {
-      vec2 g = abs(fract(v_world.xz * 0.25) - 0.5);
-      base *= min(g.x, g.y) < 0.02 ? 0.85 : 1.0;
-    }
-  }
+#endif
   float diffuse = max(dot(n, u_light_dir), 0.0);
-  // Only what lies on the shadow map looks it up: most of a battlefield is beyond it.
-  if (u_shadowed == 1) diffuse *= lit_share(n);
+#ifdef SHADOWED
+  diffuse *= lit_share(n);
+#endif
   // A cool fill from the sky above and a little bounce from the ground.
   vec3 ambient = u_ambient * (0.75 + 0.25 * n.y);
-  vec3 c = base * (ambient + u_light_color * diffuse) + u_emission + base * vec3(1.0, 0.6, 0.3) * u_flash;
-  frag = vec4(mix(u_sky, c, v_fog), u_color.a);
+  vec3 c = base * (ambient + u_light_color * diffuse + u_flash) + u_emission;
+  frag = vec4(mix(u_sky, c, v_colour.a), u_color.a);
 }
+)";
+
+// The outlines: the enemy's shape grown a little, in one colour.
+inline constexpr const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+
+inline constexpr const char* kFlatFragment = R"(#version 330 core
+uniform vec4 u_color;
+out vec4 frag;
+void main() { frag = u_color; }
 )";
 
 inline constexpr const char* kDepthVertex = R"(#version 330 core
@@ -131,29 +169,31 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The view's direction goes straight across the screen: the corners work it out, and the
+// pixel only measures its length.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec3 v_dir;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  v_ndc = p;
+  v_dir = u_forward + u_right * p.x + u_up * p.y;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform vec3 u_forward;
-uniform vec3 u_right;
-uniform vec3 u_up;
+in vec3 v_dir;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform vec3 u_sun_dir;
 out vec4 frag;
 void main() {
-  vec3 dir = normalize(u_forward + u_right * v_ndc.x + u_up * v_ndc.y);
-  vec3 c = mix(u_horizon, u_zenith, clamp(dir.y * 1.6, 0.0, 1.0));
+  float inv = inversesqrt(dot(v_dir, v_dir));
+  vec3 c = mix(u_horizon, u_zenith, clamp(v_dir.y * inv * 1.6, 0.0, 1.0));
   // A soft glow around the sun; no pow: that is dear on a software renderer.
-  float sun = clamp((dot(dir, u_sun_dir) - 0.985) * 66.0, 0.0, 1.0);
+  float sun = clamp((dot(v_dir, u_sun_dir) * inv - 0.985) * 66.0, 0.0, 1.0);
   frag = vec4(c + vec3(1.0, 0.9, 0.7) * (sun * sun * 0.6), 1.0);
 }
 )";
