@@ -22,6 +22,13 @@ constexpr double kMaxPhysicsPerFrame = 1.0 / 3.0;
 }  // namespace
 
 World::World(WorldConfig config) : config_(std::move(config)) {
+#if defined(__GLIBC__)
+  // Blocks of 128 KiB and more (a navigation mesh read from its cache, a scene's tables)
+  // always get pages of their own. Left to itself the allocator raises that bar after the
+  // first such block is freed; later ones then sit in the heap between small blocks that
+  // outlive them, where the trim after a scene change cannot reach them.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   log_.set_echo(config_.echo_log);
   prefs_ = config_.profile.empty() ? Prefs::in_memory() : Prefs::open(config_.profile, log_);
   web_.set_headless(config_.headless);
