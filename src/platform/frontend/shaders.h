@@ -159,11 +159,8 @@ out vec4 frag;
 void main() { frag = u_color; }
 )";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
-)";
+// The shadow map's pass places corners as the outlines do.
+inline constexpr const char* kDepthVertex = kFlatVertex;
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}

@@ -45,51 +45,6 @@ Collider& Collider::set_height_field(std::shared_ptr<const HeightField> h) {
   return edited();
 }
 
-Collider& Collider::set_shape(ShapeKind kind) {
-  shape_ = kind;
-  return edited();
-}
-
-Collider& Collider::set_center(Vec3 offset) {
-  center_ = offset;
-  return edited();
-}
-
-Collider& Collider::set_size(Vec3 box_size) {
-  size_ = box_size;
-  return edited();
-}
-
-Collider& Collider::set_radius(float r) {
-  radius_ = r;
-  return edited();
-}
-
-Collider& Collider::set_height(float h) {
-  height_ = h;
-  return edited();
-}
-
-Collider& Collider::set_direction(int axis) {
-  direction_ = axis;
-  return edited();
-}
-
-Collider& Collider::set_trigger(bool trigger) {
-  is_trigger_ = trigger;
-  return edited();
-}
-
-Collider& Collider::set_friction(float f) {
-  friction_ = f;
-  return edited();
-}
-
-Collider& Collider::set_bounciness(float b) {
-  bounciness_ = b;
-  return edited();
-}
-
 RigidBody* Collider::attached_rigid_body() const {
   for (const Object* o = &object(); o; o = o->parent())
     for (const auto& c : o->components())

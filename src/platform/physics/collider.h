@@ -4,6 +4,7 @@
 // object's local units and follow its scale.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -33,15 +34,15 @@ class Collider : public Behaviour<Collider> {
   Collider& set_capsule(float r, float h, int axis = 1, Vec3 offset = {});
   Collider& set_mesh(std::shared_ptr<const CollisionMesh> m);
   Collider& set_height_field(std::shared_ptr<const HeightField> h);
-  Collider& set_shape(ShapeKind kind);
-  Collider& set_center(Vec3 offset);
-  Collider& set_size(Vec3 box_size);
-  Collider& set_radius(float r);
-  Collider& set_height(float h);
-  Collider& set_direction(int axis);
-  Collider& set_trigger(bool trigger = true);
-  Collider& set_friction(float f);
-  Collider& set_bounciness(float b);
+  Collider& set_shape(ShapeKind kind) { return set(shape_, kind); }
+  Collider& set_center(Vec3 offset) { return set(center_, offset); }
+  Collider& set_size(Vec3 box_size) { return set(size_, box_size); }
+  Collider& set_radius(float r) { return set(radius_, r); }
+  Collider& set_height(float h) { return set(height_, h); }
+  Collider& set_direction(int axis) { return set(direction_, axis); }
+  Collider& set_trigger(bool trigger = true) { return set(is_trigger_, trigger); }
+  Collider& set_friction(float f) { return set(friction_, f); }
+  Collider& set_bounciness(float b) { return set(bounciness_, b); }
 
   // Counts every change of any collider's settings, in every world: while it stands
   // still, the physics need not look at the settings again.
@@ -57,6 +58,11 @@ class Collider : public Behaviour<Collider> {
   Collider& edited() {
     ++edits_;
     return *this;
+  }
+  template <class T>
+  Collider& set(T& setting, T value) {
+    setting = std::move(value);
+    return edited();
   }
 
   inline static uint64_t edits_ = 0;
