@@ -81,4 +81,11 @@ std::string printable(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
+std::string quoted_path(const std::filesystem::path& path) {
+  std::string s = printable(path.string(), 4096);
+  s.insert(s.begin(), '\'');  // not "'" + s: g++ 12 warns falsely about that at -O3
+  s.push_back('\'');
+  return s;
+}
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Diagnostic log: every line is kept for tests and the runner's dump, and echoed to
 // stderr when asked to.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,8 @@ class Log {
 // characters and bytes that are not UTF-8 become \xNN, so nothing reaches a terminal as a
 // command, and text longer than `max_bytes` is cut (at a character) and ends in "...".
 std::string printable(std::string_view text, std::size_t max_bytes = 80);
+// A file's path as it stands in a message: printable, in single quotes, long enough for
+// any real path.
+std::string quoted_path(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -38,14 +38,6 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
-// A path in a message: escaped like any outside text, and long enough for any real path.
-std::string quoted(const fs::path& p) {
-  std::string s = printable(p.string(), 4096);
-  s.insert(s.begin(), '\'');  // not "'" + s: g++ 12 warns falsely about that at -O3
-  s.push_back('\'');
-  return s;
-}
-
 // Damage means the file is not a profile we can use; anything else (busy, I/O,
 // out of memory) may pass, so the file must not be touched.
 bool is_damage(int rc) {
@@ -178,16 +170,17 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
   // SQLite reads ":memory:" and "file:" names specially; an absolute path is always a file.
   std::error_code ec;
   const fs::path file = fs::absolute(path, ec);
-  if (ec) return memory_only("cannot resolve profile path " + quoted(path) + " (" + ec.message() + ")");
+  if (ec) return memory_only("cannot resolve profile path " + quoted_path(path) + " (" + ec.message() + ")");
   const fs::path dir = file.parent_path();
   if (!fs::is_directory(dir, ec)) {
     fs::create_directories(dir, ec);
-    if (ec) return memory_only("cannot create folder " + quoted(dir) + " (" + ec.message() + ")");
+    if (ec) return memory_only("cannot create folder " + quoted_path(dir) + " (" + ec.message() + ")");
     sync_dir(dir.parent_path());
   }
   const fs::file_status st = fs::status(file, ec);
   const bool existed = fs::exists(st);
-  if (existed && !fs::is_regular_file(st)) return memory_only("profile " + quoted(file) + " is not a file");
+  if (existed && !fs::is_regular_file(st))
+    return memory_only("profile " + quoted_path(file) + " is not a file");
 
   std::string why;
   OpenResult result = OpenResult::Ok;
@@ -231,7 +224,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
   prefs->path_ = file;
   if (result == OpenResult::Ok)
     if (const auto repaired = repair_stale_shm(file))
-      log.write("prefs: profile " + quoted(file) + ": " + *repaired);
+      log.write("prefs: profile " + quoted_path(file) + ": " + *repaired);
   if (result == OpenResult::Ok) result = prefs->open_db(why);
   if (result == OpenResult::Damaged) {
     prefs->close_db();
@@ -239,10 +232,10 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
     std::string move_why;
     const auto moved = move_aside(file, move_why);
     if (!moved)
-      return memory_only("profile " + quoted(file) + " is unreadable (" + why +
+      return memory_only("profile " + quoted_path(file) + " is unreadable (" + why +
                          ") and could not be moved aside (" + move_why + ")");
-    log.write("prefs: profile " + quoted(file) + " is unreadable (" + why + "); moved aside to " +
-              quoted(*moved) + " and started a fresh profile");
+    log.write("prefs: profile " + quoted_path(file) + " is unreadable (" + why + "); moved aside to " +
+              quoted_path(*moved) + " and started a fresh profile");
     result = prefs->open_db(why);
     if (result == OpenResult::Ok) sync_dir(dir);
   } else if (result == OpenResult::Ok && !existed) {
@@ -256,7 +249,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log) {
     const bool read =
         !prefs->values_.empty() ||
         (fs::exists(file, ec) && prefs->read_as_it_is(read_why, has_table) == OpenResult::Ok && has_table);
-    return memory_only("cannot use profile " + quoted(file) + " (" + why + ")" +
+    return memory_only("cannot use profile " + quoted_path(file) + " (" + why + ")" +
                        (read ? "; its saved values were read" : ""));
   }
   return prefs;
@@ -267,7 +260,7 @@ std::unique_ptr<Prefs> Prefs::open_read_only(const fs::path& path, Log& log) {
   const fs::path file = fs::absolute(path, ec);
   std::unique_ptr<Prefs> prefs(new Prefs(ec ? path : file, &log));
   const auto unreadable = [&](const std::string& why) {
-    log.write("prefs: profile " + quoted(prefs->path_) + " cannot be read (" + why + ")");
+    log.write("prefs: profile " + quoted_path(prefs->path_) + " cannot be read (" + why + ")");
     return nullptr;
   };
   if (ec) return unreadable(ec.message());
@@ -322,7 +315,8 @@ Prefs::OpenResult Prefs::open_db(std::string& why) {
     // Some file systems cannot share memory for WAL; the rollback journal with a full
     // sync is just as durable, only slower.
     if (mode != "wal" && log_)
-      log_->write("prefs: profile " + quoted(path_) + " runs in journal mode '" + mode + "' instead of WAL");
+      log_->write("prefs: profile " + quoted_path(path_) + " runs in journal mode '" + mode +
+                  "' instead of WAL");
   }
   rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail_open(rc, "setting full sync", why);
@@ -352,7 +346,7 @@ Prefs::OpenResult Prefs::open_db(std::string& why) {
     if (is_damage(rc)) return fail_open(rc, "trying a write", why);
     // Busy or a passing I/O error: keep the file, each write tries again and says so.
     if (log_)
-      log_->write("prefs: profile " + quoted(path_) + " may not save (" + sqlite3_errmsg(db_) +
+      log_->write("prefs: profile " + quoted_path(path_) + " may not save (" + sqlite3_errmsg(db_) +
                   "); each change is tried again");
   }
   // Ours: a clean close folds the WAL back into the file again.
@@ -432,7 +426,8 @@ Prefs::OpenResult Prefs::read_profile(std::string& why, bool& has_table) {
     return fail_open(rc, "reading the preferences", why);
   }
   if (skipped > 0 && log_)
-    log_->write("prefs: skipped " + std::to_string(skipped) + " damaged entries in profile " + quoted(path_));
+    log_->write("prefs: skipped " + std::to_string(skipped) + " damaged entries in profile " +
+                quoted_path(path_));
   return OpenResult::Ok;
 }
 
@@ -576,7 +571,8 @@ void Prefs::retry_unsaved() {
     if (!write_through(*it)) return;  // still failing: try again with the next write
     it = unsaved_.erase(it);
   }
-  if (log_) log_->write("prefs: saving to profile " + quoted(path_) + " works again; all changes are saved");
+  if (log_)
+    log_->write("prefs: saving to profile " + quoted_path(path_) + " works again; all changes are saved");
   write_failure_logged_ = false;
 }
 
@@ -584,7 +580,7 @@ void Prefs::note_write_failure(std::string_view key, std::string_view why) {
   if (write_failure_logged_ || !log_) return;
   write_failure_logged_ = true;
   log_->write("prefs: progress is NOT saved: cannot save '" + printable(key) + "' to profile " +
-              quoted(path_) + " (" + std::string(why) +
+              quoted_path(path_) + " (" + std::string(why) +
               "); keeping changes in memory and retrying with the next write");
 }
 

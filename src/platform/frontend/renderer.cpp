@@ -470,8 +470,7 @@ void SceneRenderer::draw_items(bool transparent) {
   for (const Item& it : items_) {
     if (it.transparent != transparent) continue;
     // The items come near to far: the shadowed ones together, the ground after the rest.
-    const LitVariant v = variant_for(it.mesh->ground, !(getenv("NOSG") && it.mesh->ground) &&
-                                                          on_shadow_map(shadow_vp_, it.centre, it.radius));
+    const LitVariant v = variant_for(it.mesh->ground, on_shadow_map(shadow_vp_, it.centre, it.radius));
     if (v != in_use) {
       glUseProgram(lit_[v]);
       in_use = v;

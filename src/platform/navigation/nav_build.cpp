@@ -294,10 +294,8 @@ NavMeshPtr build_nav_mesh(const NavGeometry& g, const NavMeshSettings& s, Log& l
     if (std::optional<BuiltMesh> kept = read_cached_mesh(*cache, key, log)) {
       const size_t tiles = kept->tiles.size();
       if (NavMeshPtr mesh = assemble(*kept); mesh && kept->tiles.size() == tiles) return mesh;
-      std::string line = "navigation: cached mesh '";
-      line += printable(nav_cache_file(*cache, key).string(), 200);
-      line += "' has tiles Detour refuses; building it anew";
-      log.write(line);
+      log.write("navigation: cached mesh " + quoted_path(nav_cache_file(*cache, key)) +
+                " has tiles Detour refuses; building it anew");
     }
   }
   std::optional<BuiltMesh> built = build_tiles(g, s);

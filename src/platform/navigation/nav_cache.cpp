@@ -305,13 +305,6 @@ void prune(const fs::path& dir) {
   for (size_t i = 0; i + kFilesKept < files.size(); ++i) fs::remove(files[i].second, ec);
 }
 
-std::string quoted(const fs::path& p) {
-  std::string s(1, '\'');
-  s += printable(p.string(), 200);
-  s += '\'';
-  return s;
-}
-
 }  // namespace
 
 std::optional<fs::path> nav_cache_dir() {
@@ -362,7 +355,7 @@ std::optional<BuiltMesh> read_cached_mesh(const fs::path& dir, const CacheKey& k
   const uint64_t size = fs::file_size(file, ec);
   if (ec) return std::nullopt;  // not built yet
   const auto reject = [&](const char* why) -> std::optional<BuiltMesh> {
-    log.write("navigation: cached mesh " + quoted(file) + " " + why + "; building it anew");
+    log.write("navigation: cached mesh " + quoted_path(file) + " " + why + "; building it anew");
     return std::nullopt;
   };
   if (size > kLargestFile) return reject("is too large to be one");
@@ -406,7 +399,7 @@ void write_cached_mesh(const fs::path& dir, const CacheKey& key, const BuiltMesh
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    log.write("navigation: no mesh cache: cannot make " + quoted(dir) + " (" + ec.message() + ")");
+    log.write("navigation: no mesh cache: cannot make " + quoted_path(dir) + " (" + ec.message() + ")");
     return;
   }
   size_t total = 128;
@@ -440,14 +433,14 @@ void write_cached_mesh(const fs::path& dir, const CacheKey& key, const BuiltMesh
     f.close();
     if (!f) {
       fs::remove(temp, ec);
-      log.write("navigation: no mesh cache: cannot write in " + quoted(dir));
+      log.write("navigation: no mesh cache: cannot write in " + quoted_path(dir));
       return;
     }
   }
   fs::rename(temp, file, ec);
   if (ec) {
     fs::remove(temp, ec);
-    log.write("navigation: no mesh cache: cannot write " + quoted(file));
+    log.write("navigation: no mesh cache: cannot write " + quoted_path(file));
     return;
   }
   prune(dir);

@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,14 @@ struct Pose {
 };
 
 inline Pose world_pose(const Object& o) { return {o.position(), o.rotation()}; }
+
+// Equal bit for bit, which is what "unchanged" means here: a value that stays NaN is
+// unchanged, a zero that turns negative is not.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(float) == 0, "compared as whole floats");
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // A dynamic body slower than this, in metres and radians per second, for two seconds on
 // end sleeps: the simulation leaves it where it lies until something sets it moving (see

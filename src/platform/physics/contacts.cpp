@@ -1,7 +1,6 @@
 // Contact events: which collider pairs touch after a step, compared with the step
 // before, delivered to the components of both sides.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
@@ -52,10 +51,6 @@ void deliver_side(const Ref<Collider>& self, const Ref<Collider>& other, F&& f) 
     call_components(*body_object, self, other, f);
 }
 
-bool same_pose(const btTransform& a, const btTransform& b) {
-  return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
-}
-
 int shape_revision(const btCollisionShape* shape) {
   return shape && shape->isCompound()
              ? static_cast<int>(static_cast<const btCompoundShape*>(shape)->getUpdateRevision())
@@ -64,7 +59,7 @@ int shape_revision(const btCollisionShape* shape) {
 
 // The object as a contact pass sees it now, against what the tag last noted.
 bool as_seen(const ObjectTag& t, const btCollisionObject& o) {
-  return same_pose(t.seen_at, o.getWorldTransform()) && t.seen_shape == o.getCollisionShape() &&
+  return same_bits(t.seen_at, o.getWorldTransform()) && t.seen_shape == o.getCollisionShape() &&
          t.seen_shape_revision == shape_revision(o.getCollisionShape()) &&
          t.seen_friction == o.getFriction() && t.seen_restitution == o.getRestitution();
 }

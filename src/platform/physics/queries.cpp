@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 #include "platform/physics/bullet_scene.h"
@@ -13,11 +12,6 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-
-template <class T>
-bool same_bits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // Contacts from the narrow phase closer than this count as touching the sphere.
 constexpr float kOverlapSlack = 1e-4f;

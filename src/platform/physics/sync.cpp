@@ -2,8 +2,6 @@
 // poses set by hand, authored body values, and the poses written back after a step.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
@@ -57,14 +55,6 @@ ShapeKey key_of(const Collider& c, bool on_body) {
   k.scale = c.object().lossy_scale();
   k.convex = on_body && c.shape() == ShapeKind::mesh;
   return k;
-}
-
-// Equal bit for bit, which is what "unchanged" means here: a value that stays NaN is
-// unchanged, a zero that turns negative is not.
-template <class T>
-bool same_bits(const T& a, const T& b) {
-  static_assert(sizeof(T) % sizeof(float) == 0 && std::is_trivially_copyable_v<T>);
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // The collider's own settings against those its stand-alone object was made from, as far
