@@ -187,6 +187,55 @@ TEST_F(PhysicsScene, SphereAndBoxTriggersTellEnterAndExitWhereTheyMeet) {
   }
 }
 
+// A trigger carried down into the ground, along it and out again: a supply drop's pick-up
+// volume reaches into the ground like this. One enter where its lowest point meets the
+// surface, none while it slides deep in it, one exit as it leaves.
+TEST_F(PhysicsScene, TriggersMeetTheGroundAndMeshesWhereTheirSurfacesMeet) {
+  enum class Floor { height_field, mesh };
+  enum class Volume { box, sphere, capsule };
+  for (const Floor floor : {Floor::height_field, Floor::mesh})
+    for (const Volume volume : {Volume::box, Volume::sphere, Volume::capsule}) {
+      SCOPED_TRACE(testing::Message()
+                   << "floor " << static_cast<int>(floor) << ", volume " << static_cast<int>(volume));
+      world = World::fresh_run();
+      Object* carrier = nullptr;
+      world->build([&] {
+        if (floor == Floor::height_field) {
+          ground(40);
+        } else {
+          auto mesh = std::make_shared<CollisionMesh>();
+          mesh->vertices = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+          mesh->indices = {0, 2, 1, 0, 3, 2};
+          world->create("Ground").add<Collider>().set_mesh(mesh);
+        }
+        carrier = &world->create("Carrier");
+        carrier->set_position({0, 3, 0});
+        carrier->add<RigidBody>().is_kinematic = true;
+        Object& zone = world->create("Zone", carrier);
+        Collider& c = zone.add<Collider>();
+        if (volume == Volume::box) c.set_box({4, 2, 4});
+        else if (volume == Volume::sphere) c.set_sphere(1);
+        else c.set_capsule(0.5f, 2);
+        c.set_trigger();
+        record(zone, "zone");
+      });
+      std::vector<std::pair<std::string, float>> at;
+      const auto move_to = [&](Vec3 p) {
+        carrier->set_position(p);
+        steps(1);
+        for (const std::string& e : take()) at.emplace_back(e, p.y);
+      };
+      for (float y = 3; y >= 0; y -= 0.05f) move_to({0, y, 0});
+      for (float x = 0; x <= 10; x += 0.25f) move_to({x, 0, 0});
+      for (float y = 0; y <= 3; y += 0.05f) move_to({10, y, 0});
+      ASSERT_EQ(at.size(), 2u);
+      EXPECT_EQ(at[0].first, "zone enter Ground");
+      EXPECT_NEAR(at[0].second, 1, 0.06f);
+      EXPECT_EQ(at[1].first, "zone exit Ground");
+      EXPECT_NEAR(at[1].second, 1, 0.06f);
+    }
+}
+
 TEST_F(PhysicsScene, TriggerNeedsABodyOnOneSide) {
   world->build([&] {
     record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");

@@ -302,6 +302,23 @@ struct TriggerSphereBox : btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* b) override;
 };
 
+// A trigger against the ground or a mesh asks the same: whether it touches. Bullet's
+// general test works out every triangle under the volume, and a supply drop's reaches
+// well into the ground; this one stops at the first triangle the volume reaches into, and
+// answers afresh at every pass. Solid pairs keep the general test.
+struct TriggerConvexConcave : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* general = nullptr;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override;
+};
+// Every convex shape a collider makes, against every concave one, in both orders.
+inline constexpr std::array kTriggerConvexShapes{BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                                 CAPSULE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE};
+inline constexpr std::array kTriggerConcaveShapes{TERRAIN_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE};
+using TriggerGroundFuncs =
+    std::array<TriggerConvexConcave, 2 * kTriggerConvexShapes.size() * kTriggerConcaveShapes.size()>;
+
 // Two static things never meet, nor two parts of one body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -363,6 +380,7 @@ struct PhysicsSystem::Impl {
   btSequentialImpulseConstraintSolver solver;
   physics_detail::PairFilter filter;
   physics_detail::TriggerSphereBox sphere_box, box_sphere;
+  physics_detail::TriggerGroundFuncs trigger_ground;
   std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
 
   uint64_t next_id = 1;

@@ -5,6 +5,8 @@
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
 namespace engine {
 
 using namespace physics_detail;
@@ -109,6 +111,120 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
 }  // namespace
 
 namespace physics_detail {
+
+namespace {
+
+// A trigger against the triangles of the ground or a mesh. Each triangle is met as Bullet's
+// general test meets it, until one reaches into the volume; its points are the answer.
+class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
+ public:
+  TriggerTouch(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* convex,
+               const btCollisionObjectWrapper* concave, bool swapped)
+      : btCollisionAlgorithm(ci),
+        manifold_(m_dispatcher->getNewManifold(convex->getCollisionObject(), concave->getCollisionObject())),
+        swapped_(swapped) {}
+  ~TriggerTouch() override { m_dispatcher->releaseManifold(manifold_); }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                        const btDispatcherInfo& info, btManifoldResult* out) override {
+    convex_ = swapped_ ? b : a;
+    concave_ = swapped_ ? a : b;
+    const btCollisionShape* shape = concave_->getCollisionShape();
+    if (!shape->isConcave() || !convex_->getCollisionShape()->isConvex()) return;
+    // What touched at the last pass has no say in this one.
+    m_dispatcher->clearManifold(manifold_);
+    manifold_->setBodies(convex_->getCollisionObject(), concave_->getCollisionObject());
+    out->setPersistentManifold(manifold_);
+    out_ = out;
+    info_ = &info;
+    margin_ = static_cast<const btConcaveShape*>(shape)->getMargin();
+    const btTransform convex_in_concave =
+        concave_->getWorldTransform().inverse() * convex_->getWorldTransform();
+    convex_->getCollisionShape()->getAabb(convex_in_concave, lo_, hi_);
+    const btScalar extra = margin_ + out->m_closestPointDistanceThreshold;
+    lo_ -= btVector3(extra, extra, extra);
+    hi_ += btVector3(extra, extra, extra);
+    touching_ = false;
+    static_cast<const btConcaveShape*>(shape)->processAllTriangles(this, lo_, hi_);
+    out->refreshContactPoints();
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;  // a trigger is never swept
+  }
+
+  void getAllContactManifolds(btManifoldArray& manifolds) override { manifolds.push_back(manifold_); }
+
+ private:
+  void processTriangle(btVector3* triangle, int part, int index) override {
+    if (touching_ || !TestTriangleAgainstAabb2(triangle, lo_, hi_)) return;
+    if (clear_of(triangle)) return;
+    btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
+    shape.setMargin(margin_);
+    btCollisionObjectWrapper wrap(concave_, &shape, concave_->getCollisionObject(),
+                                  concave_->getWorldTransform(), part, index);
+    btCollisionAlgorithm* algo =
+        m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
+    const bool concave_first = out_->getBody0Internal() == concave_->getCollisionObject();
+    const btCollisionObjectWrapper* was = concave_first ? out_->getBody0Wrap() : out_->getBody1Wrap();
+    if (concave_first) {
+      out_->setBody0Wrap(&wrap);
+      out_->setShapeIdentifiersA(part, index);
+    } else {
+      out_->setBody1Wrap(&wrap);
+      out_->setShapeIdentifiersB(part, index);
+    }
+    algo->processCollision(convex_, &wrap, *info_, out_);
+    if (concave_first) out_->setBody0Wrap(was);
+    else out_->setBody1Wrap(was);
+    algo->~btCollisionAlgorithm();
+    m_dispatcher->freeCollisionAlgorithm(algo);
+    for (int i = 0; i < manifold_->getNumContacts(); ++i)
+      if (manifold_->getContactPoint(i).getDistance() <= 0) touching_ = true;
+  }
+
+  // Bullet's own early out: the volume lies wholly on one side of the triangle's plane.
+  bool clear_of(const btVector3* triangle) const {
+    const btTransform& at = concave_->getWorldTransform();
+    const btVector3 v0 = at * triangle[0], v1 = at * triangle[1], v2 = at * triangle[2];
+    btVector3 normal = (v1 - v0).cross(v2 - v0);
+    normal.normalize();
+    const auto* convex = static_cast<const btConvexShape*>(convex_->getCollisionShape());
+    const btTransform& convex_at = convex_->getWorldTransform();
+    const btScalar threshold =
+        manifold_->getContactBreakingThreshold() + out_->m_closestPointDistanceThreshold;
+    for (const btScalar side : {btScalar(1), btScalar(-1)}) {
+      const btVector3 n = normal * side;
+      const btVector3 point =
+          convex_at * convex->localGetSupportingVertex(convex_at.getBasis().inverse() * n);
+      if (n.dot(v0) - n.dot(point) > threshold) return true;
+    }
+    return false;
+  }
+
+  btPersistentManifold* manifold_;
+  bool swapped_;
+  const btCollisionObjectWrapper* convex_ = nullptr;
+  const btCollisionObjectWrapper* concave_ = nullptr;
+  btManifoldResult* out_ = nullptr;
+  const btDispatcherInfo* info_ = nullptr;
+  btScalar margin_ = 0;
+  btVector3 lo_, hi_;
+  bool touching_ = false;
+};
+
+}  // namespace
+
+btCollisionAlgorithm* TriggerConvexConcave::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                                     const btCollisionObjectWrapper* a,
+                                                                     const btCollisionObjectWrapper* b) {
+  const bool trigger =
+      !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
+  if (!trigger) return general->CreateCollisionAlgorithm(ci, a, b);
+  void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerTouch));
+  return m_swapped ? new (memory) TriggerTouch(ci, b, a, true) : new (memory) TriggerTouch(ci, a, b, false);
+}
 
 ContactDispatcher::ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
   setNearCallback(&near_callback);

@@ -111,6 +111,16 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& owner) : sys(owner), world(owner.world_
   box_sphere.exact.m_swapped = true;
   dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &box_sphere);
+  size_t next = 0;
+  for (const int convex : kTriggerConvexShapes)
+    for (const int concave : kTriggerConcaveShapes)
+      for (const bool swapped : {false, true}) {
+        TriggerConvexConcave& f = trigger_ground[next++];
+        const int a = swapped ? concave : convex, b = swapped ? convex : concave;
+        f.general = config.getCollisionAlgorithmCreateFunc(a, b);
+        f.m_swapped = swapped;
+        dispatcher.registerCollisionCreateFunc(a, b, &f);
+      }
   dynamics->setGravity(bt(owner.gravity()));
   gCalculateCombinedFrictionCallback = &mean_friction;
   gCalculateCombinedRestitutionCallback = &mean_restitution;
