@@ -5,6 +5,7 @@
 #include "bench_nav_cache.h"
 
 #include "content/MissionScene.h"
+#include "content/MissionTerrain.h"
 #include "enemies/navmeshagent.h"
 #include "mission/GameManager.h"
 #include "platform/prefs.h"
@@ -78,5 +79,16 @@ void BM_MissionSceneLoad(benchmark::State& state) {
   state.SetLabel("mission " + std::to_string(mission) + (state.range(1) ? ", cached" : ", built"));
 }
 BENCHMARK(BM_MissionSceneLoad)->ArgsProduct({{5, 9, 15}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// A mission's ground worked out from its layout: the first load of the mission scene
+// makes this for every mission.
+void BM_MissionGroundMade(benchmark::State& state) {
+  const MissionLayout& layout = MissionLayoutFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    MissionTerrain ground(layout);
+    benchmark::DoNotOptimize(ground.field());
+  }
+}
+BENCHMARK(BM_MissionGroundMade)->Arg(4)->Arg(15)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,9 +40,15 @@ float lattice(int ix, int iz, unsigned seed) {
   return static_cast<float>(h & 0xffffu) / 32767.5f - 1.f;
 }
 
+// floor() for the grid's range, without the library call each sample would pay.
+int floor_int(float v) {
+  const int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 float value_noise(float x, float z, unsigned seed) {
-  const float fx = std::floor(x), fz = std::floor(z);
-  const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
+  const int ix = floor_int(x), iz = floor_int(z);
+  const float fx = static_cast<float>(ix), fz = static_cast<float>(iz);
   const float tx = smoothstep(0, 1, x - fx), tz = smoothstep(0, 1, z - fz);
   const float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
   const float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
@@ -63,6 +69,19 @@ float distance_to_segment(Vec2 p, Vec2 a, Vec2 b, float* along = nullptr) {
 
 // A bump of height 1 at its centre, fading to nothing at `radius`.
 float bump(float d, float radius) { return 1 - smoothstep(0, radius, d); }
+
+// Well outside its radius a feature adds nothing (every kind fades to zero there), and
+// most of the grid is well outside most features.
+bool beyond(const TerrainFeature& f, Vec2 p) {
+  const float reach = f.radius * 1.001f;
+  if (f.kind == TerrainFeature::Kind::Ridge) {
+    const float lo_x = std::min(f.at.x, f.to.x) - reach, hi_x = std::max(f.at.x, f.to.x) + reach;
+    const float lo_z = std::min(f.at.y, f.to.y) - reach, hi_z = std::max(f.at.y, f.to.y) + reach;
+    return p.x < lo_x || p.x > hi_x || p.y < lo_z || p.y > hi_z;
+  }
+  const Vec2 d = p - f.at;
+  return d.x * d.x + d.y * d.y > reach * reach;
+}
 
 float feature_height(const TerrainFeature& f, Vec2 p) {
   switch (f.kind) {
@@ -184,7 +203,8 @@ MissionTerrain::MissionTerrain(const MissionLayout& layout) {
     for (int x = 0; x < g.columns; ++x) {
       const Vec2 p = g.point(x, z);
       float h = t.roughness * noise(p.x, p.y, t.seed);
-      for (const TerrainFeature& f : t.features) h += feature_height(f, p);
+      for (const TerrainFeature& f : t.features)
+        if (!beyond(f, p)) h += feature_height(f, p);
       g.at(x, z) = h;
     }
 
