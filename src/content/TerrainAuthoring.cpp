@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,21 +93,18 @@ void Show(Object& o, const std::shared_ptr<engine::Material>& paint, const char*
 }
 
 // The grid as triangles, split as the collider splits each cell.
-std::shared_ptr<engine::Mesh> GroundMesh(const engine::HeightField& f) {
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->name = "Terrain";
-  mesh->vertices.reserve(static_cast<size_t>(f.columns) * static_cast<size_t>(f.rows));
+void FillGroundMesh(engine::Mesh& mesh, const engine::HeightField& f) {
+  mesh.vertices.reserve(static_cast<size_t>(f.columns) * static_cast<size_t>(f.rows));
   for (int z = 0; z < f.rows; ++z)
     for (int x = 0; x < f.columns; ++x)
-      mesh->vertices.push_back({static_cast<float>(x) * f.cell_size.x, f.sample(x, z) * f.cell_size.y,
-                                static_cast<float>(z) * f.cell_size.z});
+      mesh.vertices.push_back({static_cast<float>(x) * f.cell_size.x, f.sample(x, z) * f.cell_size.y,
+                               static_cast<float>(z) * f.cell_size.z});
   const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * f.columns + x); };
   for (int z = 0; z + 1 < f.rows; ++z)
     for (int x = 0; x + 1 < f.columns; ++x) {
-      mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z)});
-      mesh->indices.insert(mesh->indices.end(), {at(x + 1, z), at(x, z + 1), at(x + 1, z + 1)});
+      mesh.indices.insert(mesh.indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z)});
+      mesh.indices.insert(mesh.indices.end(), {at(x + 1, z), at(x, z + 1), at(x + 1, z + 1)});
     }
-  return mesh;
 }
 
 float Undulation(float x, float z) {
@@ -115,15 +113,13 @@ float Undulation(float x, float z) {
 }
 
 // The hills round the play area, in the terrain object's frame.
-std::shared_ptr<engine::Mesh> HillsMesh(const MissionTerrain& terrain) {
+void FillHillsMesh(engine::Mesh& mesh, const MissionTerrain& terrain) {
   const Vec2 size = terrain.size();
   const Vec3 corner = terrain.corner();
   const int nx = static_cast<int>(std::ceil((size.x + 2 * kHillsReach) / kHillsCell));
   const int nz = static_cast<int>(std::ceil((size.y + 2 * kHillsReach) / kHillsCell));
   const float step_x = (size.x + 2 * kHillsReach) / static_cast<float>(nx);
   const float step_z = (size.y + 2 * kHillsReach) / static_cast<float>(nz);
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->name = "TerrainHills";
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i) {
       const float x = -kHillsReach + step_x * static_cast<float>(i);
@@ -137,7 +133,7 @@ std::shared_ptr<engine::Mesh> HillsMesh(const MissionTerrain& terrain) {
                                    std::pow(std::min(out / kHillsRise, 1.f), 1.5f);
       const float fall = std::clamp((out - kHillsFallFrom) / (kHillsReach - kHillsFallFrom), 0.f, 1.f);
       h += (kPlain - h) * fall * fall * (3 - 2 * fall);
-      mesh->vertices.push_back({x, h, z});
+      mesh.vertices.push_back({x, h, z});
     }
   const auto row = static_cast<uint32_t>(nx + 1);
   for (int j = 0; j < nz; ++j)
@@ -148,8 +144,15 @@ std::shared_ptr<engine::Mesh> HillsMesh(const MissionTerrain& terrain) {
       if (x0 >= 0 && x1 <= size.x && z0 >= 0 && z1 <= size.y) continue;
       const uint32_t a = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i), b = a + 1, c = a + row,
                      d = c + 1;
-      mesh->indices.insert(mesh->indices.end(), {a, c, b, b, c, d});
+      mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
     }
+}
+
+// A mesh made when it is first drawn.
+std::shared_ptr<engine::Mesh> MadeWhenDrawn(std::string name, std::function<void(engine::Mesh&)> make) {
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->name = std::move(name);
+  mesh->make = std::move(make);
   return mesh;
 }
 
@@ -355,13 +358,17 @@ void AuthorMissionGround(World& world, Object& level, const MissionLayout& layou
     ground->set_tag("OB");
     ground->set_position(terrain.corner());
     ground->add<engine::Collider>().set_height_field(terrain.field());
-    // The meshes are made once for the run and shared by every load of the scene: the
-    // same ground, drawn from the same buffers.
+    // The meshes are made once for the run, when the ground is first drawn, and shared by
+    // every load of the scene: the same ground, drawn from the same buffers. The terrain
+    // is the run's own (MissionTerrain::For), so the makers may keep it.
     static std::map<const MissionTerrain*,
                     std::pair<std::shared_ptr<engine::Mesh>, std::shared_ptr<engine::Mesh>>>
         meshes;
     auto& made = meshes[&terrain];
-    if (!made.first) made = {GroundMesh(*terrain.field()), HillsMesh(terrain)};
+    if (!made.first)
+      made = {
+          MadeWhenDrawn("Terrain", [field = terrain.field()](engine::Mesh& m) { FillGroundMesh(m, *field); }),
+          MadeWhenDrawn("TerrainHills", [&terrain](engine::Mesh& m) { FillHillsMesh(m, terrain); })};
     Show(*ground, paints.ground);
     ground->add<engine::MeshFilter>().mesh = made.first;
     Object& hills = Make(world, "Hills", ground);

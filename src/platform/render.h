@@ -2,10 +2,12 @@
 // The render model: materials, meshes, renderers, lights, cameras and particle effects.
 // The logic drives them and tests read them; the window draws them later.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -42,6 +44,15 @@ struct Mesh {
   std::string name;
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;  // three per triangle
+  // Fills vertices and indices when the mesh is first drawn: a scene may carry meshes it
+  // seldom shows (the mission scene holds every mission's ground), and a run without a
+  // window shows none.
+  std::function<void(Mesh&)> make;
+  // The triangles, made now if they were left to be made when needed.
+  Mesh& made() {
+    if (make) std::exchange(make, nullptr)(*this);
+    return *this;
+  }
   size_t triangle_count() const { return indices.size() / 3; }
 };
 

@@ -225,9 +225,27 @@ TEST_F(Shown, AuthoredTrianglesComeFirst) {
   EXPECT_EQ(m.parts[0].mesh->triangle_count(), 1u);
 }
 
+TEST_F(Shown, TrianglesLeftToBeMadeAreMadeOnceWhenFirstShown) {
+  Renderer& r = renderer("Ground");
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Terrain";
+  int made = 0;
+  mesh->make = [&made](Mesh& m) {
+    ++made;
+    m.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}, {4, 0, 4}};
+    m.indices = {0, 2, 1, 1, 2, 3};
+  };
+  r.object().add<MeshFilter>().mesh = mesh;
+  EXPECT_EQ(made, 0) << "nothing is made before it is shown";
+  EXPECT_EQ(library.for_renderer(r).parts.at(0).mesh->triangle_count(), 2u);
+  EXPECT_EQ(library.for_renderer(r).parts.at(0).mesh->triangle_count(), 2u);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(mesh->triangle_count(), 2u);
+}
+
 TEST_F(Shown, AMeshNameOrAnObjectNamePicksAModelFittedToTheCollider) {
   Renderer& hull = renderer("Hull");
-  hull.object().add<MeshFilter>().mesh = std::make_shared<Mesh>(Mesh{"Tank5_Hull", {}, {}});
+  hull.object().add<MeshFilter>().mesh = std::make_shared<Mesh>(Mesh{"Tank5_Hull", {}, {}, {}});
   hull.object().add<Collider>().set_box({3, 1.5f, 6}, {0, 1, 0});
   // The engagement sphere of an enemy is a trigger: it is no shape to draw.
   hull.object().add<Collider>().set_sphere(70).set_trigger();

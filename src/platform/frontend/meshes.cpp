@@ -824,7 +824,7 @@ const Model& MeshLibrary::for_renderer(const Renderer& renderer) {
 
   if (const auto* filter = o.get<MeshFilter>(); filter && filter->mesh) {
     const std::shared_ptr<Mesh>& mesh = filter->mesh;
-    if (!mesh->vertices.empty()) {
+    if (!mesh->made().vertices.empty()) {
       auto it = authored_.find(mesh.get());
       // A new mesh at the address of a freed one, or the same mesh with other triangles.
       if (it == authored_.end() || it->second.first.expired() ||
