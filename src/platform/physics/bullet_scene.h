@@ -64,6 +64,10 @@ class GroundShape : public btHeightfieldTerrainShape {
   using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
   // Bullet's performRaycast, with the same answers: the ray in the shape's own frame.
   void cast_ray(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const;
+  // Bullet's own, the same triangles in the same order, with the heights read in place
+  // instead of through two virtual calls per corner (ground_triangles.cpp).
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                           const btVector3& aabbMax) const override;
 
  private:
   struct CellTest;
