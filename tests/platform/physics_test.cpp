@@ -192,9 +192,9 @@ TEST_F(PhysicsScene, SphereAndBoxTriggersTellEnterAndExitWhereTheyMeet) {
 // surface, none while it slides deep in it, one exit as it leaves.
 TEST_F(PhysicsScene, TriggersMeetTheGroundAndMeshesWhereTheirSurfacesMeet) {
   enum class Floor { height_field, mesh };
-  enum class Volume { box, sphere, capsule };
+  enum class Volume { box, turned_box, sphere, capsule };
   for (const Floor floor : {Floor::height_field, Floor::mesh})
-    for (const Volume volume : {Volume::box, Volume::sphere, Volume::capsule}) {
+    for (const Volume volume : {Volume::box, Volume::turned_box, Volume::sphere, Volume::capsule}) {
       SCOPED_TRACE(testing::Message()
                    << "floor " << static_cast<int>(floor) << ", volume " << static_cast<int>(volume));
       world = World::fresh_run();
@@ -213,7 +213,8 @@ TEST_F(PhysicsScene, TriggersMeetTheGroundAndMeshesWhereTheirSurfacesMeet) {
         carrier->add<RigidBody>().is_kinematic = true;
         Object& zone = world->create("Zone", carrier);
         Collider& c = zone.add<Collider>();
-        if (volume == Volume::box) c.set_box({4, 2, 4});
+        if (volume == Volume::box || volume == Volume::turned_box) c.set_box({4, 2, 4});
+        if (volume == Volume::turned_box) zone.set_euler({0, 35, 0});
         else if (volume == Volume::sphere) c.set_sphere(1);
         else c.set_capsule(0.5f, 2);
         c.set_trigger();

@@ -175,13 +175,51 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
       out_->setBody1Wrap(&wrap);
       out_->setShapeIdentifiersB(part, index);
     }
-    algo->processCollision(convex_, &wrap, *info_, out_);
+    if (corner_inside(triangle, concave_first)) touching_ = true;
+    else algo->processCollision(convex_, &wrap, *info_, out_);
     if (concave_first) out_->setBody0Wrap(was);
     else out_->setBody1Wrap(was);
     algo->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(algo);
     for (int i = 0; i < manifold_->getNumContacts(); ++i)
       if (manifold_->getContactPoint(i).getDistance() <= 0) touching_ = true;
+  }
+
+  // A corner of the triangle inside a box volume: the two reach into each other, which
+  // the general test would only confirm at the cost of working out how deep. The point
+  // noted is the corner, at its depth below the nearest face.
+  bool corner_inside(const btVector3* triangle, bool concave_first) const {
+    if (convex_->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto* box = static_cast<const btBoxShape*>(convex_->getCollisionShape());
+    const btVector3 half = box->getHalfExtentsWithoutMargin();
+    const btTransform& box_at = convex_->getWorldTransform();
+    for (int i = 0; i < 3; ++i) {
+      const btVector3 corner = concave_->getWorldTransform() * triangle[i];
+      const btVector3 local = box_at.invXform(corner);
+      int axis = 0;
+      btScalar depth = BT_LARGE_FLOAT;
+      for (int k = 0; k < 3; ++k) {
+        const btScalar in = half[k] - btFabs(local[k]);
+        if (in <= 0) {
+          depth = -1;
+          break;
+        }
+        if (in < depth) {
+          depth = in;
+          axis = k;
+        }
+      }
+      if (depth <= 0) continue;
+      btVector3 out_of_box(0, 0, 0);
+      out_of_box[axis] = local[axis] < 0 ? -1 : 1;
+      const btVector3 face = box_at.getBasis() * out_of_box;
+      const btScalar distance = -(depth + box->getMargin() + margin_);
+      // Points as Bullet notes them: on the second object, its normal pointing at the first.
+      if (concave_first) out_->addContactPoint(face, corner - face * distance, distance);
+      else out_->addContactPoint(-face, corner, distance);
+      return true;
+    }
+    return false;
   }
 
   // Bullet's own early out: the volume lies wholly on one side of the triangle's plane.

@@ -53,7 +53,8 @@ void GroundShape::processAllTriangles(btTriangleCallback* callback, const btVect
   for (int j = start_j; j < end_j; j++)
     for (int x = start_x; x < end_x; x++) {
       btVector3 v[3];
-      if (m_flipQuadEdges || (m_useDiamondSubdivision && !((j + x) & 1)) || (m_useZigzagSubdivision && !(j & 1))) {
+      if (m_flipQuadEdges || (m_useDiamondSubdivision && !((j + x) & 1)) ||
+          (m_useZigzagSubdivision && !(j & 1))) {
         v[first] = vertex(x, j);
         v[1] = vertex(x, j + 1);
         v[last] = vertex(x + 1, j + 1);
