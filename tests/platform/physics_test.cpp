@@ -803,6 +803,31 @@ TEST_F(PhysicsScene, SleeperStaysAsleepWhileSceneryMovesFarOffAndTriggersStillSe
 
 // --- Forces --------------------------------------------------------------------
 
+// An enemy shell: a body whose only collider is a trigger volume. Flying through a sleeping
+// crate it meets the crate, and leaves it asleep as it was.
+TEST_F(PhysicsScene, ShellOfATriggerAloneFliesThroughASleeperWithoutWakingIt) {
+  Object *crate = nullptr, *shell = nullptr;
+  world->build([&] {
+    box("Plinth", {0, -0.5f, 0}, {6, 1, 6}, 1, false);
+    crate = &box("Crate", {0, 0.6f, 0}, {1, 1, 1}, 10);
+    shell = &world->create("Shell");
+    shell->set_position({-10, 0.6f, 0});
+    shell->add<Collider>().set_sphere(0.2f).set_trigger();
+    auto& body = shell->add<RigidBody>();
+    body.use_gravity = false;
+    record(*shell, "shell");
+  });
+  steps(250);
+  ASSERT_EQ(crate->get<RigidBody>()->velocity, Vec3{}) << "asleep";
+  const Vec3 resting = crate->position();
+  shell->get<RigidBody>()->velocity = {10, 0, 0};
+  steps(100);
+  EXPECT_GT(shell->position().x, 5.f) << "flown past";
+  EXPECT_EQ(crate->position(), resting);
+  EXPECT_EQ(crate->get<RigidBody>()->velocity, Vec3{}) << "still asleep";
+  EXPECT_EQ(take(), (std::vector<std::string>{"shell enter Crate", "shell exit Crate"}));
+}
+
 TEST_F(PhysicsScene, ForceModesAndMassIndependence) {
   // Each body starts at rest in free space; one step later its speed shows the mode.
   struct Case {

@@ -38,6 +38,13 @@ btCollisionAlgorithm* TriggerSphereBox::CreateCollisionAlgorithm(btCollisionAlgo
   return trigger ? exact.CreateCollisionAlgorithm(ci, a, b) : general->CreateCollisionAlgorithm(ci, a, b);
 }
 
+namespace {
+bool shapeless_body(const btCollisionObject* o) {
+  const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+  return tag && tag->body && tag->body->solids.empty();
+}
+}  // namespace
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
   const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
@@ -45,6 +52,10 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
   const BodyRec* bb = owner_of(ob);
   if (!ba && !bb) return false;
   if (ba == bb) return false;
+  // A body of trigger volumes alone (a shell in flight) has no shape of its own: only its
+  // volumes meet anything. Its own pairs would only join it to the islands of the bodies
+  // it passes, and wake them.
+  if (shapeless_body(oa) || shapeless_body(ob)) return false;
   // Solid shapes of which neither side moves by itself (static or kinematic) have nothing
   // to solve and no contact to tell: a kinematic body driving through the scenery costs
   // no narrow phase. A body that turns kinematic or dynamic re-enters the world, and its
