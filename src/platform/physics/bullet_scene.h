@@ -96,7 +96,12 @@ struct ObjectTag {
 // the next step starts, where they would come out the same.
 struct ContactDispatcher : btCollisionDispatcher {
   explicit ContactDispatcher(btCollisionConfiguration* config);
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
   int pass = 0;  // counts the contact passes
+  // Counts what may have changed a contact point: a pair worked out, a manifold made or
+  // let go. While it stands still, the contacts are the ones last reported.
+  uint64_t changes = 0;
 };
 
 // What the collision shape was built from; a difference means a rebuild.
@@ -434,6 +439,7 @@ struct PhysicsSystem::Impl {
   };
   std::vector<ContactSeen> contacts_seen;
   std::vector<Touch> touching_next;
+  uint64_t contact_changes_reported = ~uint64_t{0};
 
   double last_dt = 0.02;
 

@@ -101,6 +101,7 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
     return;
   }
   if (!dispatcher.needsCollision(a, b)) return;  // and the pair is worked out again when it is next needed
+  ++static_cast<ContactDispatcher&>(dispatcher).changes;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
   if (!tagged) return;
   pair.m_internalTmpValue = pass;
@@ -268,6 +269,17 @@ ContactDispatcher::ContactDispatcher(btCollisionConfiguration* config) : btColli
   setNearCallback(&near_callback);
 }
 
+btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject* b0,
+                                                        const btCollisionObject* b1) {
+  ++changes;
+  return btCollisionDispatcher::getNewManifold(b0, b1);
+}
+
+void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
+  ++changes;
+  btCollisionDispatcher::releaseManifold(manifold);
+}
+
 void DynamicsWorld::performDiscreteCollisionDetection() {
   ++static_cast<ContactDispatcher*>(m_dispatcher1)->pass;
   btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
@@ -276,6 +288,10 @@ void DynamicsWorld::performDiscreteCollisionDetection() {
 }  // namespace physics_detail
 
 void PhysicsSystem::Impl::report_contacts() {
+  // No pair worked out and no manifold made or let go since the last report: the same
+  // pairs touch, and nothing begins or ends.
+  if (dispatcher.changes == contact_changes_reported) return;
+  contact_changes_reported = dispatcher.changes;
   std::vector<ContactSeen>& seen = contacts_seen;
   seen.clear();
   const int manifolds = dispatcher.getNumManifolds();
