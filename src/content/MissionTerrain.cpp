@@ -46,18 +46,50 @@ int floor_int(float v) {
   return v < static_cast<float>(i) ? i - 1 : i;
 }
 
-float value_noise(float x, float z, unsigned seed) {
-  const int ix = floor_int(x), iz = floor_int(z);
-  const float fx = static_cast<float>(ix), fz = static_cast<float>(iz);
-  const float tx = smoothstep(0, 1, x - fx), tz = smoothstep(0, 1, z - fz);
-  const float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
-  const float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
-  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
+// Where a coordinate falls in one noise lattice: its cell and the blend across it.
+struct LatticeStep {
+  int cell;
+  float blend;
+};
+
+LatticeStep lattice_step(float v) {
+  const int i = floor_int(v);
+  return {i, smoothstep(0, 1, v - static_cast<float>(i))};
 }
 
-float noise(float x, float z, unsigned seed) {
-  return value_noise(x / 70.f, z / 70.f, seed) * 0.7f + value_noise(x / 23.f, z / 23.f, seed + 7u) * 0.3f;
-}
+// Value noise of one lattice over the grid. A row's samples share the lattice cells along
+// it, so a cell's corners are hashed once for the run of samples inside it.
+class ValueNoise {
+ public:
+  ValueNoise(const std::vector<float>& xs, const std::vector<float>& zs, float scale, unsigned seed)
+      : seed_(seed) {
+    for (float x : xs) along_x_.push_back(lattice_step(x / scale));
+    for (float z : zs) along_z_.push_back(lattice_step(z / scale));
+  }
+  void start_row(int z) {
+    row_ = along_z_[static_cast<size_t>(z)];
+    corners_cell_ = INT32_MIN;
+  }
+  float at(int x) {
+    const LatticeStep sx = along_x_[static_cast<size_t>(x)];
+    if (sx.cell != corners_cell_) {
+      corners_cell_ = sx.cell;
+      a_ = lattice(sx.cell, row_.cell, seed_);
+      b_ = lattice(sx.cell + 1, row_.cell, seed_);
+      c_ = lattice(sx.cell, row_.cell + 1, seed_);
+      d_ = lattice(sx.cell + 1, row_.cell + 1, seed_);
+    }
+    const float tx = sx.blend, tz = row_.blend;
+    return (a_ + (b_ - a_) * tx) + ((c_ + (d_ - c_) * tx) - (a_ + (b_ - a_) * tx)) * tz;
+  }
+
+ private:
+  unsigned seed_;
+  std::vector<LatticeStep> along_x_, along_z_;
+  LatticeStep row_{};
+  int corners_cell_ = INT32_MIN;
+  float a_ = 0, b_ = 0, c_ = 0, d_ = 0;
+};
 
 float distance_to_segment(Vec2 p, Vec2 a, Vec2 b, float* along = nullptr) {
   const Vec2 ab = b - a, ap = p - a;
@@ -199,14 +231,22 @@ MissionTerrain::MissionTerrain(const MissionLayout& layout) {
   g.columns = static_cast<int>(std::lround(t.size.x / t.cell)) + 1;
   g.rows = static_cast<int>(std::lround(t.size.y / t.cell)) + 1;
   g.h.resize(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows));
-  for (int z = 0; z < g.rows; ++z)
+  // Gentle undulation from two lattices, a broad one and a finer one.
+  std::vector<float> xs, zs;
+  for (int x = 0; x < g.columns; ++x) xs.push_back(g.point(x, 0).x);
+  for (int z = 0; z < g.rows; ++z) zs.push_back(g.point(0, z).y);
+  ValueNoise broad(xs, zs, 70.f, t.seed), fine(xs, zs, 23.f, t.seed + 7u);
+  for (int z = 0; z < g.rows; ++z) {
+    broad.start_row(z);
+    fine.start_row(z);
     for (int x = 0; x < g.columns; ++x) {
       const Vec2 p = g.point(x, z);
-      float h = t.roughness * noise(p.x, p.y, t.seed);
+      float h = t.roughness * (broad.at(x) * 0.7f + fine.at(x) * 0.3f);
       for (const TerrainFeature& f : t.features)
         if (!beyond(f, p)) h += feature_height(f, p);
       g.at(x, z) = h;
     }
+  }
 
   if (layout.castle) {
     const Area& a = layout.castle->area;
