@@ -148,7 +148,17 @@ struct Grid {
     const float a = at(ix, iz), b = at(ix + 1, iz), c = at(ix, iz + 1), d = at(ix + 1, iz + 1);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fz;
   }
-  // Every cell within reach of p, with its distance.
+  // Every sample in the box lo..hi (and a cell round it), with its place.
+  template <class F>
+  void within(Vec2 lo, Vec2 hi, F&& f) {
+    const int x0 = std::max(0, static_cast<int>(std::floor((lo.x - corner.x) / cell)) - 1);
+    const int x1 = std::min(columns - 1, static_cast<int>(std::ceil((hi.x - corner.x) / cell)) + 1);
+    const int z0 = std::max(0, static_cast<int>(std::floor((lo.y - corner.y) / cell)) - 1);
+    const int z1 = std::min(rows - 1, static_cast<int>(std::ceil((hi.y - corner.y) / cell)) + 1);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) f(at(x, z), point(x, z));
+  }
+  // Every cell within reach of p.
   template <class F>
   void around(Vec2 p, float reach, F&& f) {
     const int x0 = std::max(0, static_cast<int>(std::floor((p.x - reach - corner.x) / cell)));
@@ -239,13 +249,18 @@ MissionTerrain::MissionTerrain(const MissionLayout& layout) {
   for (int z = 0; z < g.rows; ++z) {
     broad.start_row(z);
     fine.start_row(z);
-    for (int x = 0; x < g.columns; ++x) {
-      const Vec2 p = g.point(x, z);
-      float h = t.roughness * (broad.at(x) * 0.7f + fine.at(x) * 0.3f);
-      for (const TerrainFeature& f : t.features)
-        if (!beyond(f, p)) h += feature_height(f, p);
-      g.at(x, z) = h;
-    }
+    for (int x = 0; x < g.columns; ++x) g.at(x, z) = t.roughness * (broad.at(x) * 0.7f + fine.at(x) * 0.3f);
+  }
+  // Each feature over the cells it can reach, one after the other as every sample adds them.
+  for (const TerrainFeature& f : t.features) {
+    const float reach = f.radius * 1.001f;
+    const Vec2 lo{std::min(f.at.x, f.kind == TerrainFeature::Kind::Ridge ? f.to.x : f.at.x) - reach,
+                  std::min(f.at.y, f.kind == TerrainFeature::Kind::Ridge ? f.to.y : f.at.y) - reach};
+    const Vec2 hi{std::max(f.at.x, f.kind == TerrainFeature::Kind::Ridge ? f.to.x : f.at.x) + reach,
+                  std::max(f.at.y, f.kind == TerrainFeature::Kind::Ridge ? f.to.y : f.at.y) + reach};
+    g.within(lo, hi, [&](float& h, Vec2 p) {
+      if (!beyond(f, p)) h += feature_height(f, p);
+    });
   }
 
   if (layout.castle) {
