@@ -59,11 +59,13 @@ constexpr float kSleepAngular = 0.01f;
 constexpr float kWakeSlack = 0.25f;
 
 // The height-field ground, whose rays skip the cells they pass clear of (ground_ray.cpp).
+struct GroundRay;
+
 class GroundShape : public btHeightfieldTerrainShape {
  public:
   using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
   // Bullet's performRaycast, with the same answers: the ray in the shape's own frame.
-  void cast_ray(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const;
+  void cast_ray(GroundRay& ray, const btVector3& from, const btVector3& to) const;
 
  private:
   struct CellTest;

@@ -1,8 +1,8 @@
 // Rays over the height-field ground. Bullet walks every cell under a ray and tests both
 // of its triangles, though a ray mostly passes high over the ground and meets it near
 // its end. The walk here is Bullet's own (the same cells in the same order, and Bullet's
-// own triangle test where a cell is tested), but a cell the ray passes wholly above or
-// below is left out before its corners are read. The answers are Bullet's, bit for bit.
+// triangle test, step for step, where a cell is tested), but a cell the ray passes wholly
+// above or below is left out before its corners are read. The answers are Bullet's, bit for bit.
 #include <algorithm>
 #include <cmath>
 
@@ -91,27 +91,76 @@ void walk_cells(const Action& action, const btVector3& begin, const btVector3& e
 
 }  // namespace
 
+// A ray against the ground's triangles in the shape's frame, met as Bullet's
+// btTriangleRaycastCallback meets them, step for step so that the answers are the same
+// bit for bit; inline, without its virtual calls, for the wheels' many short rays.
+struct GroundRay {
+  btVector3 from, to;
+  unsigned flags = 0;
+  btScalar hit_fraction = 1;  // the closest hit so far
+  btCollisionWorld::RayResultCallback& result;
+  const btCollisionObject& object;
+  const btTransform& at;
+
+  void triangle(const btVector3& vert0, const btVector3& vert1, const btVector3& vert2, int part, int index) {
+    const btVector3 v10 = vert1 - vert0, v20 = vert2 - vert0;
+    btVector3 normal = v10.cross(v20);
+    const btScalar dist = vert0.dot(normal);
+    btScalar dist_a = normal.dot(from);
+    dist_a -= dist;
+    btScalar dist_b = normal.dot(to);
+    dist_b -= dist;
+    if (dist_a * dist_b >= btScalar(0.0)) return;  // both ends on one side
+    if ((flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0 && dist_a <= btScalar(0.0)) return;
+    const btScalar proj_length = dist_a - dist_b;
+    const btScalar distance = dist_a / proj_length;
+    if (!(distance < hit_fraction)) return;
+    // Inside the triangle, with a tolerance for a ray just on an edge scaled to its size.
+    btScalar edge_tolerance = normal.length2();
+    edge_tolerance *= btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = vert0 - point, v1p = vert1 - point;
+    if (!(v0p.cross(v1p).dot(normal) >= edge_tolerance)) return;
+    const btVector3 v2p = vert2 - point;
+    if (!(v1p.cross(v2p).dot(normal) >= edge_tolerance)) return;
+    if (!(v2p.cross(v0p).dot(normal) >= edge_tolerance)) return;
+    normal.normalize();
+    if ((flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && dist_a <= btScalar(0.0))
+      normal = -normal;
+    // The hit to the ray's result, in the world's frame.
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = index;
+    btCollisionWorld::LocalRayResult hit(&object, &info, at.getBasis() * normal, distance);
+    hit_fraction = result.addSingleResult(hit, true);
+  }
+};
+
 struct GroundShape::CellTest {
   const GroundShape& shape;
-  btTriangleCallback& callback;
+  GroundRay& ray;
   int width = 0, length = 0;  // cells
 
   btScalar height(int x, int z) const {
     return shape.m_heightfieldDataFloat[z * shape.m_heightStickWidth + x];
   }
 
-  // Bullet's two triangles of a cell, corners read by Bullet.
+  // A corner as Bullet's getVertex gives it, in the shape's scaled frame.
+  btVector3 corner(int x, int z) const {
+    btVector3 v((-shape.m_width / btScalar(2.0)) + static_cast<btScalar>(x),
+                height(x, z) - shape.m_localOrigin.getY(),
+                (-shape.m_length / btScalar(2.0)) + static_cast<btScalar>(z));
+    v *= shape.m_localScaling;
+    return v;
+  }
+
+  // Bullet's two triangles of a cell, in Bullet's order.
   void test(int x, int z) const {
     if (x < 0 || z < 0 || x >= width || z >= length) return;
-    btVector3 v[3];
-    shape.getVertex(x, z, v[0]);
-    shape.getVertex(x, z + 1, v[1]);
-    shape.getVertex(x + 1, z, v[2]);
-    callback.processTriangle(v, x, z);
-    shape.getVertex(x + 1, z, v[0]);
-    shape.getVertex(x, z + 1, v[1]);
-    shape.getVertex(x + 1, z + 1, v[2]);
-    callback.processTriangle(v, x, z);
+    const btVector3 a = corner(x, z), b = corner(x, z + 1), c = corner(x + 1, z), d = corner(x + 1, z + 1);
+    ray.triangle(a, b, c, x, z);
+    ray.triangle(c, b, d, x, z);
   }
 
   // The cell just crossed, unless the ray stays clear above or below all four corners
@@ -160,13 +209,13 @@ struct GroundShape::ChunkTest {
   }
 };
 
-void GroundShape::cast_ray(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const {
+void GroundShape::cast_ray(GroundRay& ray, const btVector3& from, const btVector3& to) const {
   // The ground is made by the physics system alone: float heights, y up, no flipped or
   // diamond-cut cells.
   btAssert(m_heightDataType == PHY_FLOAT && m_upAxis == 1 && !m_flipQuadEdges && !m_useDiamondSubdivision);
   const btVector3 begin = from / m_localScaling + m_localOrigin;
   const btVector3 end = to / m_localScaling + m_localOrigin;
-  CellTest cells{*this, callback, m_heightStickWidth - 1, m_heightStickLength - 1};
+  CellTest cells{*this, ray, m_heightStickWidth - 1, m_heightStickLength - 1};
   const int bx = static_cast<int>(std::floor(begin.x())), bz = static_cast<int>(std::floor(begin.z()));
   const int ex = static_cast<int>(std::floor(end.x())), ez = static_cast<int>(std::floor(end.z()));
   if (bx == ex && bz == ez) {  // within one cell, as a ray straight down is
@@ -184,37 +233,13 @@ void GroundShape::cast_ray(btTriangleCallback& callback, const btVector3& from, 
   walk_cells(chunks, begin / chunk, end / chunk);
 }
 
-namespace {
-
-// Bullet's bridge from a triangle hit to the ray's result, in the world's frame.
-struct GroundHit : btTriangleRaycastCallback {
-  btCollisionWorld::RayResultCallback& result;
-  const btCollisionObject& object;
-  const btTransform& at;
-
-  GroundHit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
-            const btCollisionObject& o, const btTransform& t)
-      : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), at(t) {}
-
-  btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
-    btCollisionWorld::LocalShapeInfo info;
-    info.m_shapePart = part;
-    info.m_triangleIndex = triangle;
-    btCollisionWorld::LocalRayResult hit(&object, &info, at.getBasis() * normal, fraction);
-    return result.addSingleResult(hit, true);
-  }
-};
-
-}  // namespace
-
 void ray_test_ground(const btVector3& from, const btVector3& to, const btCollisionObject& o,
                      const GroundShape& shape, btCollisionWorld::RayResultCallback& result) {
   const btTransform& at = o.getWorldTransform();
   const btTransform to_local = at.inverse();
   const btVector3 local_from = to_local * from, local_to = to_local * to;
-  GroundHit hit(local_from, local_to, result, o, at);
-  hit.m_hitFraction = result.m_closestHitFraction;
-  shape.cast_ray(hit, local_from, local_to);
+  GroundRay ray{local_from, local_to, result.m_flags, result.m_closestHitFraction, result, o, at};
+  shape.cast_ray(ray, local_from, local_to);
 }
 
 }  // namespace engine::physics_detail
