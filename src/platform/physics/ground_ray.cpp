@@ -5,6 +5,8 @@
 // above or below is left out before its corners are read. The answers are Bullet's, bit for bit.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -25,9 +27,9 @@ struct WalkState {
   btScalar length = 0;
 };
 
-// Every cell the segment's flat projection crosses, from begin to end, in cell units. This
-// is Bullet's own grid walk, step for step, so that the cells and their order are the ones
-// Bullet would test.
+// Every cell the segment's flat projection crosses, from begin to end, in cell units, until
+// the action says the rest can be left out. This is Bullet's own grid walk, step for step,
+// so that the cells and their order are the ones Bullet would test.
 template <class Action>
 void walk_cells(const Action& action, const btVector3& begin, const btVector3& end) {
   WalkState rs;
@@ -85,7 +87,7 @@ void walk_cells(const Action& action, const btVector3& begin, const btVector3& e
       action(rs, begin, end);
       break;
     }
-    action(rs, begin, end);
+    if (!action(rs, begin, end)) break;
   }
 }
 
@@ -141,6 +143,10 @@ struct GroundShape::CellTest {
   const GroundShape& shape;
   GroundRay& ray;
   int width = 0, length = 0;  // cells
+  // Where along the walk (in its flat distance) the ray may come within the heights of
+  // the patch walked: outside it, no cell need be looked at, and past it the walk ends.
+  btScalar band_from = -std::numeric_limits<btScalar>::infinity();
+  btScalar band_to = std::numeric_limits<btScalar>::infinity();
 
   btScalar height(int x, int z) const {
     return shape.m_heightfieldDataFloat[z * shape.m_heightStickWidth + x];
@@ -163,15 +169,40 @@ struct GroundShape::CellTest {
     ray.triangle(c, b, d, x, z);
   }
 
+  static constexpr btScalar kWiden = 0.05f;
+
+  // This walk from begin to end over a patch whose heights lie within lo..hi: its band is
+  // where the cell test below could pass for some cell of the patch, widened further.
+  CellTest over(const btVector3& begin, const btVector3& end, btScalar lo, btScalar hi) const {
+    CellTest walk = *this;
+    const btScalar dx = end.x() - begin.x(), dz = end.z() - begin.z();
+    const btScalar flat = btSqrt(dx * dx + dz * dz);
+    if (!(flat > 0.0001f)) return walk;  // straight down: every cell is tested
+    const btScalar slack = kWiden * (hi - lo) + 1e-3f * (1 + 2 * (std::fabs(hi) + std::fabs(lo)));
+    const btScalar low = lo - slack, high = hi + slack;
+    const btScalar rise = (end.y() - begin.y()) / flat;
+    constexpr btScalar kMargin = kWiden + 0.05f;
+    if (rise == 0) {
+      if (begin.y() < low || begin.y() > high) walk.band_from = walk.band_to = -1;  // none
+      return walk;
+    }
+    btScalar a = (low - begin.y()) / rise, b = (high - begin.y()) / rise;
+    if (a > b) std::swap(a, b);
+    walk.band_from = a - kMargin;
+    walk.band_to = b + kMargin;
+    return walk;
+  }
+
   // The cell just crossed, unless the ray stays clear above or below all four corners
   // while it is over the cell. The stretch is widened by a twentieth of a cell and the
   // heights by a twentieth of their spread, more than the triangle test's own tolerance
-  // for points on an edge.
-  void operator()(const WalkState& rs, const btVector3& begin, const btVector3& end) const {
+  // for points on an edge. False once the walk is past its band.
+  bool operator()(const WalkState& rs, const btVector3& begin, const btVector3& end) const {
     const int x = rs.prev_x, z = rs.prev_z;
-    if (x < 0 || z < 0 || x >= width || z >= length) return;
+    if (rs.prev_param > band_to) return false;
+    if (rs.param < band_from) return true;
+    if (x < 0 || z < 0 || x >= width || z >= length) return true;
     if (rs.flat_length > 0.0001f) {
-      constexpr btScalar kWiden = 0.05f;
       const btScalar rise = (end.y() - begin.y()) / rs.flat_length;
       const btScalar y0 = begin.y() + rise * (rs.prev_param - kWiden);
       const btScalar y1 = begin.y() + rise * (rs.param + kWiden);
@@ -179,9 +210,10 @@ struct GroundShape::CellTest {
       const btScalar lo = std::min(std::min(a, b), std::min(c, d));
       const btScalar hi = std::max(std::max(a, b), std::max(c, d));
       const btScalar slack = kWiden * (hi - lo) + 1e-3f * (1 + std::fabs(hi) + std::fabs(lo));
-      if (std::min(y0, y1) > hi + slack || std::max(y0, y1) < lo - slack) return;
+      if (std::min(y0, y1) > hi + slack || std::max(y0, y1) < lo - slack) return true;
     }
     test(x, z);
+    return true;
   }
 };
 
@@ -192,9 +224,9 @@ struct GroundShape::ChunkTest {
   const CellTest& cells;
   btVector3 begin, end, dir;
 
-  void operator()(const WalkState& rs, const btVector3&, const btVector3&) const {
+  bool operator()(const WalkState& rs, const btVector3&, const btVector3&) const {
     const int x = rs.prev_x, z = rs.prev_z;
-    if (x < 0 || z < 0 || x >= shape.m_vboundsGridWidth || z >= shape.m_vboundsGridLength) return;
+    if (x < 0 || z < 0 || x >= shape.m_vboundsGridWidth || z >= shape.m_vboundsGridLength) return true;
     const Range chunk = shape.m_vboundsGrid[x + z * shape.m_vboundsGridWidth];
     btVector3 enter = begin, exit = end;
     if (rs.flat_length > 0.0001f) {
@@ -202,10 +234,11 @@ struct GroundShape::ChunkTest {
           static_cast<btScalar>(shape.m_vboundsChunkSize) * rs.length / rs.flat_length;
       enter = begin + dir * (rs.prev_param * flat_to_3d);
       exit = begin + dir * (rs.param * flat_to_3d);
-      if (enter.y() > chunk.max && exit.y() > chunk.max) return;
-      if (enter.y() < chunk.min && exit.y() < chunk.min) return;
+      if (enter.y() > chunk.max && exit.y() > chunk.max) return true;
+      if (enter.y() < chunk.min && exit.y() < chunk.min) return true;
     }
-    walk_cells(cells, enter, exit);
+    walk_cells(cells.over(enter, exit, chunk.min, chunk.max), enter, exit);
+    return true;
   }
 };
 
@@ -226,7 +259,7 @@ void GroundShape::cast_ray(GroundRay& ray, const btVector3& from, const btVector
   const btScalar flat2 = diff.x() * diff.x() + diff.z() * diff.z();
   const btScalar chunk = static_cast<btScalar>(m_vboundsChunkSize);
   if (m_vboundsGrid.size() == 0 || flat2 < chunk * chunk) {
-    walk_cells(cells, begin, end);
+    walk_cells(cells.over(begin, end, m_minHeight, m_maxHeight), begin, end);
     return;
   }
   ChunkTest chunks{*this, cells, begin, end, diff.normalized()};
