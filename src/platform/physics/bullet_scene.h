@@ -70,6 +70,13 @@ class GroundShape : public btHeightfieldTerrainShape {
  private:
   struct CellTest;
   struct ChunkTest;
+  // Each cell's lowest and highest corner, widened by the cell test's slack: made at the
+  // first ray, and kept as long as the heights, as Bullet's chunk bounds are.
+  struct CellBounds {
+    btScalar lo, hi;
+  };
+  mutable std::vector<CellBounds> cell_bounds_;
+  void make_cell_bounds() const;
 };
 
 struct BodyRec;

@@ -147,6 +147,7 @@ struct GroundShape::CellTest {
   // the patch walked: outside it, no cell need be looked at, and past it the walk ends.
   btScalar band_from = -std::numeric_limits<btScalar>::infinity();
   btScalar band_to = std::numeric_limits<btScalar>::infinity();
+  btScalar rise = 0;  // height gained per unit of the walk's flat distance
 
   btScalar height(int x, int z) const {
     return shape.m_heightfieldDataFloat[z * shape.m_heightStickWidth + x];
@@ -169,7 +170,38 @@ struct GroundShape::CellTest {
     ray.triangle(c, b, d, x, z);
   }
 
+  // A ray within one cell, as a wheel's is: a triangle the ray stays wholly beyond, across
+  // the cell's diagonal, is left out. The margin is more than the triangle test's tolerance
+  // for a point past an edge (a ten-thousandth of the product of two sides, over the edge).
+  void test_alone(int x, int z) const {
+    if (x < 0 || z < 0 || x >= width || z >= length) return;
+    const btVector3 a = corner(x, z), b = corner(x, z + 1), c = corner(x + 1, z), d = corner(x + 1, z + 1);
+    const btVector3& scale = shape.m_localScaling;
+    if (!(scale.x() > 0 && scale.z() > 0)) {
+      ray.triangle(a, b, c, x, z);
+      ray.triangle(c, b, d, x, z);
+      return;
+    }
+    // Which side of the diagonal, in cells: below zero the first triangle's, above it the second's.
+    const auto side = [&](const btVector3& p) {
+      return (p.x() - a.x()) / scale.x() + (p.z() - a.z()) / scale.z() - 1;
+    };
+    const btScalar s0 = side(ray.from), s1 = side(ray.to);
+    const CellBounds cell = shape.cell_bounds_[static_cast<size_t>(z * width + x)];
+    const btScalar spread = (cell.hi - cell.lo) * scale.y();
+    const btScalar margin =
+        1e-4f * (scale.x() * scale.x() + scale.z() * scale.z() + spread * spread) / (scale.x() * scale.z()) +
+        1e-3f;
+    if (std::min(s0, s1) <= margin) ray.triangle(a, b, c, x, z);
+    if (std::max(s0, s1) >= -margin) ray.triangle(c, b, d, x, z);
+  }
+
   static constexpr btScalar kWiden = 0.05f;
+
+  // How far beyond its corners' heights a cell may still be met.
+  static btScalar slack(btScalar lo, btScalar hi) {
+    return kWiden * (hi - lo) + 1e-3f * (1 + std::fabs(hi) + std::fabs(lo));
+  }
 
   // This walk from begin to end over a patch whose heights lie within lo..hi: its band is
   // where the cell test below could pass for some cell of the patch, widened further.
@@ -180,13 +212,13 @@ struct GroundShape::CellTest {
     if (!(flat > 0.0001f)) return walk;  // straight down: every cell is tested
     const btScalar slack = kWiden * (hi - lo) + 1e-3f * (1 + 2 * (std::fabs(hi) + std::fabs(lo)));
     const btScalar low = lo - slack, high = hi + slack;
-    const btScalar rise = (end.y() - begin.y()) / flat;
+    walk.rise = (end.y() - begin.y()) / flat;
     constexpr btScalar kMargin = kWiden + 0.05f;
-    if (rise == 0) {
+    if (walk.rise == 0) {
       if (begin.y() < low || begin.y() > high) walk.band_from = walk.band_to = -1;  // none
       return walk;
     }
-    btScalar a = (low - begin.y()) / rise, b = (high - begin.y()) / rise;
+    btScalar a = (low - begin.y()) / walk.rise, b = (high - begin.y()) / walk.rise;
     if (a > b) std::swap(a, b);
     walk.band_from = a - kMargin;
     walk.band_to = b + kMargin;
@@ -197,20 +229,16 @@ struct GroundShape::CellTest {
   // while it is over the cell. The stretch is widened by a twentieth of a cell and the
   // heights by a twentieth of their spread, more than the triangle test's own tolerance
   // for points on an edge. False once the walk is past its band.
-  bool operator()(const WalkState& rs, const btVector3& begin, const btVector3& end) const {
+  bool operator()(const WalkState& rs, const btVector3& begin, const btVector3&) const {
     const int x = rs.prev_x, z = rs.prev_z;
     if (rs.prev_param > band_to) return false;
     if (rs.param < band_from) return true;
     if (x < 0 || z < 0 || x >= width || z >= length) return true;
     if (rs.flat_length > 0.0001f) {
-      const btScalar rise = (end.y() - begin.y()) / rs.flat_length;
       const btScalar y0 = begin.y() + rise * (rs.prev_param - kWiden);
       const btScalar y1 = begin.y() + rise * (rs.param + kWiden);
-      const btScalar a = height(x, z), b = height(x + 1, z), c = height(x, z + 1), d = height(x + 1, z + 1);
-      const btScalar lo = std::min(std::min(a, b), std::min(c, d));
-      const btScalar hi = std::max(std::max(a, b), std::max(c, d));
-      const btScalar slack = kWiden * (hi - lo) + 1e-3f * (1 + std::fabs(hi) + std::fabs(lo));
-      if (std::min(y0, y1) > hi + slack || std::max(y0, y1) < lo - slack) return true;
+      const CellBounds cell = shape.cell_bounds_[static_cast<size_t>(z * width + x)];
+      if (std::min(y0, y1) > cell.hi || std::max(y0, y1) < cell.lo) return true;
     }
     test(x, z);
     return true;
@@ -242,17 +270,32 @@ struct GroundShape::ChunkTest {
   }
 };
 
+void GroundShape::make_cell_bounds() const {
+  const int width = m_heightStickWidth - 1, length = m_heightStickLength - 1;
+  cell_bounds_.resize(static_cast<size_t>(width) * static_cast<size_t>(length));
+  const auto height = [&](int x, int z) { return m_heightfieldDataFloat[z * m_heightStickWidth + x]; };
+  for (int z = 0; z < length; ++z)
+    for (int x = 0; x < width; ++x) {
+      const btScalar a = height(x, z), b = height(x + 1, z), c = height(x, z + 1), d = height(x + 1, z + 1);
+      const btScalar lo = std::min(std::min(a, b), std::min(c, d));
+      const btScalar hi = std::max(std::max(a, b), std::max(c, d));
+      const btScalar slack = CellTest::slack(lo, hi);
+      cell_bounds_[static_cast<size_t>(z * width + x)] = {lo - slack, hi + slack};
+    }
+}
+
 void GroundShape::cast_ray(GroundRay& ray, const btVector3& from, const btVector3& to) const {
   // The ground is made by the physics system alone: float heights, y up, no flipped or
   // diamond-cut cells.
   btAssert(m_heightDataType == PHY_FLOAT && m_upAxis == 1 && !m_flipQuadEdges && !m_useDiamondSubdivision);
   const btVector3 begin = from / m_localScaling + m_localOrigin;
   const btVector3 end = to / m_localScaling + m_localOrigin;
+  if (cell_bounds_.empty()) make_cell_bounds();
   CellTest cells{*this, ray, m_heightStickWidth - 1, m_heightStickLength - 1};
   const int bx = static_cast<int>(std::floor(begin.x())), bz = static_cast<int>(std::floor(begin.z()));
   const int ex = static_cast<int>(std::floor(end.x())), ez = static_cast<int>(std::floor(end.z()));
   if (bx == ex && bz == ez) {  // within one cell, as a ray straight down is
-    cells.test(bx, ez);
+    cells.test_alone(bx, ez);
     return;
   }
   const btVector3 diff = end - begin;
