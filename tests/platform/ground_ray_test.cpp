@@ -39,6 +39,25 @@ struct Ground {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// One ray through Bullet's own test and ours: the same hit or miss, fraction and normal.
+testing::AssertionResult as_bullet(Ground& g, const btVector3& from, const btVector3& to, bool& hit) {
+  btCollisionWorld::ClosestRayResultCallback bullet(from, to), ours(from, to);
+  btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
+                                  btTransform(btMatrix3x3::getIdentity(), to), &g.object, g.shape.get(),
+                                  g.object.getWorldTransform(), bullet);
+  ray_test_ground(from, to, g.object, *g.shape, ours);
+  hit = bullet.hasHit();
+  if (bullet.hasHit() != ours.hasHit()) return testing::AssertionFailure() << "hit " << bullet.hasHit();
+  if (!hit) return testing::AssertionSuccess();
+  if (!same_bits(bullet.m_closestHitFraction, ours.m_closestHitFraction))
+    return testing::AssertionFailure()
+           << "fraction " << bullet.m_closestHitFraction << " against " << ours.m_closestHitFraction;
+  for (int k = 0; k < 3; ++k)
+    if (!same_bits(bullet.m_hitNormalWorld[k], ours.m_hitNormalWorld[k]))
+      return testing::AssertionFailure() << "normal " << k;
+  return testing::AssertionSuccess();
+}
+
 TEST(GroundRay, AnswersAsBulletDoesForEveryKindOfRay) {
   Ground g(121, 141, {2, 1, 2}, {118, 5, 141});
   std::mt19937 rng(11);
@@ -52,20 +71,48 @@ TEST(GroundRay, AnswersAsBulletDoesForEveryKindOfRay) {
     if (i % 50 == 0) dir = btVector3(0, -1, 0);                                   // straight down
     if (dir.length2() < 1e-6f) continue;
     const btVector3 to = from + dir.normalized() * far(rng);
-
-    btCollisionWorld::ClosestRayResultCallback bullet(from, to), ours(from, to);
-    btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
-                                    btTransform(btMatrix3x3::getIdentity(), to), &g.object, g.shape.get(),
-                                    g.object.getWorldTransform(), bullet);
-    ray_test_ground(from, to, g.object, *g.shape, ours);
-    ASSERT_EQ(bullet.hasHit(), ours.hasHit()) << "ray " << i;
-    if (!bullet.hasHit()) continue;
-    ++hits;
-    ASSERT_TRUE(same_bits(bullet.m_closestHitFraction, ours.m_closestHitFraction)) << "ray " << i;
-    for (int k = 0; k < 3; ++k)
-      ASSERT_TRUE(same_bits(bullet.m_hitNormalWorld[k], ours.m_hitNormalWorld[k])) << "ray " << i;
+    bool hit = false;
+    ASSERT_TRUE(as_bullet(g, from, to, hit)) << "ray " << i;
+    hits += hit ? 1 : 0;
   }
   EXPECT_GT(hits, kRays / 4) << "most of the rays should meet the ground for the check to mean much";
+}
+
+// A wheel's short ray stays within one cell, and meets the triangle on its side of the
+// cell's diagonal: rays just either side of the diagonal, on it, and on the cell's edges,
+// straight down and leaning, over flat cells and the cliff's steep ones.
+TEST(GroundRay, ShortRaysAnswerAsBulletDoesOnEitherSideOfACellsDiagonal) {
+  Ground g(121, 141, {2, 1, 2}, {118, 5, 141});
+  // The grid's corner (0, 0) in the world, and a cell's size.
+  const btVector3 origin = btVector3(118, 5, 141) - btVector3(120, 0, 140);
+  const float cell = 2;
+  const float offsets[] = {-0.01f, -1e-3f, -2e-4f, -1e-5f, 0.f, 1e-5f, 2e-4f, 1e-3f, 0.01f};
+  const btVector3 leans[] = {{0, -1, 0}, {0.02f, -1, 0.01f}, {-0.03f, -1, 0.03f}, {0.2f, -1, -0.1f}};
+  const int cells[][2] = {{10, 10}, {40, 70}, {60, 40}, {95, 20}, {91, 29}, {3, 120}};
+  int hits = 0, rays = 0;
+  for (const auto& c : cells)
+    for (float t = 0.1f; t < 1.f; t += 0.2f)  // along the diagonal
+      for (float off : offsets)
+        for (const btVector3& lean : leans) {
+          // On the diagonal from (x + 1, z) to (x, z + 1), moved off it across the cell.
+          const float u = (1 - t) + off, v = t + off;
+          for (const btVector3& at : {btVector3(u, 0, v), btVector3(off, 0, t), btVector3(t, 0, off)}) {
+            const btVector3 top = origin + btVector3((static_cast<float>(c[0]) + at.x()) * cell, 20,
+                                                     (static_cast<float>(c[1]) + at.z()) * cell);
+            // From well above the ground down past it, and a wheel's short reach ending on it.
+            for (float reach : {40.f, 0.8f}) {
+              const float start = reach > 1 ? 20.f : 5.f + g.heights[static_cast<size_t>(c[1] * 121 + c[0])];
+              const btVector3 from(top.x(), start, top.z());
+              const btVector3 to = from + lean.normalized() * reach;
+              bool hit = false;
+              ASSERT_TRUE(as_bullet(g, from, to, hit))
+                  << "cell " << c[0] << "," << c[1] << " t " << t << " off " << off;
+              hits += hit ? 1 : 0;
+              ++rays;
+            }
+          }
+        }
+  EXPECT_GT(hits, rays / 3);
 }
 
 }  // namespace

@@ -59,11 +59,13 @@ constexpr float kSleepAngular = 0.01f;
 constexpr float kWakeSlack = 0.25f;
 
 // The height-field ground, whose rays skip the cells they pass clear of (ground_ray.cpp).
+struct GroundRay;
+
 class GroundShape : public btHeightfieldTerrainShape {
  public:
   using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
   // Bullet's performRaycast, with the same answers: the ray in the shape's own frame.
-  void cast_ray(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const;
+  void cast_ray(GroundRay& ray, const btVector3& from, const btVector3& to) const;
   // Bullet's own, the same triangles in the same order, with the heights read in place
   // instead of through two virtual calls per corner (ground_triangles.cpp).
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
@@ -72,6 +74,13 @@ class GroundShape : public btHeightfieldTerrainShape {
  private:
   struct CellTest;
   struct ChunkTest;
+  // Each cell's lowest and highest corner, widened by the cell test's slack: made at the
+  // first ray, and kept as long as the heights, as Bullet's chunk bounds are.
+  struct CellBounds {
+    btScalar lo, hi;
+  };
+  mutable std::vector<CellBounds> cell_bounds_;
+  void make_cell_bounds() const;
 };
 
 struct BodyRec;
