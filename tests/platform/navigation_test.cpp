@@ -275,22 +275,30 @@ TEST_F(Field, SameDestinationIsJudgedAgainstTheMeshAsItNowIs) {
   NavMeshAgent* a = nullptr;
   world->build([&] { a = &agent({0, 0, -15}); });
   const Vec3 there{10, 0, 10};
-  EXPECT_FALSE(a->set_destination(there)) << "no mesh yet";
+  EXPECT_FALSE(a->destination_near_mesh()) << "no destination yet";
+  a->set_destination(there);
+  EXPECT_FALSE(a->destination_near_mesh()) << "no mesh yet";
   world->load_scene_now("Field");
   world->build([&] { a = &agent({0, 0, -15}); });
-  EXPECT_TRUE(a->set_destination(there));
-  EXPECT_TRUE(a->set_destination(there));
+  a->set_destination(there);
+  EXPECT_TRUE(a->destination_near_mesh());
+  a->set_destination(there);
+  EXPECT_TRUE(a->destination_near_mesh());
   NavGeometry far_off;
   far_off.add_triangle({500, 0, 500}, {500, 0, 520}, {520, 0, 500});
   ASSERT_TRUE(nav().build(far_off));
-  EXPECT_FALSE(a->set_destination(there)) << "the field's mesh is gone";
-  EXPECT_TRUE(a->set_destination({505, 0, 505}));
+  EXPECT_FALSE(a->destination_near_mesh()) << "the field's mesh is gone";
+  a->set_destination({505, 0, 505});
+  EXPECT_TRUE(a->destination_near_mesh());
+  a->reset_path();
+  EXPECT_FALSE(a->destination_near_mesh()) << "no destination any more";
 }
 
 TEST_F(Field, WithoutAMeshAgentsStandStill) {
   NavMeshAgent* a = nullptr;
   world->build([&] { a = &agent({0, 0, 0}); });
-  EXPECT_FALSE(a->set_destination({10, 0, 10}));
+  a->set_destination({10, 0, 10});
+  EXPECT_FALSE(a->destination_near_mesh());
   frames(30);
   EXPECT_FALSE(a->is_on_navmesh());
   EXPECT_EQ(a->object().position(), (Vec3{0, 0, 0}));
