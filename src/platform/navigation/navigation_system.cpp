@@ -127,12 +127,12 @@ struct CrowdImage {
   std::vector<unsigned char> bytes;
   std::vector<float> clocks;
 
-  void take(dtCrowd& crowd) {
+  // The slots are those of the crowd's agents, in an order kept from frame to frame.
+  void take(dtCrowd& crowd, const std::vector<int>& slots) {
     bytes.clear();
     clocks.clear();
-    for (int i = 0; i < crowd.getAgentCount(); ++i) {
+    for (int i : slots) {
       const dtCrowdAgent* ag = crowd.getAgent(i);
-      if (!ag || !ag->active) continue;
       append(&i, sizeof i);
       const size_t at = bytes.size();
       append(ag, sizeof *ag);
@@ -170,6 +170,9 @@ struct NavigationSystem::Impl {
   std::vector<std::unique_ptr<AgentRec>> agents;
   std::unordered_map<const NavMeshAgent*, AgentRec*> index;
 
+  // The crowd's slot of every agent placed on it, in the order of the agents.
+  std::vector<int> slots;
+
   // A crowd at rest: every agent stands still with nowhere to go and the path queue is
   // empty. Its update then changes nothing but the agents' replan clocks, so once one
   // update showed that, the next ones only run the clocks on while nothing was asked of
@@ -196,9 +199,9 @@ struct NavigationSystem::Impl {
   // leaves it alone), and the queue has let go of every search.
   bool resting(dtCrowd& c) const {
     if (quiet_updates < kQueueDrain) return false;
-    for (int i = 0; i < c.getAgentCount(); ++i) {
+    for (int i : slots) {
       const dtCrowdAgent* ag = c.getAgent(i);
-      if (!ag || !ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
+      if (ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
       if (ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_NONE)
         return false;
       if (ag->vel[0] != 0 || ag->vel[1] != 0 || ag->vel[2] != 0) return false;
@@ -208,9 +211,8 @@ struct NavigationSystem::Impl {
 
   void note_searches(dtCrowd& c) {
     bool busy = false;
-    for (int i = 0; i < c.getAgentCount(); ++i) {
+    for (int i : slots) {
       const dtCrowdAgent* ag = c.getAgent(i);
-      if (!ag || !ag->active) continue;
       // A search that fails in the update that started it leaves its agent requesting
       // again and its slot taken, unseen.
       busy = busy || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -230,7 +232,7 @@ struct NavigationSystem::Impl {
   void update_crowd(float dt, bool may_skip) {
     dtCrowd& c = *crowd;
     if (at_rest && may_skip && dt == rest_step) {
-      scratch.take(c);
+      scratch.take(c, slots);
       if (scratch.bytes == rest_image.bytes) {
         for (int i : clock_slots) c.getEditableAgent(i)->targetReplanTime += dt;
         skipped = true;
@@ -239,19 +241,16 @@ struct NavigationSystem::Impl {
     }
     at_rest = false;
     const bool watch = resting(c);
-    if (watch) rest_image.take(c);
+    if (watch) rest_image.take(c, slots);
     c.update(dt, nullptr);
     note_searches(c);
     if (!watch) return;
-    scratch.take(c);
+    scratch.take(c, slots);
     if (scratch.bytes != rest_image.bytes) return;
     clock_slots.clear();
-    size_t k = 0;
-    for (int i = 0; i < c.getAgentCount(); ++i) {
-      const dtCrowdAgent* ag = c.getAgent(i);
-      if (!ag || !ag->active) continue;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      const int i = slots[k];
       const float before = rest_image.clocks[k], after = scratch.clocks[k];
-      ++k;
       if (after == before) continue;
       if (!(after == before + dt)) return;
       clock_slots.push_back(i);
@@ -523,8 +522,10 @@ void NavigationSystem::frame_step(double step) {
   }
 
   // A crowd with nobody in it has nothing to move (its update walks every slot it has).
-  const bool anyone =
-      std::any_of(im.agents.begin(), im.agents.end(), [](const auto& r) { return r->idx >= 0; });
+  im.slots.clear();
+  for (const auto& r : im.agents)
+    if (r->idx >= 0) im.slots.push_back(r->idx);
+  const bool anyone = !im.slots.empty();
   im.skipped = false;
   if (dt > 0 && anyone) im.update_crowd(dt, settings_.skip_crowd_at_rest);
 
