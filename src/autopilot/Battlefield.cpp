@@ -289,9 +289,13 @@ const Enemy* Battlefield::enemy_of(const engine::Object* body) const {
   return nullptr;
 }
 
+bool Battlefield::in_mission_scene(const engine::World& world) {
+  return world.scene_name() == kMissionSceneName && GameManager::Instance();
+}
+
 bool Battlefield::read(const engine::World& world) {
+  if (!in_mission_scene(world)) return false;
   const GameManager* gm = GameManager::Instance();
-  if (world.scene_name() != kMissionSceneName || !gm) return false;
   if (manager_.get() != gm) {
     manager_ = engine::Ref<const GameManager>(gm);
     scanned_loads_ = ~0ull;

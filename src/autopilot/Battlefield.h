@@ -67,6 +67,8 @@ class Battlefield {
  public:
   // Brings the picture up to date; false outside a mission scene.
   bool read(const engine::World& world);
+  // Whether a mission scene is up, as read would tell.
+  static bool in_mission_scene(const engine::World& world);
 
   // The enemies, supplies, zones and convoy were looked at again this frame (a few times
   // a second; the tank's own state is read every frame).
