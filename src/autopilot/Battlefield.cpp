@@ -1,8 +1,10 @@
 #include "autopilot/Battlefield.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
+#include <typeinfo>
 
 #include "content/MissionScene.h"
 #include "enemies/AircraftGunShooting.h"
@@ -85,13 +87,25 @@ bool Chases(const engine::Object& body) {
   return false;
 }
 
-// Every T on the object, switched on or not, in the order they were added.
-template <class T>
-void AllOn(const engine::Object& o, std::vector<const T*>& out) {
-  if (!o.get<T>()) return;
-  for (const auto& c : o.components())
-    if (!c->destroyed())
-      if (const auto* t = dynamic_cast<const T*>(c.get())) out.push_back(t);
+// What the scan gathers, by kind of component.
+enum Kind : unsigned { kGun = 1, kStarter = 2, kSwitch = 4, kHealth = 8 };
+
+// The kinds a component is, kept by its class: the scan asks it of every component of
+// the scene (thousands), and most are none.
+unsigned KindsOf(const engine::Component& c) {
+  struct Seen {
+    const std::type_info* type = nullptr;
+    unsigned kinds = 0;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  const std::type_info* type = &typeid(c);
+  Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) % seen.size()];
+  if (s.type != type)
+    s = {type, (dynamic_cast<const AircraftGunShooting*>(&c) ? kGun : 0u) |
+                   (dynamic_cast<const LevelStarter*>(&c) ? kStarter : 0u) |
+                   (dynamic_cast<const activatorDeactivator*>(&c) ? kSwitch : 0u) |
+                   (dynamic_cast<const E1health*>(&c) ? kHealth : 0u)};
+  return s.kinds;
 }
 
 template <class T>
@@ -136,10 +150,17 @@ void Battlefield::scan(const engine::World& world) {
   // `on`: the object and all above it are on the field, as the aircraft are looked for.
   auto walk = [&](auto& self, const engine::Object& o, bool on) -> void {
     on = on && o.active_in_hierarchy();
-    if (on) AllOn(o, guns);
-    AllOn(o, starters);
-    AllOn(o, switches);
-    AllOn(o, healths);
+    // Every one on the object, switched on or not, in the order they were added.
+    for (const auto& c : o.components()) {
+      if (c->destroyed()) continue;
+      const unsigned kinds = KindsOf(*c);
+      if (!kinds) continue;
+      const engine::Component* p = c.get();
+      if (on && (kinds & kGun)) guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
+      if (kinds & kStarter) starters.push_back(dynamic_cast<const LevelStarter*>(p));
+      if (kinds & kSwitch) switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
+      if (kinds & kHealth) healths.push_back(dynamic_cast<const E1health*>(p));
+    }
     // As a view, a tag of another length is passed over at once: most objects are untagged.
     const std::string_view tag = o.tag();
     if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
