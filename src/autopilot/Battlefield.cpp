@@ -334,7 +334,6 @@ bool Battlefield::read(const engine::World& world) {
   tank = tank_.get();
   if (!tank) return true;
   position = tank->position();
-  heading = tank->euler().y;
   if (const engine::RigidBody* body = hull_.get()) {
     velocity = body->velocity;
     held = body->is_kinematic;
@@ -350,7 +349,6 @@ bool Battlefield::read(const engine::World& world) {
     const HVY_TankController* drive = drive_.get();
     can_fire = gun->canControl && drive && drive->canControl;
   }
-  turret_yaw = turret ? turret->euler().y : heading;
   repairs = PowerGenerator::healths.get();
   airstrikes = PowerGenerator::airStrikes.get();
   highlighted = MissileAttack::highlighted.get() ? MissileAttack::Enemy_Targets.get().get() : nullptr;
@@ -359,6 +357,9 @@ bool Battlefield::read(const engine::World& world) {
   fresh = rescan || time - looked_at_ >= kLookEvery;
   if (!fresh) return true;
   looked_at_ = time;
+  // Angles out of rotations only for the frames the pilot acts on.
+  heading = tank->euler().y;
+  turret_yaw = turret ? turret->euler().y : heading;
   attack = GameManager::PlayerAttack.get();
   read_enemies();
   // The objective counter: the group counts its targets once it has started.
