@@ -270,6 +270,28 @@ struct NavigationSystem::Impl {
     return true;
   }
 
+  // The last destination put on the mesh: chasers after the same tank all ask for its
+  // spot in the same frame.
+  struct DestinationOnMesh {
+    bool valid = false;
+    Vec3 asked{};
+    bool found = false;
+    dtPolyRef ref = 0;
+    Vec3 at{};
+  } last_destination;
+
+  bool destination_on_mesh(Vec3 destination, dtPolyRef& ref, Vec3& at) {
+    DestinationOnMesh& d = last_destination;
+    if (!d.valid || std::memcmp(&d.asked, &destination, sizeof destination) != 0) {
+      d.found = nearest(destination, {10, 20, 10}, d.ref, d.at);
+      d.asked = destination;
+      d.valid = true;
+    }
+    ref = d.ref;
+    at = d.at;
+    return d.found;
+  }
+
   dtCrowdAgentParams params_of(const NavMeshAgent& a, float max_radius) const {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.01f, max_radius);
@@ -346,6 +368,7 @@ bool NavigationSystem::build(const NavGeometry& geometry) {
   ++mesh_version_;
   for (auto& r : im.agents) im.drop(*r);
   im.forget_rest();
+  im.last_destination.valid = false;
   im.crowd.reset();
   im.query.reset();
   im.mesh = nav_detail::build_nav_mesh(geometry, settings_, world_.log());
@@ -511,7 +534,7 @@ void NavigationSystem::frame_step(double step) {
     }
     dtPolyRef ref = 0;
     Vec3 target;
-    if (!im.nearest(a.destination_, {10, 20, 10}, ref, target)) continue;
+    if (!im.destination_on_mesh(a.destination_, ref, target)) continue;
     float tp[3];
     copy_to(target, tp);
     if (im.crowd->requestMoveTarget(r.idx, ref, tp)) {
