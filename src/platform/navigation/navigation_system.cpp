@@ -28,8 +28,8 @@ constexpr int kQueryNodes = 4096;
 constexpr float kReplanDistance = 0.25f;
 // The object was moved by hand when it is this far from where the agent left it.
 constexpr float kMovedByHand = 1e-3f;
-// Updates after which the crowd's path queue holds no search any more, once no search
-// is queued or running: a finished one is dropped on the third update that skips it.
+// Updates in a row without a search queued, running or unread, after which the crowd's
+// path queue holds none: a finished search keeps its place for three more updates.
 constexpr int kQueueDrain = 4;
 
 struct CrowdFree {
