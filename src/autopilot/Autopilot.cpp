@@ -190,7 +190,8 @@ bool Autopilot::Impl::leave(const engine::World& world, Screen& screen) {
 void Autopilot::Impl::in_mission(const engine::World& world, Screen& screen) {
   if (!attempt) start_try(world);
   Try& t = *attempt;
-  if (!t.field.read(world)) return;
+  // Once the try is over only the panel after it is worked: the field is not looked at.
+  if (t.ended ? !Battlefield::in_mission_scene(world) : !t.field.read(world)) return;
   const Battlefield* bf = &t.field;
   if (!t.ended) {
     if (bf->state == "loading") {

@@ -1,8 +1,10 @@
 #include "autopilot/Battlefield.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
+#include <typeinfo>
 
 #include "content/MissionScene.h"
 #include "enemies/AircraftGunShooting.h"
@@ -85,13 +87,25 @@ bool Chases(const engine::Object& body) {
   return false;
 }
 
-// Every T on the object, switched on or not, in the order they were added.
-template <class T>
-void AllOn(const engine::Object& o, std::vector<const T*>& out) {
-  if (!o.get<T>()) return;
-  for (const auto& c : o.components())
-    if (!c->destroyed())
-      if (const auto* t = dynamic_cast<const T*>(c.get())) out.push_back(t);
+// What the scan gathers, by kind of component.
+enum Kind : unsigned { kGun = 1, kStarter = 2, kSwitch = 4, kHealth = 8 };
+
+// The kinds a component is, kept by its class: the scan asks it of every component of
+// the scene (thousands), and most are none.
+unsigned KindsOf(const engine::Component& c) {
+  struct Seen {
+    const std::type_info* type = nullptr;
+    unsigned kinds = 0;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  const std::type_info* type = &typeid(c);
+  Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) % seen.size()];
+  if (s.type != type)
+    s = {type, (dynamic_cast<const AircraftGunShooting*>(&c) ? kGun : 0u) |
+                   (dynamic_cast<const LevelStarter*>(&c) ? kStarter : 0u) |
+                   (dynamic_cast<const activatorDeactivator*>(&c) ? kSwitch : 0u) |
+                   (dynamic_cast<const E1health*>(&c) ? kHealth : 0u)};
+  return s.kinds;
 }
 
 template <class T>
@@ -136,10 +150,17 @@ void Battlefield::scan(const engine::World& world) {
   // `on`: the object and all above it are on the field, as the aircraft are looked for.
   auto walk = [&](auto& self, const engine::Object& o, bool on) -> void {
     on = on && o.active_in_hierarchy();
-    if (on) AllOn(o, guns);
-    AllOn(o, starters);
-    AllOn(o, switches);
-    AllOn(o, healths);
+    // Every one on the object, switched on or not, in the order they were added.
+    for (const auto& c : o.components()) {
+      if (c->destroyed()) continue;
+      const unsigned kinds = KindsOf(*c);
+      if (!kinds) continue;
+      const engine::Component* p = c.get();
+      if (on && (kinds & kGun)) guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
+      if (kinds & kStarter) starters.push_back(dynamic_cast<const LevelStarter*>(p));
+      if (kinds & kSwitch) switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
+      if (kinds & kHealth) healths.push_back(dynamic_cast<const E1health*>(p));
+    }
     // As a view, a tag of another length is passed over at once: most objects are untagged.
     const std::string_view tag = o.tag();
     if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
@@ -289,9 +310,13 @@ const Enemy* Battlefield::enemy_of(const engine::Object* body) const {
   return nullptr;
 }
 
+bool Battlefield::in_mission_scene(const engine::World& world) {
+  return world.scene_name() == kMissionSceneName && GameManager::Instance();
+}
+
 bool Battlefield::read(const engine::World& world) {
+  if (!in_mission_scene(world)) return false;
   const GameManager* gm = GameManager::Instance();
-  if (world.scene_name() != kMissionSceneName || !gm) return false;
   if (manager_.get() != gm) {
     manager_ = engine::Ref<const GameManager>(gm);
     scanned_loads_ = ~0ull;
@@ -309,7 +334,6 @@ bool Battlefield::read(const engine::World& world) {
   tank = tank_.get();
   if (!tank) return true;
   position = tank->position();
-  heading = tank->euler().y;
   if (const engine::RigidBody* body = hull_.get()) {
     velocity = body->velocity;
     held = body->is_kinematic;
@@ -325,7 +349,6 @@ bool Battlefield::read(const engine::World& world) {
     const HVY_TankController* drive = drive_.get();
     can_fire = gun->canControl && drive && drive->canControl;
   }
-  turret_yaw = turret ? turret->euler().y : heading;
   repairs = PowerGenerator::healths.get();
   airstrikes = PowerGenerator::airStrikes.get();
   highlighted = MissileAttack::highlighted.get() ? MissileAttack::Enemy_Targets.get().get() : nullptr;
@@ -334,6 +357,9 @@ bool Battlefield::read(const engine::World& world) {
   fresh = rescan || time - looked_at_ >= kLookEvery;
   if (!fresh) return true;
   looked_at_ = time;
+  // Angles out of rotations only for the frames the pilot acts on.
+  heading = tank->euler().y;
+  turret_yaw = turret ? turret->euler().y : heading;
   attack = GameManager::PlayerAttack.get();
   read_enemies();
   // The objective counter: the group counts its targets once it has started.

@@ -67,9 +67,12 @@ class Battlefield {
  public:
   // Brings the picture up to date; false outside a mission scene.
   bool read(const engine::World& world);
+  // Whether a mission scene is up, as read would tell.
+  static bool in_mission_scene(const engine::World& world);
 
-  // The enemies, supplies, zones and convoy were looked at again this frame (a few times
-  // a second; the tank's own state is read every frame).
+  // The enemies, supplies, zones and convoy (and the tank's heading and turret angle)
+  // were looked at again this frame, a few times a second; the rest of the tank's own
+  // state is read every frame.
   bool fresh = false;
 
   int mission = 0;

@@ -48,7 +48,8 @@ const engine::Object* BodyOf(const engine::Collider& c) {
 }
 
 bool AddHullBalls(const engine::Object& body, std::vector<HullBall>& out) {
-  std::vector<engine::Collider*> colliders;
+  // Asked for every enemy near each shell's flight: the list is kept, not made anew.
+  thread_local std::vector<engine::Collider*> colliders;
   for (const engine::Object* part : body.children()) {
     if (!part || !part->compare_tag(kHullTag)) continue;
     // Those below a part that is off are not in the physics.

@@ -71,7 +71,17 @@ engine::PhysicsSystem* Physics(const engine::World& world) {
 
 }  // namespace
 
-std::string MissionPilot::status() const { return doing_ + detail_; }
+std::string MissionPilot::status() const {
+  if (!detail_.shown) return doing_;
+  const Detail& d = detail_;
+  char buf[160];
+  std::snprintf(buf, sizeof buf,
+                " | at %.0f %.0f hp %.2f exposed %.0f | target %s %.0f m hp %.0f | left %d/%d",
+                static_cast<double>(d.x), static_cast<double>(d.z), static_cast<double>(d.health),
+                static_cast<double>(d.exposed), d.target.c_str(), static_cast<double>(d.target_distance),
+                static_cast<double>(d.target_health), d.left, d.total);
+  return doing_ + buf;
+}
 
 float MissionPilot::exposure(const Battlefield& bf, Vec3 at, const engine::Object* except,
                              float closer) const {
@@ -734,17 +744,19 @@ void MissionPilot::frame(const engine::World& world, const Battlefield& bf, Hand
   if (!bf.fresh) return;
   if (bf.time - planned_at_ >= kPlanEvery) {
     plan(world, bf);
-    char buf[160];
     const Enemy* t = target_ ? bf.enemy_of(target_) : nullptr;
     if (t && !t->source) t = nullptr;
-    std::snprintf(buf, sizeof buf,
-                  " | at %.0f %.0f hp %.2f exposed %.0f | target %s %.0f m hp %.0f | left %d/%d",
-                  static_cast<double>(bf.position.x), static_cast<double>(bf.position.z),
-                  static_cast<double>(bf.health), static_cast<double>(exposure(bf, bf.position, nullptr)),
-                  t ? t->body->parent()->name().c_str() : "-",
-                  t ? static_cast<double>(GroundDistance(t->position, bf.position)) : 0.0,
-                  t ? static_cast<double>(t->health) : 0.0, bf.targets_left, bf.targets_total);
-    detail_ = buf;
+    Detail& d = detail_;
+    d.shown = true;
+    d.x = bf.position.x;
+    d.z = bf.position.z;
+    d.health = bf.health;
+    d.exposed = exposure(bf, bf.position, nullptr);
+    d.target = t ? t->body->parent()->name() : "-";
+    d.target_distance = t ? GroundDistance(t->position, bf.position) : 0.f;
+    d.target_health = t ? t->health : 0.f;
+    d.left = bf.targets_left;
+    d.total = bf.targets_total;
   }
   if (goal_) route_to(world, bf, *goal_, arrive_);
   drive(world, bf, hands, follow(bf));

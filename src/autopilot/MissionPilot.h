@@ -77,7 +77,15 @@ class MissionPilot {
   double spot_at_ = -1e9;
   float arrive_ = 3;
   std::string doing_ = "waiting";
-  std::string detail_;
+  // What the plan saw when last made, put into words only when asked.
+  struct Detail {
+    bool shown = false;
+    float x = 0, z = 0, health = 0, exposed = 0;
+    std::string target;
+    float target_distance = 0, target_health = 0;
+    int left = 0, total = 0;
+  };
+  Detail detail_;
 
   // Zones already rolled through.
   std::vector<const engine::Object*> visited_;

@@ -291,7 +291,8 @@ TEST(NavCache, AnUnwritableCacheStillGivesTheSceneItsMesh) {
   });
   ASSERT_TRUE(nav.build(field()));
   EXPECT_TRUE(world->log().contains("no mesh cache"));
-  ASSERT_TRUE(agent->set_destination({-30, 0, 30}));
+  agent->set_destination({-30, 0, 30});
+  ASSERT_TRUE(agent->destination_near_mesh());
   for (int i = 0; i < 300; ++i) world->step(1.0 / 30);
   EXPECT_GT(agent->object().position().z, 20.f) << "drove across the field";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "platform/navigation/navigation.h"
@@ -200,27 +201,104 @@ TEST_F(Field, AgentMovedByHandCarriesOnFromThere) {
   EXPECT_FALSE(a->warp({500, 0, 500})) << "nowhere near the mesh";
 }
 
+// Three agents drive, arrive, stand, are sent on again (two in the same frame, so the
+// path queue orders them by how long each waited), one is moved by hand while the others
+// stand: a crowd left alone while at rest drives exactly as one updated at every frame.
+struct RestRun {
+  std::vector<Vec3> poses;
+  int frames_at_rest = 0;
+  bool at_rest_while_waiting = false;
+};
+
+RestRun run_with_rests(bool skip) {
+  RestRun out;
+  auto world = World::fresh_run();
+  world->register_scene("Field", 0, [](World& w) { build_field(w); });
+  world->load_scene_now("Field");
+  NavMeshAgent* agents[3] = {};
+  world->build([&] {
+    const Vec3 starts[3] = {{-20, 0, -15}, {20, 0, -15}, {0, 0, -25}};
+    for (int i = 0; i < 3; ++i) {
+      Object& o = world->create("Agent");
+      o.set_position(starts[i]);
+      auto& a = o.add<NavMeshAgent>();
+      a.speed = 6;
+      a.acceleration = 20;
+      a.radius = 1;
+      a.stopping_distance = 0.5f;
+      agents[i] = &a;
+    }
+  });
+  NavigationSystem& nav = world->system<NavigationSystem>();
+  nav.settings().skip_crowd_at_rest = skip;
+  nav.build();
+  NavMeshAgent& a = *agents[0];
+  NavMeshAgent& b = *agents[1];
+  NavMeshAgent& c = *agents[2];
+  for (int f = 0; f < 1200; ++f) {
+    if (f < 300) {
+      a.set_destination({-5, 0, 15});
+      b.set_destination({5, 0, 15});
+    }
+    if (f == 400) {
+      a.set_destination({20, 0, -20});
+      b.set_destination({-20, 0, -20});
+    }
+    if (f == 700) c.object().set_position({0, 0, 25});
+    if (f == 900) c.set_destination({0, 0, -25});
+    world->step(kFrame);
+    if (nav.crowd_at_rest()) ++out.frames_at_rest;
+    if (f == 390) out.at_rest_while_waiting = nav.crowd_at_rest();
+    for (NavMeshAgent* n : agents) out.poses.push_back(n->object().position());
+  }
+  return out;
+}
+
+TEST(CrowdAtRest, IsLeftAloneAndDrivesOnExactlyAsIfUpdated) {
+  const RestRun updated = run_with_rests(false);
+  const RestRun skipped = run_with_rests(true);
+  EXPECT_EQ(updated.frames_at_rest, 0);
+  EXPECT_TRUE(skipped.at_rest_while_waiting) << "all three stood still with nowhere to go";
+  EXPECT_GT(skipped.frames_at_rest, 300);
+  ASSERT_EQ(updated.poses.size(), skipped.poses.size());
+  const size_t n = updated.poses.size();
+  size_t same = 0;
+  while (same < n && std::memcmp(&updated.poses[same], &skipped.poses[same], sizeof(Vec3)) == 0) ++same;
+  EXPECT_EQ(same, n) << "the runs part at frame " << same / 3;
+  EXPECT_LT(distance(updated.poses[updated.poses.size() - 3], {20, 0, -20}), 0.5f)
+      << "the runs went somewhere";
+  EXPECT_LT(distance(updated.poses.back(), {0, 0, -25}), 0.5f);
+}
+
 // A destination set again and again is near the mesh or not as the mesh now is.
 TEST_F(Field, SameDestinationIsJudgedAgainstTheMeshAsItNowIs) {
   NavMeshAgent* a = nullptr;
   world->build([&] { a = &agent({0, 0, -15}); });
   const Vec3 there{10, 0, 10};
-  EXPECT_FALSE(a->set_destination(there)) << "no mesh yet";
+  EXPECT_FALSE(a->destination_near_mesh()) << "no destination yet";
+  a->set_destination(there);
+  EXPECT_FALSE(a->destination_near_mesh()) << "no mesh yet";
   world->load_scene_now("Field");
   world->build([&] { a = &agent({0, 0, -15}); });
-  EXPECT_TRUE(a->set_destination(there));
-  EXPECT_TRUE(a->set_destination(there));
+  a->set_destination(there);
+  EXPECT_TRUE(a->destination_near_mesh());
+  a->set_destination(there);
+  EXPECT_TRUE(a->destination_near_mesh());
   NavGeometry far_off;
   far_off.add_triangle({500, 0, 500}, {500, 0, 520}, {520, 0, 500});
   ASSERT_TRUE(nav().build(far_off));
-  EXPECT_FALSE(a->set_destination(there)) << "the field's mesh is gone";
-  EXPECT_TRUE(a->set_destination({505, 0, 505}));
+  EXPECT_FALSE(a->destination_near_mesh()) << "the field's mesh is gone";
+  a->set_destination({505, 0, 505});
+  EXPECT_TRUE(a->destination_near_mesh());
+  a->reset_path();
+  EXPECT_FALSE(a->destination_near_mesh()) << "no destination any more";
 }
 
 TEST_F(Field, WithoutAMeshAgentsStandStill) {
   NavMeshAgent* a = nullptr;
   world->build([&] { a = &agent({0, 0, 0}); });
-  EXPECT_FALSE(a->set_destination({10, 0, 10}));
+  a->set_destination({10, 0, 10});
+  EXPECT_FALSE(a->destination_near_mesh());
   frames(30);
   EXPECT_FALSE(a->is_on_navmesh());
   EXPECT_EQ(a->object().position(), (Vec3{0, 0, 0}));

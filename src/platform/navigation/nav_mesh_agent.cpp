@@ -21,15 +21,19 @@ void NavMeshAgent::on_disable() {
   on_mesh_ = false;
 }
 
-bool NavMeshAgent::set_destination(Vec3 target) {
+void NavMeshAgent::set_destination(Vec3 target) {
   if (!(target == destination_) || !has_destination_) destination_dirty_ = true;
   destination_ = target;
   has_destination_ = true;
+}
+
+bool NavMeshAgent::destination_near_mesh() const {
+  if (!has_destination_) return false;
   const NavigationSystem& nav = world().system<NavigationSystem>();
-  if (sampled_mesh_ == nav.mesh_version() && same_bits(target, sampled_at_)) return sampled_near_;
+  if (sampled_mesh_ == nav.mesh_version() && same_bits(destination_, sampled_at_)) return sampled_near_;
   Vec3 snapped;
-  sampled_near_ = nav.sample_position(target, 10.f, snapped);
-  sampled_at_ = target;
+  sampled_near_ = nav.sample_position(destination_, 10.f, snapped);
+  sampled_at_ = destination_;
   sampled_mesh_ = nav.mesh_version();
   return sampled_near_;
 }

@@ -23,8 +23,11 @@ class NavMeshAgent : public Behaviour<NavMeshAgent> {
   bool is_stopped = false;  // holds still but keeps its destination
 
   // The destination may be set every frame; the path is only searched again when it
-  // has moved. False when no point of the mesh is near it.
-  bool set_destination(Vec3 target);
+  // has moved.
+  void set_destination(Vec3 target);
+  // Whether a point of the mesh is near the destination (asked of the mesh only when
+  // the destination or the mesh changed since the last answer).
+  bool destination_near_mesh() const;
   Vec3 destination() const { return destination_; }
   bool has_destination() const { return has_destination_; }
   void reset_path();
@@ -49,11 +52,10 @@ class NavMeshAgent : public Behaviour<NavMeshAgent> {
   bool on_mesh_ = false;
   float remaining_ = 0;
   bool arrived_ = false;
-  // Whether the last destination was near the mesh, and the mesh that was asked: an
-  // agent given the same destination at every frame asks once.
-  Vec3 sampled_at_{};
-  uint64_t sampled_mesh_ = 0;
-  bool sampled_near_ = false;
+  // The last answer of destination_near_mesh, for which destination and which mesh.
+  mutable Vec3 sampled_at_{};
+  mutable uint64_t sampled_mesh_ = 0;
+  mutable bool sampled_near_ = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/navigation/nav_build.h"
@@ -27,6 +28,9 @@ constexpr int kQueryNodes = 4096;
 constexpr float kReplanDistance = 0.25f;
 // The object was moved by hand when it is this far from where the agent left it.
 constexpr float kMovedByHand = 1e-3f;
+// Updates in a row without a search queued, running or unread, after which the crowd's
+// path queue holds none: a finished search keeps its place for three more updates.
+constexpr int kQueueDrain = 4;
 
 struct CrowdFree {
   void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -117,6 +121,36 @@ void NavGeometry::add_triangle(Vec3 a, Vec3 b, Vec3 c) {
   indices.insert(indices.end(), {base, base + 1, base + 2});
 }
 
+// The crowd's agents byte for byte (with the path each one keeps), apart from the clock
+// since each last asked for a path, which runs on at every update.
+struct CrowdImage {
+  std::vector<unsigned char> bytes;
+  std::vector<float> clocks;
+
+  // The slots are those of the crowd's agents, in an order kept from frame to frame.
+  void take(dtCrowd& crowd, const std::vector<int>& slots) {
+    bytes.clear();
+    clocks.clear();
+    for (int i : slots) {
+      const dtCrowdAgent* ag = crowd.getAgent(i);
+      append(&i, sizeof i);
+      const size_t at = bytes.size();
+      append(ag, sizeof *ag);
+      const auto* base = reinterpret_cast<const unsigned char*>(ag);
+      const auto* clock = reinterpret_cast<const unsigned char*>(&ag->targetReplanTime);
+      std::memset(&bytes[at + static_cast<size_t>(clock - base)], 0, sizeof ag->targetReplanTime);
+      append(ag->corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(ag->corridor.getPathCount()));
+      clocks.push_back(ag->targetReplanTime);
+    }
+  }
+
+ private:
+  void append(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+};
+
 struct NavigationSystem::Impl {
   struct AgentRec {
     NavMeshAgent* agent = nullptr;
@@ -136,6 +170,95 @@ struct NavigationSystem::Impl {
   std::vector<std::unique_ptr<AgentRec>> agents;
   std::unordered_map<const NavMeshAgent*, AgentRec*> index;
 
+  // The crowd's slot of every agent placed on it, in the order of the agents.
+  std::vector<int> slots;
+
+  // A crowd at rest: every agent stands still with nowhere to go and the path queue is
+  // empty. Its update then changes nothing but the agents' replan clocks, so once one
+  // update showed that, the next ones only run the clocks on while nothing was asked of
+  // the crowd in between.
+  bool at_rest = false;
+  bool skipped = false;  // the last frame's update was left out
+  float rest_step = 0;
+  CrowdImage rest_image;
+  CrowdImage scratch;
+  std::vector<int> clock_slots;  // agents whose replan clock runs
+  // Searches handed to the path queue that may still hold a slot there, and the updates
+  // since the queue last had one queued, running or unread.
+  std::vector<dtPathQueueRef> searches;
+  int quiet_updates = 0;
+
+  void forget_rest() {
+    at_rest = false;
+    skipped = false;
+    searches.clear();
+    quiet_updates = 0;
+  }
+
+  // Every agent stands still with nowhere to go (or is off the mesh, where the crowd
+  // leaves it alone), and the queue has let go of every search.
+  bool resting(dtCrowd& c) const {
+    if (quiet_updates < kQueueDrain) return false;
+    for (int i : slots) {
+      const dtCrowdAgent* ag = c.getAgent(i);
+      if (ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
+      if (ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_NONE)
+        return false;
+      if (ag->vel[0] != 0 || ag->vel[1] != 0 || ag->vel[2] != 0) return false;
+    }
+    return true;
+  }
+
+  void note_searches(dtCrowd& c) {
+    bool busy = false;
+    for (int i : slots) {
+      const dtCrowdAgent* ag = c.getAgent(i);
+      // A search that fails in the update that started it leaves its agent requesting
+      // again and its slot taken, unseen.
+      busy = busy || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+             ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+             ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+      const dtPathQueueRef s = ag->targetPathqRef;
+      if (s != DT_PATHQ_INVALID && std::find(searches.begin(), searches.end(), s) == searches.end())
+        searches.push_back(s);
+    }
+    // One that reads failed is either gone or finished and waiting to be dropped.
+    const dtPathQueue& queue = *c.getPathQueue();
+    std::erase_if(searches, [&](dtPathQueueRef s) { return dtStatusFailed(queue.getRequestStatus(s)); });
+    busy = busy || !searches.empty();
+    quiet_updates = busy ? 0 : std::min(quiet_updates + 1, kQueueDrain);
+  }
+
+  void update_crowd(float dt, bool may_skip) {
+    dtCrowd& c = *crowd;
+    if (at_rest && may_skip && dt == rest_step) {
+      scratch.take(c, slots);
+      if (scratch.bytes == rest_image.bytes) {
+        for (int i : clock_slots) c.getEditableAgent(i)->targetReplanTime += dt;
+        skipped = true;
+        return;
+      }
+    }
+    at_rest = false;
+    const bool watch = resting(c);
+    if (watch) rest_image.take(c, slots);
+    c.update(dt, nullptr);
+    note_searches(c);
+    if (!watch) return;
+    scratch.take(c, slots);
+    if (scratch.bytes != rest_image.bytes) return;
+    clock_slots.clear();
+    for (size_t k = 0; k < slots.size(); ++k) {
+      const int i = slots[k];
+      const float before = rest_image.clocks[k], after = scratch.clocks[k];
+      if (after == before) continue;
+      if (!(after == before + dt)) return;
+      clock_slots.push_back(i);
+    }
+    at_rest = true;
+    rest_step = dt;
+  }
+
   bool nearest(Vec3 p, Vec3 half, dtPolyRef& ref, Vec3& on_mesh) const {
     if (!query) return false;
     float pos[3], ext[3], out[3];
@@ -145,6 +268,28 @@ struct NavigationSystem::Impl {
     if (dtStatusFailed(query->findNearestPoly(pos, ext, &filter, &ref, out)) || !ref) return false;
     on_mesh = vec_of(out);
     return true;
+  }
+
+  // The last destination put on the mesh: chasers after the same tank all ask for its
+  // spot in the same frame.
+  struct DestinationOnMesh {
+    bool valid = false;
+    Vec3 asked{};
+    bool found = false;
+    dtPolyRef ref = 0;
+    Vec3 at{};
+  } last_destination;
+
+  bool destination_on_mesh(Vec3 destination, dtPolyRef& ref, Vec3& at) {
+    DestinationOnMesh& d = last_destination;
+    if (!d.valid || std::memcmp(&d.asked, &destination, sizeof destination) != 0) {
+      d.found = nearest(destination, {10, 20, 10}, d.ref, d.at);
+      d.asked = destination;
+      d.valid = true;
+    }
+    ref = d.ref;
+    at = d.at;
+    return d.found;
   }
 
   dtCrowdAgentParams params_of(const NavMeshAgent& a, float max_radius) const {
@@ -222,6 +367,8 @@ bool NavigationSystem::build(const NavGeometry& geometry) {
   Impl& im = *impl_;
   ++mesh_version_;
   for (auto& r : im.agents) im.drop(*r);
+  im.forget_rest();
+  im.last_destination.valid = false;
   im.crowd.reset();
   im.query.reset();
   im.mesh = nav_detail::build_nav_mesh(geometry, settings_, world_.log());
@@ -332,6 +479,8 @@ bool NavigationSystem::warp(NavMeshAgent& agent, Vec3 position) {
   return true;
 }
 
+bool NavigationSystem::crowd_at_rest() const { return impl_->skipped; }
+
 void NavigationSystem::scene_started() { build(); }
 
 void NavigationSystem::frame_step(double step) {
@@ -385,7 +534,7 @@ void NavigationSystem::frame_step(double step) {
     }
     dtPolyRef ref = 0;
     Vec3 target;
-    if (!im.nearest(a.destination_, {10, 20, 10}, ref, target)) continue;
+    if (!im.destination_on_mesh(a.destination_, ref, target)) continue;
     float tp[3];
     copy_to(target, tp);
     if (im.crowd->requestMoveTarget(r.idx, ref, tp)) {
@@ -396,9 +545,12 @@ void NavigationSystem::frame_step(double step) {
   }
 
   // A crowd with nobody in it has nothing to move (its update walks every slot it has).
-  const bool anyone =
-      std::any_of(im.agents.begin(), im.agents.end(), [](const auto& r) { return r->idx >= 0; });
-  if (dt > 0 && anyone) im.crowd->update(dt, nullptr);
+  im.slots.clear();
+  for (const auto& r : im.agents)
+    if (r->idx >= 0) im.slots.push_back(r->idx);
+  const bool anyone = !im.slots.empty();
+  im.skipped = false;
+  if (dt > 0 && anyone) im.update_crowd(dt, settings_.skip_crowd_at_rest);
 
   // After: objects follow their agents.
   for (auto& rp : im.agents) {

@@ -23,6 +23,9 @@ struct NavMeshSettings {
   float max_agent_radius = 4.f;
   // The crowd walks every slot at each update; a mission moves a handful of agents.
   int max_agents = 64;
+  // A crowd whose agents all stand at rest is not updated again until something is asked
+  // of it: its update would leave it as it is.
+  bool skip_crowd_at_rest = true;
 };
 
 // Triangles in world space.
@@ -58,6 +61,8 @@ class NavigationSystem : public System {
   void attach(NavMeshAgent& agent);
   void detach(NavMeshAgent& agent);
   bool warp(NavMeshAgent& agent, Vec3 position);
+  // Whether the last frame left the crowd alone, its agents all at rest.
+  bool crowd_at_rest() const;
 
   void scene_started() override;
   void frame_step(double dt) override;
