@@ -128,6 +128,9 @@ class Object : public Entity {
   // Of a scene root: bumped whenever it or anything below it was set by hand, so that a
   // still part of the scene can be passed over without looking at each of its objects.
   unsigned subtree_moves() const { return subtree_moves_; }
+  // Bumped whenever any object of any world was set by hand: while it stands, no
+  // object's world pose changed.
+  static uint64_t moves_anywhere() { return moves_anywhere_; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -169,6 +172,7 @@ class Object : public Entity {
   void attach(std::unique_ptr<Component> c);
   // Every write of a local value or of the parent ends here.
   void moved() {
+    ++moves_anywhere_;
     ++local_version_;
     Object* top = this;
     while (top->parent_) top = top->parent_;
@@ -198,6 +202,7 @@ class Object : public Entity {
   mutable bool pose_stale_ = true;
   mutable WorldTransform pose_;
   unsigned local_version_ = 0;
+  inline static uint64_t moves_anywhere_ = 0;
   unsigned subtree_moves_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when it joins the scene

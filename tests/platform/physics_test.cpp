@@ -557,6 +557,7 @@ TEST_P(ColliderChanges, AreSeenByTheNextQuery) {
     Object& plate = world->create("Plate", &stand);
     plate.add<Collider>().set_box({2, 2, 1});
     world->create("Other").set_position({0, 0, 30});
+    world->create("Spot").set_position({0, 0, 5});  // in front, with nothing to meet
   });
   auto& physics = world->system<PhysicsSystem>();
   auto cast = [&] {
@@ -633,6 +634,31 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        19.5f},
         ColliderChange{"IsDisabled", [](World& w) { PlateShape(w).set_enabled(false); }, -1.f},
+        ColliderChange{"ItsObjectTurnsInactive", [](World& w) { Find(w, "Stand").set_active(false); }, -1.f},
+        ColliderChange{"ACollidingShapeIsAddedInFront",
+                       [](World& w) { w.build([&] {
+                                        Find(w, "Spot").add<Collider>().set_box({2, 2, 1});
+                                      }); },
+                       4.5f},
+        ColliderChange{"ANewOneComesInFront",
+                       [](World& w) {
+                         w.build([&] {
+                           Object& o = w.create("Front");
+                           o.set_position({0, 0, 5});
+                           o.add<Collider>().set_box({2, 2, 1});
+                         });
+                       },
+                       4.5f},
+        ColliderChange{"ItsBodyIsDisabled",
+                       [](World& w) {
+                         auto& rb = Find(w, "Stand").add<RigidBody>();
+                         rb.is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         rb.set_enabled(false);
+                         Find(w, "Stand/Plate").set_local_position({0, 0, 5});
+                       },
+                       14.5f},
         ColliderChange{"IsDestroyed", [](World& w) { w.destroy(PlateShape(w)); }, -1.f}),
     [](const ::testing::TestParamInfo<ColliderChange>& p) { return std::string(p.param.name); });
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -482,6 +483,16 @@ struct PhysicsSystem::Impl {
   };
   std::array<RayMemo, 4> ray_memos;
   size_t next_memo = 0;
+  // What a sync is worked out from: while none of it changed, the scene Bullet holds is
+  // the scene as it is, and a query needs no sync first.
+  uint64_t attachments = 0;  // colliders, bodies and wheels joined or gone
+  struct SyncStamp {
+    uint64_t moves = 0, hierarchy = 0, edits = 0, attachments = 0, bodies = 0;
+    Vec3 gravity{};
+    bool operator==(const SyncStamp&) const = default;
+  };
+  SyncStamp sync_stamp() const;
+  std::optional<SyncStamp> synced;
 
   // sync.cpp
   void sync(double dt, bool stepping);

@@ -218,6 +218,7 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::attach(RigidBody& body) {
   if (impl_->body_index.count(&body)) return;
+  ++impl_->attachments;
   auto rec = std::make_unique<BodyRec>();
   rec->rb = &body;
   rec->ref = Ref<RigidBody>(body);
@@ -230,12 +231,14 @@ void PhysicsSystem::attach(RigidBody& body) {
 }
 
 void PhysicsSystem::detach(RigidBody& body) {
+  ++impl_->attachments;
   auto it = impl_->body_index.find(&body);
   if (it != impl_->body_index.end()) impl_->remove_body(*it->second);
 }
 
 void PhysicsSystem::attach(Collider& collider) {
   if (impl_->collider_index.count(&collider)) return;
+  ++impl_->attachments;
   auto rec = std::make_unique<ColliderRec>();
   rec->c = &collider;
   rec->obj = &collider.object();
@@ -247,12 +250,14 @@ void PhysicsSystem::attach(Collider& collider) {
 }
 
 void PhysicsSystem::detach(Collider& collider) {
+  ++impl_->attachments;
   auto it = impl_->collider_index.find(&collider);
   if (it != impl_->collider_index.end()) impl_->remove_collider(*it->second);
 }
 
 void PhysicsSystem::attach(WheelCollider& wheel) {
   if (impl_->wheel_index.count(&wheel)) return;
+  ++impl_->attachments;
   auto rec = std::make_unique<WheelRec>();
   rec->w = &wheel;
   rec->ref = Ref<WheelCollider>(wheel);
@@ -262,6 +267,7 @@ void PhysicsSystem::attach(WheelCollider& wheel) {
 }
 
 void PhysicsSystem::detach(WheelCollider& wheel) {
+  ++impl_->attachments;
   auto it = impl_->wheel_index.find(&wheel);
   if (it == impl_->wheel_index.end()) return;
   WheelRec* rec = it->second;
@@ -277,6 +283,7 @@ void PhysicsSystem::physics_step(double dt) {
   Impl& im = *impl_;
   im.last_dt = dt;
   im.sync(dt, true);
+  im.synced = im.sync_stamp();  // whatever the step moves, it moves by hand after it
   im.apply_wheels(dt);
   for (auto& b : im.bodies) {
     if (!b->body) continue;

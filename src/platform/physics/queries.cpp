@@ -41,9 +41,18 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+PhysicsSystem::Impl::SyncStamp PhysicsSystem::Impl::sync_stamp() const {
+  return {Object::moves_anywhere(), world.hierarchy_version(),
+          Collider::edits(),        attachments,
+          bodies_version,           sys.gravity()};
+}
+
 void PhysicsSystem::Impl::sync_for_query() {
   // Queries see the scene as it is now, hand-moved objects and new colliders included.
-  sync(last_dt, false);
+  if (!synced || !(*synced == sync_stamp())) {
+    sync(last_dt, false);
+    synced = sync_stamp();
+  }
   dynamics->update_placed_aabbs();
 }
 
