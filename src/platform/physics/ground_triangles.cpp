@@ -2,11 +2,11 @@
 // tests: every tank wheel, hull and shell near the ground asks for them at every step.
 #include "platform/physics/bullet_scene.h"
 
+#include <cmath>
+
 namespace engine::physics_detail {
 
 namespace {
-
-int quantized(btScalar x) { return x < 0.0 ? static_cast<int>(x - 0.5) : static_cast<int>(x + 0.5); }
 
 btHeightfieldTerrainShape::Range up_range(btScalar a, btScalar b, btScalar c) {
   return {btMin(a, btMin(b, c)), btMax(a, btMax(b, c))};
@@ -35,11 +35,14 @@ void GroundShape::processAllTriangles(btTriangleCallback* callback, const btVect
   lo.setMin(m_localAabbMax);
   hi.setMax(m_localAabbMin);
   hi.setMin(m_localAabbMax);
-  // One more on each side, for a box that falls between grid points.
-  const int start_x = btMax(0, quantized(lo.getX()) - 1);
-  const int end_x = btMin(m_heightStickWidth - 1, quantized(hi.getX()) + 1);
-  const int start_j = btMax(0, quantized(lo.getZ()) - 1);
-  const int end_j = btMin(m_heightStickLength - 1, quantized(hi.getZ()) + 1);
+  // Bullet walks a cell more on each side than the box reaches, and each triangle there is
+  // turned away by the caller's own test against the box. The cells the box reaches, with
+  // a sliver for rounding, give the same contacts.
+  constexpr btScalar kSliver = 1e-3f;
+  const int start_x = btMax(0, static_cast<int>(std::floor(lo.getX() - kSliver)));
+  const int end_x = btMin(m_heightStickWidth - 1, static_cast<int>(std::ceil(hi.getX() + kSliver)));
+  const int start_j = btMax(0, static_cast<int>(std::floor(lo.getZ() - kSliver)));
+  const int end_j = btMin(m_heightStickLength - 1, static_cast<int>(std::ceil(hi.getZ() + kSliver)));
 
   const Range wanted(aabbMin[1], aabbMax[1]);
   const btScalar left = -m_width / btScalar(2.0), back = -m_length / btScalar(2.0);
