@@ -108,8 +108,8 @@ float AudioSource::effective_volume() const {
 }
 
 void AudioSource::on_enable() {
-  world().system<AudioSystem>().add(*this);
-  // Not twice when a component set up before it already played it.
+  // Not twice when a component set up before it already played it. The system advances
+  // the source from its first voice on.
   if (play_on_awake && !run_->main.head.playing()) play();
 }
 
@@ -146,7 +146,11 @@ void AudioSource::advance(double unscaled_dt, uint64_t frame) {
       ended = true;
   std::erase_if(shots, [](const Voice& v) { return v.head.stopped(); });
 
-  if (ended && remove_when_done && m.head.stopped() && shots.empty()) world().destroy(object());
+  if (m.head.stopped() && shots.empty()) {
+    if (ended && remove_when_done) world().destroy(object());
+    // Nothing left to advance until a voice starts again.
+    else world().system<AudioSystem>().remove(*this);
+  }
 }
 
 }  // namespace engine
