@@ -8,7 +8,8 @@
 
 #include "platform/object.h"
 
-std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input, const TouchArea& area) {
+std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input,
+                                            const std::function<TouchArea()>& area) {
   using engine::TouchPhase;
   std::vector<TouchEvent> out;
   auto release = [&](engine::Vec2 at) {
@@ -49,17 +50,22 @@ std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input, const To
 
   // A press that a button (or a dialog) took is the widget's, not the control's. A press
   // and a drag between two frames start where the finger went down.
+  std::optional<TouchArea> where;
+  const auto contains = [&](engine::Vec2 p) {
+    if (!where) where = area();
+    return where->contains(p);
+  };
   for (const engine::Touch& t : input.touches()) {
     const std::optional<engine::TouchOrigin> origin = input.touch_origin(t.id);
     const engine::Vec2 down = origin ? origin->down_at : t.position;
-    if (t.phase != TouchPhase::began || (origin && origin->on_widget) || !area.contains(down)) continue;
+    if (t.phase != TouchPhase::began || (origin && origin->on_widget) || !contains(down)) continue;
     touch_id_ = t.id;
     press(down);
     move_to(t.position);
     return out;
   }
   if (input.touches().empty() && input.button_down(0) && !input.pointer_down_on_widget() &&
-      area.contains(input.pointer_down_at())) {
+      contains(input.pointer_down_at())) {
     mouse_ = true;
     press(input.pointer_down_at());
     move_to(input.pointer());

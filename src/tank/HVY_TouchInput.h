@@ -3,6 +3,7 @@
 // follower that turns the engine's touches (or the mouse, on a desktop) into press, move
 // and release events for one control, and how a released control settles.
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/input.h"
@@ -31,7 +32,9 @@ struct TouchEvent {
 // at the same time. The mouse stands in for a finger only while no finger is down.
 class TouchFollower {
  public:
-  std::vector<TouchEvent> poll(const engine::Input& input, const TouchArea& area);
+  // The area is asked for only when a finger or the mouse goes down: working out where a
+  // control lies on the screen takes a walk through the layout.
+  std::vector<TouchEvent> poll(const engine::Input& input, const std::function<TouchArea()>& area);
   bool following() const { return touch_id_ >= 0 || mouse_; }
   // Lets go of the finger without an event, as when the control is hidden.
   void forget() {

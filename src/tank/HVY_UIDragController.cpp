@@ -53,7 +53,7 @@ void HVY_UIDragController::on_frame() {
   // A finger counts as a drag from the moment it lands: drag-begin comes before the
   // press and drag-end before the release, so the aim is held exactly while the finger
   // is down and no swipe leaves it stuck on after the finger lifts.
-  for (const TouchEvent& e : finger_.poll(world().input(), AreaNow())) {
+  for (const TouchEvent& e : finger_.poll(world().input(), [this] { return AreaNow(); })) {
     switch (e.kind) {
       case TouchEvent::Kind::press:
         OnBeginDrag();

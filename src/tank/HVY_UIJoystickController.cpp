@@ -54,7 +54,7 @@ void HVY_UIJoystickController::on_disable() {
 }
 
 void HVY_UIJoystickController::on_frame() {
-  for (const TouchEvent& e : finger_.poll(world().input(), touchArea)) {
+  for (const TouchEvent& e : finger_.poll(world().input(), [this] { return touchArea; })) {
     switch (e.kind) {
       case TouchEvent::Kind::press:
         OnPointerDown();
