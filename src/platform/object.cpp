@@ -103,13 +103,13 @@ void Object::refresh_pose() const {
   pose_stale_ = false;
 }
 
-void Object::set_position(Vec3 p) {
-  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-  moved();
-}
+void Object::set_position(Vec3 p) { set_local_position(parent_ ? parent_->inverse_transform_point(p) : p); }
 
 void Object::set_rotation(Quat q) {
-  local_rotation_ = parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized();
+  // Normalised once, as before: the local value set is the one a direct set would store.
+  const Quat local = parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized();
+  if (same_bits(local_rotation_, local)) return;
+  local_rotation_ = local;
   moved();
 }
 

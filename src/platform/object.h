@@ -3,6 +3,7 @@
 // components.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,15 +85,21 @@ class Object : public Entity {
   Vec3 local_position() const { return local_position_; }
   Quat local_rotation() const { return local_rotation_; }
   Vec3 local_scale() const { return local_scale_; }
+  // Setting a value the object already holds, bit for bit, is no move: a camera or a
+  // turret that keeps to its place leaves everything that waits on moves alone.
   void set_local_position(Vec3 p) {
+    if (same_bits(local_position_, p)) return;
     local_position_ = p;
     moved();
   }
   void set_local_rotation(Quat q) {
-    local_rotation_ = q.normalized();
+    const Quat n = q.normalized();
+    if (same_bits(local_rotation_, n)) return;
+    local_rotation_ = n;
     moved();
   }
   void set_local_scale(Vec3 s) {
+    if (same_bits(local_scale_, s)) return;
     local_scale_ = s;
     moved();
   }
@@ -169,6 +176,10 @@ class Object : public Entity {
     Vec3 scale = Vec3::one();
   };
 
+  template <class T>
+  static bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
   void attach(std::unique_ptr<Component> c);
   // Every write of a local value or of the parent ends here.
   void moved() {

@@ -164,6 +164,54 @@ TEST(Transforms, KeptPosesAreTheSameNumbersAsPosesWorkedOutFresh) {
   EXPECT_EQ(read_often.leaf->lossy_scale(), read_once.leaf->lossy_scale());
 }
 
+// Setting what an object already holds is no move, so that nothing waiting on moves is
+// disturbed; any other value, even -0 for 0, is one.
+TEST(Transforms, SettingTheSameValueAgainIsNoMove) {
+  Chain h;
+  struct Set {
+    const char* what;
+    std::function<void(Chain&)> set;
+    bool moves;
+  };
+  const Set sets[] = {
+      {"the same local place",
+       [](Chain& c) {
+         c.mid->set_local_position({0, 0, 2});
+       },
+       false},
+      {"the same world place", [](Chain& c) { c.leaf->set_position(c.leaf->position()); }, false},
+      {"the same turn", [](Chain& c) { c.mid->set_local_rotation(c.mid->local_rotation()); }, false},
+      {"the same world turn", [](Chain& c) { c.leaf->set_rotation(c.leaf->rotation()); }, false},
+      {"the same scale",
+       [](Chain& c) {
+         c.mid->set_local_scale({1, 1, 1});
+       },
+       false},
+      {"another place",
+       [](Chain& c) {
+         c.mid->set_local_position({0, 0, 3});
+       },
+       true},
+      {"minus zero",
+       [](Chain& c) {
+         c.mid->set_local_position({-0.f, 0, 3});
+       },
+       true},
+      {"another turn",
+       [](Chain& c) {
+         c.leaf->set_local_euler({0, 5, 0});
+       },
+       true},
+  };
+  for (const Set& s : sets) {
+    const unsigned version = h.leaf->transform_version();
+    const uint64_t below_root = h.root->subtree_moves();
+    s.set(h);
+    EXPECT_EQ(h.leaf->transform_version() != version, s.moves) << s.what;
+    EXPECT_EQ(h.root->subtree_moves() != below_root, s.moves) << s.what;
+  }
+}
+
 TEST(Transforms, CopyFollowsTheParentItIsPlacedUnder) {
   Chain h;
   (void)h.leaf->position();
