@@ -188,6 +188,14 @@ struct StillStatic {
   const void* data = nullptr;
 };
 
+// Stand-alone colliders at rest below one root, as a sync found them: while nothing below
+// the root moves, none of them needs a look.
+struct StillGroup {
+  const Object* top = nullptr;
+  unsigned top_moves = 0;
+  std::vector<uint32_t> members;  // indices into the colliders, ascending
+};
+
 struct WheelRec {
   WheelCollider* w = nullptr;
   Ref<WheelCollider> ref;
@@ -373,6 +381,16 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
   std::vector<physics_detail::StillStatic> still_statics;  // one for each of colliders, in its order
   uint64_t collider_edits_seen = ~uint64_t{0};             // Collider::edits() at the last sync
+  // The still colliders by root, and the rest, which every sync looks at; good while the
+  // owners and the list of colliders are as when they were sorted (resolve_colliders).
+  std::vector<physics_detail::StillGroup> still_groups;
+  std::vector<uint32_t> restless, to_visit;
+  std::unordered_map<const Object*, uint32_t> group_of_top;
+  bool groups_valid = false;
+  physics_detail::OwnerStamp groups_stamp{};
+  size_t groups_size = 0;
+  uint64_t groups_next_id = 0;
+  void sort_still_groups(const physics_detail::OwnerStamp& stamp);
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
   std::unordered_map<const RigidBody*, physics_detail::BodyRec*> body_index;
   std::unordered_map<const Object*, physics_detail::BodyRec*> body_by_object;

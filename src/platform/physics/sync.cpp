@@ -249,7 +249,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
   collider_edits_seen = edits;
   for (auto& b : bodies) b->wanted.clear();
   to_place.clear();
-  for (size_t i = 0; i < colliders.size(); ++i) {
+  auto resolve = [&](size_t i) {
     // A stand-alone collider whose object, owner and settings are as at the last sync
     // stays where Bullet has it: most of a mission stands still. Nothing below its root
     // moved: then the object did not either, and it need not be looked at.
@@ -259,12 +259,12 @@ void PhysicsSystem::Impl::resolve_colliders() {
       if ((moves == quick.top_moves || quick.obj->transform_version() == quick.version) &&
           (settings_still || unchanged(*quick.c, quick))) {
         quick.top_moves = moves;
-        continue;
+        return;
       }
     }
     quick.valid = false;
     ColliderRec& r = *colliders[i];
-    if (!r.alive()) continue;
+    if (!r.alive()) return;
     const Collider& c = *r.c;
     const Object& o = *r.obj;
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
@@ -278,7 +278,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     r.owner = owner;
     r.trigger = trigger;
     if (rebuild) build_shape(r);
-    if (!r.shape) continue;
+    if (!r.shape) return;
     // Below a body the object's version moves with every step of the body; its place on
     // the body changes only with the local values in between.
     const PlaceStamp on_body = owner ? place_stamp(o, *owner->obj) : PlaceStamp{};
@@ -298,7 +298,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (owner && !trigger) {
       owner->wanted.push_back(&r);
       r.bound = true;
-      continue;
+      return;
     }
     if (!r.bound) {
       bind_standalone(r);
@@ -310,7 +310,69 @@ void PhysicsSystem::Impl::resolve_colliders() {
     }
     to_place.push_back(&r);
     if (!owner) quick = still_static(r, stamp);
+  };
+  const bool grouped = groups_valid && settings_still && groups_stamp == stamp &&
+                       groups_size == colliders.size() && groups_next_id == next_id;
+  if (!grouped) {
+    for (size_t i = 0; i < colliders.size(); ++i) resolve(i);
+    sort_still_groups(stamp);
+    return;
   }
+  // The still colliders below a root under which nothing moved would each be passed over
+  // as above: only the others are looked at, in their order.
+  to_visit.assign(restless.begin(), restless.end());
+  bool group_moved = false;
+  for (const StillGroup& g : still_groups) {
+    if (g.top->subtree_moves() == g.top_moves) continue;
+    to_visit.insert(to_visit.end(), g.members.begin(), g.members.end());
+    group_moved = true;
+  }
+  if (group_moved) std::sort(to_visit.begin(), to_visit.end());
+  for (const uint32_t i : to_visit) resolve(i);
+  // Sorted again only when a collider came to rest or stopped resting, or rests against
+  // another root than before.
+  bool regroup = false;
+  for (const uint32_t i : restless) regroup = regroup || still_statics[i].valid;
+  for (StillGroup& g : still_groups) {
+    const unsigned moves = g.top->subtree_moves();
+    if (moves == g.top_moves) continue;
+    for (const uint32_t i : g.members) {
+      const StillStatic& q = still_statics[i];
+      regroup = regroup || !q.valid || q.top != g.top || q.top_moves != moves;
+    }
+    g.top_moves = moves;
+  }
+  if (regroup) sort_still_groups(stamp);
+}
+
+void PhysicsSystem::Impl::sort_still_groups(const OwnerStamp& stamp) {
+  restless.clear();
+  for (StillGroup& g : still_groups) g.members.clear();
+  group_of_top.clear();
+  uint32_t used = 0;
+  for (size_t i = 0; i < still_statics.size(); ++i) {
+    const StillStatic& q = still_statics[i];
+    const auto index = static_cast<uint32_t>(i);
+    if (!q.valid || !(q.stamp == stamp)) {
+      restless.push_back(index);
+      continue;
+    }
+    const auto [at, fresh] = group_of_top.try_emplace(q.top, used);
+    if (fresh) {
+      if (used == still_groups.size()) still_groups.emplace_back();
+      still_groups[used].top = q.top;
+      still_groups[used].top_moves = q.top_moves;
+      ++used;
+    }
+    StillGroup& g = still_groups[at->second];
+    if (g.top_moves == q.top_moves) g.members.push_back(index);
+    else restless.push_back(index);
+  }
+  still_groups.resize(used);
+  groups_valid = true;
+  groups_stamp = stamp;
+  groups_size = colliders.size();
+  groups_next_id = next_id;
 }
 
 void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {
