@@ -587,8 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ColliderChange>& p) { return std::string(p.param.name); });
 
 // Scenery under three roots, each with a near and a far plate across its own ray: a move
-// below one root, a plate taken out below another and one added, each seen at the next
-// query and after a step, while the plates under the other roots stay where they were.
+// below one root, a plate taken out below another and one added, a root moved, each seen
+// at the next query and after a step, while the plates elsewhere stay where they were.
 TEST_F(PhysicsScene, SceneryUnderSeveralRootsSeesEachChangeBelowOne) {
   std::vector<Object*> roots;
   world->build([&] {
@@ -632,6 +632,8 @@ TEST_F(PhysicsScene, SceneryUnderSeveralRootsSeesEachChangeBelowOne) {
   expect({19.5f, 2.5f, 4.5f}, "a plate added below the middle root");
   roots[0]->set_position({5, 0, 0});
   expect({-1.f, 2.5f, 4.5f}, "the first root moved onto the middle one's line");
+  roots[2]->set_position({10, 0, 1});
+  expect({-1.f, 2.5f, 5.5f}, "the last root moved along its line, its plates with it");
 }
 
 TEST_F(PhysicsScene, BodyLandsOnAStaticBoxMovedByHand) {

@@ -186,13 +186,20 @@ struct StillStatic {
   Vec3 center{}, size{};
   float radius = 0, height = 0, friction = 0, bounciness = 0;
   const void* data = nullptr;
+  // How far below its root the collider is grouped with others at rest (see StillGroup);
+  // kept while the collider stays, deeper each time its group turned out not to be still.
+  int group_depth = 0;
 };
 
-// Stand-alone colliders at rest below one root, as a sync found them: while nothing below
-// the root moves, none of them needs a look.
+// Stand-alone colliders at rest below one object, as a sync found them: while nothing
+// below the object moves, nor the object or any of its parents itself, none of them
+// needs a look.
 struct StillGroup {
   const Object* top = nullptr;
-  unsigned top_moves = 0;
+  int depth = 0;                  // of top below its root
+  unsigned moves = 0;             // top's subtree_moves()
+  unsigned version = 0;           // top's transform_version()
+  bool stirred = false;           // found not still by the sync under way
   std::vector<uint32_t> members;  // indices into the colliders, ascending
 };
 
@@ -386,6 +393,7 @@ struct PhysicsSystem::Impl {
   std::vector<physics_detail::StillGroup> still_groups;
   std::vector<uint32_t> restless, to_visit;
   std::unordered_map<const Object*, uint32_t> group_of_top;
+  std::vector<const Object*> group_path;
   bool groups_valid = false;
   physics_detail::OwnerStamp groups_stamp{};
   size_t groups_size = 0;

@@ -105,6 +105,12 @@ StillStatic still_static(const ColliderRec& r, const OwnerStamp& stamp) {
   return s;
 }
 
+// Nothing below the group's object was set by hand since it was sorted, nor the object or
+// any of its parents: none of its colliders moved.
+bool still(const StillGroup& g) {
+  return g.top->subtree_moves() == g.moves && g.top->pose_still_since(g.version);
+}
+
 int depth_of(const Object& o) {
   int d = 0;
   for (const Object* p = o.parent(); p; p = p->parent()) ++d;
@@ -309,7 +315,11 @@ void PhysicsSystem::Impl::resolve_colliders() {
       r.bounciness = c.bounciness();
     }
     to_place.push_back(&r);
-    if (!owner) quick = still_static(r, stamp);
+    if (!owner) {
+      const int depth = quick.group_depth;
+      quick = still_static(r, stamp);
+      quick.group_depth = depth;
+    }
   };
   const bool grouped = groups_valid && settings_still && groups_stamp == stamp &&
                        groups_size == colliders.size() && groups_next_id == next_id;
@@ -318,29 +328,37 @@ void PhysicsSystem::Impl::resolve_colliders() {
     sort_still_groups(stamp);
     return;
   }
-  // The still colliders below a root under which nothing moved would each be passed over
-  // as above: only the others are looked at, in their order.
+  // The still colliders below an object under which nothing moved, and above which nothing
+  // moved itself, would each be passed over as above: only the others are looked at, in
+  // their order.
   to_visit.assign(restless.begin(), restless.end());
   bool group_moved = false;
-  for (const StillGroup& g : still_groups) {
-    if (g.top->subtree_moves() == g.top_moves) continue;
+  for (StillGroup& g : still_groups) {
+    g.stirred = !still(g);
+    if (!g.stirred) continue;
     to_visit.insert(to_visit.end(), g.members.begin(), g.members.end());
     group_moved = true;
   }
   if (group_moved) std::sort(to_visit.begin(), to_visit.end());
   for (const uint32_t i : to_visit) resolve(i);
-  // Sorted again only when a collider came to rest or stopped resting, or rests against
-  // another root than before.
+  // Sorted again when a collider came to rest or stopped resting, or when a group was not
+  // still: its colliders are then grouped one object further down, so that what moves
+  // about in a scene ends up in groups of its own.
   bool regroup = false;
   for (const uint32_t i : restless) regroup = regroup || still_statics[i].valid;
   for (StillGroup& g : still_groups) {
-    const unsigned moves = g.top->subtree_moves();
-    if (moves == g.top_moves) continue;
+    if (!g.stirred) continue;
     for (const uint32_t i : g.members) {
-      const StillStatic& q = still_statics[i];
-      regroup = regroup || !q.valid || q.top != g.top || q.top_moves != moves;
+      StillStatic& q = still_statics[i];
+      if (!q.valid || q.obj == g.top) {
+        regroup = regroup || !q.valid;
+        continue;
+      }
+      q.group_depth = g.depth + 1;
+      regroup = true;
     }
-    g.top_moves = moves;
+    g.moves = g.top->subtree_moves();
+    g.version = g.top->transform_version();
   }
   if (regroup) sort_still_groups(stamp);
 }
@@ -350,6 +368,7 @@ void PhysicsSystem::Impl::sort_still_groups(const OwnerStamp& stamp) {
   for (StillGroup& g : still_groups) g.members.clear();
   group_of_top.clear();
   uint32_t used = 0;
+  std::vector<const Object*>& path = group_path;
   for (size_t i = 0; i < still_statics.size(); ++i) {
     const StillStatic& q = still_statics[i];
     const auto index = static_cast<uint32_t>(i);
@@ -357,16 +376,21 @@ void PhysicsSystem::Impl::sort_still_groups(const OwnerStamp& stamp) {
       restless.push_back(index);
       continue;
     }
-    const auto [at, fresh] = group_of_top.try_emplace(q.top, used);
+    // The collider's object and its parents, up to the root.
+    path.clear();
+    for (const Object* at = q.obj; at; at = at->parent()) path.push_back(at);
+    const int depth = std::min(q.group_depth, static_cast<int>(path.size()) - 1);
+    const Object* top = path[path.size() - 1 - static_cast<size_t>(depth)];
+    const auto [at, fresh] = group_of_top.try_emplace(top, used);
     if (fresh) {
       if (used == still_groups.size()) still_groups.emplace_back();
-      still_groups[used].top = q.top;
-      still_groups[used].top_moves = q.top_moves;
-      ++used;
+      StillGroup& g = still_groups[used++];
+      g.top = top;
+      g.depth = depth;
+      g.moves = top->subtree_moves();
+      g.version = top->transform_version();
     }
-    StillGroup& g = still_groups[at->second];
-    if (g.top_moves == q.top_moves) g.members.push_back(index);
-    else restless.push_back(index);
+    still_groups[at->second].members.push_back(index);
   }
   still_groups.resize(used);
   groups_valid = true;
