@@ -564,6 +564,22 @@ INSTANTIATE_TEST_SUITE_P(
                          Find(w, "Stand/Plate").set_local_position({0, 0, 5});
                        },
                        14.5f},
+        ColliderChange{"GrowsOnItsBody",
+                       [](World& w) {
+                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         PlateShape(w).set_size({2, 2, 5});
+                       },
+                       7.5f},
+        ColliderChange{"BecomesATriggerOnItsBody",
+                       [](World& w) {
+                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         PlateShape(w).set_trigger(true);
+                       },
+                       -1.f},
         ColliderChange{"ItsBodyScales",
                        [](World& w) {
                          Find(w, "Stand").add<RigidBody>().is_kinematic = true;

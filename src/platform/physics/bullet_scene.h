@@ -151,7 +151,8 @@ struct ColliderRec {
   bool in_world = false;
   bool aabb_stale = false;  // placed since Bullet last worked out its bounds: in stale_aabbs
   bool placed_valid = false;
-  bool roused = false;  // a static object awake until the end of the next step: in roused
+  bool roused = false;         // a static object awake until the end of the next step: in roused
+  bool on_body_still = false;  // a solid part of a body, synced: rel and shape stand while on_body does
   ShapeKey key{};
 
   uint64_t id = 0;

@@ -274,6 +274,13 @@ void PhysicsSystem::Impl::resolve_colliders() {
     const Collider& c = *r.c;
     const Object& o = *r.obj;
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
+    // A solid part of a body, its settings and its place on the body as at the last sync:
+    // what the body's step moved it by is the body's own business.
+    if (r.on_body_still && settings_still && same_owner && place_stamp(o, *r.owner->obj) == r.on_body) {
+      r.owner->wanted.push_back(&r);
+      return;
+    }
+    r.on_body_still = false;
     const unsigned version = o.transform_version();
     const bool placed_as_before = same_owner && version == r.synced_version && c.center() == r.synced_center;
     BodyRec* owner = same_owner ? r.owner : find_owner(o);
@@ -304,6 +311,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (owner && !trigger) {
       owner->wanted.push_back(&r);
       r.bound = true;
+      r.on_body_still = true;
       return;
     }
     if (!r.bound) {
