@@ -242,6 +242,12 @@ struct JointRec {
   Vec3 com_a{}, com_b{};
   bool collide = false, limits = false;
   float lo = 0, hi = 0;
+  // The records of the joint's own body and of the one it connects to, as looked up at
+  // bodies_version for that connected body.
+  uint64_t found_bodies = 0;
+  const RigidBody* found_other = nullptr;
+  BodyRec* found_a = nullptr;
+  BodyRec* found_b = nullptr;
 };
 
 struct BodyRec {
