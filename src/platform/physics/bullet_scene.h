@@ -413,7 +413,8 @@ struct PhysicsSystem::Impl {
   std::unordered_map<const WheelCollider*, physics_detail::WheelRec*> wheel_index;
   std::vector<std::unique_ptr<physics_detail::JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes;
-  std::vector<btCollisionObject*> wheel_ground;  // candidates under one body's wheels
+  std::vector<btCollisionObject*> wheel_ground;                         // candidates under one body's wheels
+  std::vector<const physics_detail::GroundShape*> wheel_ground_shapes;  // each one's, when the ground
   std::vector<physics_detail::BodyRec*> write_order;
   std::vector<physics_detail::ColliderRec*> stale_aabbs;
   std::vector<physics_detail::ColliderRec*> to_place;  // stand-alone objects this sync places

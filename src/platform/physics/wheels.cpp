@@ -135,12 +135,31 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     }
     // One broad-phase query for all the wheels of the body: they share the ground under them.
     gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
+    // What each candidate is to every wheel of the body alike: left out by the rays' filter,
+    // the height-field ground, or anything else.
+    {
+      RayHitCallback wanted;
+      wanted.skip_body = &b;
+      std::erase_if(wheel_ground,
+                    [&](btCollisionObject* o) { return !wanted.needsCollision(o->getBroadphaseHandle()); });
+      wheel_ground_shapes.clear();
+      for (const btCollisionObject* o : wheel_ground) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        wheel_ground_shapes.push_back(shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
+                                          ? dynamic_cast<const GroundShape*>(shape)
+                                          : nullptr);
+      }
+    }
     for (WheelRec* w : b.wheels) {
       const btVector3 &from = w->from, &to = w->to;
       const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
       RayHitCallback ray;
       ray.skip_body = &b;
-      for (btCollisionObject* ground : wheel_ground) ray_test_object(from, to, *ground, ray);
+      for (size_t i = 0; i < wheel_ground.size(); ++i) {
+        if (const GroundShape* shape = wheel_ground_shapes[i])
+          ray_test_ground(from, to, *wheel_ground[i], *shape, ray);
+        else ray_test_object(from, to, *wheel_ground[i], ray);
+      }
       w->hit = ray.hasHit();
       if (w->hit) {
         w->point = from.lerp(to, ray.m_closestHitFraction);
