@@ -258,7 +258,8 @@ void PhysicsSystem::Impl::finish_wheels(double step) {
     WheelCollider& wc = *wp->w;
     if (!wp->ref.get()) continue;
     float a = wc.angle_ + wc.spin_ * dt * kRad2Deg;
-    a = std::fmod(a, 360.f);
+    // Within a turn either way fmod gives the angle back as it is.
+    if (!(std::fabs(a) < 360.f)) a = std::fmod(a, 360.f);
     if (a < 0) a += 360.f;
     wc.angle_ = a;
   }
