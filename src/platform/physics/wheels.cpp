@@ -247,7 +247,15 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
         }
       }
       wc.spin_ = (v_long - slip_long) / r;
-      wc.hit_ = {nullptr, p, n, load, -slip_long, v_lat};
+      // Field by field: a whole hit built aside and copied in is read back before its parts
+      // are stored, at every wheel.
+      WheelHit& hit = wc.hit_;
+      hit.collider = nullptr;
+      hit.point = p;
+      hit.normal = n;
+      hit.force = load;
+      hit.forward_slip = -slip_long;
+      hit.sideways_slip = v_lat;
     }
   }
 }
