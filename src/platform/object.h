@@ -171,11 +171,7 @@ class Object : public Entity {
 
   void attach(std::unique_ptr<Component> c);
   // Every write of a local value or of the parent ends here.
-  void moved() {
-    ++local_version_;
-    for (Object* at = this; at; at = at->parent_) ++at->subtree_moves_;
-    mark_stale();
-  }
+  void moved();
   // This object and everything below it work out their world values again at their next
   // read. An object already marked has all of its descendants marked, so the walk stops.
   void mark_stale() {

@@ -405,6 +405,7 @@ struct PhysicsSystem::Impl {
   physics_detail::OwnerStamp groups_stamp{};
   size_t groups_size = 0;
   uint64_t groups_next_id = 0;
+  uint64_t object_moves_seen = 0;  // World::object_moves() at the last sync
   void sort_still_groups(const physics_detail::OwnerStamp& stamp);
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
   std::unordered_map<const RigidBody*, physics_detail::BodyRec*> body_index;

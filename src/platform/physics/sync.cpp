@@ -253,6 +253,14 @@ void PhysicsSystem::Impl::resolve_colliders() {
   const uint64_t edits = Collider::edits();
   const bool settings_still = edits == collider_edits_seen;
   collider_edits_seen = edits;
+  const bool grouped = groups_valid && settings_still && groups_stamp == stamp &&
+                       groups_size == colliders.size() && groups_next_id == next_id;
+  // Nothing anywhere set by hand either: every collider is as the last look found it, and
+  // the lists it made stand.
+  const uint64_t moved_so_far = world.object_moves();
+  const bool untouched = grouped && moved_so_far == object_moves_seen;
+  object_moves_seen = moved_so_far;
+  if (untouched) return;
   for (auto& b : bodies) b->wanted.clear();
   to_place.clear();
   auto resolve = [&](size_t i) {
@@ -329,8 +337,6 @@ void PhysicsSystem::Impl::resolve_colliders() {
       quick.group_depth = depth;
     }
   };
-  const bool grouped = groups_valid && settings_still && groups_stamp == stamp &&
-                       groups_size == colliders.size() && groups_next_id == next_id;
   if (!grouped) {
     for (size_t i = 0; i < colliders.size(); ++i) resolve(i);
     sort_still_groups(stamp);
