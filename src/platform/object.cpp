@@ -103,6 +103,13 @@ void Object::refresh_pose() const {
   pose_stale_ = false;
 }
 
+void Object::moved() {
+  ++local_version_;
+  for (Object* at = this; at; at = at->parent_) ++at->subtree_moves_;
+  world_->object_moved();
+  mark_stale();
+}
+
 void Object::set_position(Vec3 p) { set_local_position(parent_ ? parent_->inverse_transform_point(p) : p); }
 
 void Object::set_rotation(Quat q) {

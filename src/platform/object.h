@@ -129,15 +129,15 @@ class Object : public Entity {
   // Bumped whenever this object's or an ancestor's transform was set by hand (or its
   // parent changed) since the last read: equal versions mean an unchanged world pose.
   unsigned transform_version() const { return pose().version; }
+  // Whether the world pose is still the one of which transform_version() gave `version`,
+  // told without working it out: no longer once this object or an ancestor was set by hand.
+  bool pose_still_since(unsigned version) const { return !pose_stale_ && pose_.version == version; }
   // Bumped whenever this object's own local values or its parent were set; moves of its
   // ancestors leave it as it is. Its place below an ancestor changes only with these.
   unsigned local_version() const { return local_version_; }
-  // Of a scene root: bumped whenever it or anything below it was set by hand, so that a
-  // still part of the scene can be passed over without looking at each of its objects.
+  // Bumped whenever this object or anything below it was set by hand, so that a still
+  // part of the scene can be passed over without looking at each of its objects.
   unsigned subtree_moves() const { return subtree_moves_; }
-  // Bumped whenever any object of any world was set by hand: while it stands, no
-  // object's world pose changed.
-  static uint64_t moves_anywhere() { return moves_anywhere_; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -182,14 +182,7 @@ class Object : public Entity {
   }
   void attach(std::unique_ptr<Component> c);
   // Every write of a local value or of the parent ends here.
-  void moved() {
-    ++moves_anywhere_;
-    ++local_version_;
-    Object* top = this;
-    while (top->parent_) top = top->parent_;
-    ++top->subtree_moves_;
-    mark_stale();
-  }
+  void moved();
   // This object and everything below it work out their world values again at their next
   // read. An object already marked has all of its descendants marked, so the walk stops.
   void mark_stale() {
@@ -213,7 +206,6 @@ class Object : public Entity {
   mutable bool pose_stale_ = true;
   mutable WorldTransform pose_;
   unsigned local_version_ = 0;
-  inline static uint64_t moves_anywhere_ = 0;
   unsigned subtree_moves_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when it joins the scene

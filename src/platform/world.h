@@ -189,6 +189,10 @@ class World {
   uint64_t structure_version() const { return structure_version_; }
   // Bumped whenever an object takes a new parent or place among its siblings.
   uint64_t hierarchy_version() const { return hierarchy_version_; }
+  // Bumped whenever any object's transform or parent is set by hand: while it stands,
+  // every world pose is what it was.
+  void object_moved() { ++object_moves_; }
+  uint64_t object_moves() const { return object_moves_; }
   // Bumped whenever an object takes another layer.
   void layer_changed() { ++layer_version_; }
   uint64_t layer_version() const { return layer_version_; }
@@ -260,6 +264,7 @@ class World {
   uint64_t structure_version_ = next_structure_version();
   uint64_t hierarchy_version_ = 0;
   uint64_t layer_version_ = 0;
+  uint64_t object_moves_ = 0;
   int building_ = 0;
   std::vector<Object*> built_;
   std::vector<Ref<Component>> start_queue_;

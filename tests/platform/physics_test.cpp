@@ -615,6 +615,22 @@ INSTANTIATE_TEST_SUITE_P(
                          Find(w, "Stand/Plate").set_local_position({0, 0, 5});
                        },
                        14.5f},
+        ColliderChange{"GrowsOnItsBody",
+                       [](World& w) {
+                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         PlateShape(w).set_size({2, 2, 5});
+                       },
+                       7.5f},
+        ColliderChange{"BecomesATriggerOnItsBody",
+                       [](World& w) {
+                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
+                         RaycastHit hit;
+                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         PlateShape(w).set_trigger(true);
+                       },
+                       -1.f},
         ColliderChange{"ItsBodyScales",
                        [](World& w) {
                          Find(w, "Stand").add<RigidBody>().is_kinematic = true;
@@ -661,6 +677,56 @@ INSTANTIATE_TEST_SUITE_P(
                        14.5f},
         ColliderChange{"IsDestroyed", [](World& w) { w.destroy(PlateShape(w)); }, -1.f}),
     [](const ::testing::TestParamInfo<ColliderChange>& p) { return std::string(p.param.name); });
+
+// Scenery under three roots, each with a near and a far plate across its own ray: a move
+// below one root, a plate taken out below another and one added, a root moved, each seen
+// at the next query and after a step, while the plates elsewhere stay where they were.
+TEST_F(PhysicsScene, SceneryUnderSeveralRootsSeesEachChangeBelowOne) {
+  std::vector<Object*> roots;
+  world->build([&] {
+    for (int i = 0; i < 3; ++i) {
+      Object& root = world->create("Root" + std::to_string(i));
+      root.set_position({5.f * static_cast<float>(i), 0, 0});
+      for (const float z : {10.f, 20.f}) {
+        Object& plate = world->create(z < 15 ? "Near" : "Far", &root);
+        plate.set_local_position({0, 0, z});
+        plate.add<Collider>().set_box({2, 2, 1});
+      }
+      roots.push_back(&root);
+    }
+  });
+  auto distances = [&] {
+    std::vector<float> d;
+    for (int i = 0; i < 3; ++i) {
+      RaycastHit hit;
+      const bool met = physics().raycast({5.f * static_cast<float>(i), 0, 0}, {0, 0, 1}, hit);
+      d.push_back(met ? std::round(hit.distance * 100) / 100 : -1.f);
+    }
+    return d;
+  };
+  auto expect = [&](const std::vector<float>& want, const char* after) {
+    EXPECT_EQ(distances(), want) << after;
+    steps(3);
+    EXPECT_EQ(distances(), want) << after << ", and after steps";
+  };
+  expect({9.5f, 9.5f, 9.5f}, "at the start");
+  roots[1]->find("Near")->set_local_position({0, 0, 15});
+  expect({9.5f, 14.5f, 9.5f}, "a plate below the middle root moved");
+  world->destroy(*roots[0]->find("Near")->get<Collider>());
+  expect({19.5f, 14.5f, 9.5f}, "the first root's near plate taken out");
+  roots[2]->find("Far")->set_local_position({0, 0, 5});
+  expect({19.5f, 14.5f, 4.5f}, "the last root's far plate moved in front");
+  world->build([&] {
+    Object& post = world->create("Post", roots[1]);
+    post.set_local_position({0, 0, 3});
+    post.add<Collider>().set_box({2, 2, 1});
+  });
+  expect({19.5f, 2.5f, 4.5f}, "a plate added below the middle root");
+  roots[0]->set_position({5, 0, 0});
+  expect({-1.f, 2.5f, 4.5f}, "the first root moved onto the middle one's line");
+  roots[2]->set_position({10, 0, 1});
+  expect({-1.f, 2.5f, 5.5f}, "the last root moved along its line, its plates with it");
+}
 
 TEST_F(PhysicsScene, BodyLandsOnAStaticBoxMovedByHand) {
   Object* plinth = nullptr;

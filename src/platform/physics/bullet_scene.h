@@ -170,7 +170,8 @@ struct ColliderRec {
   bool in_world = false;
   bool aabb_stale = false;  // placed since Bullet last worked out its bounds: in stale_aabbs
   bool placed_valid = false;
-  bool roused = false;  // a static object awake until the end of the next step: in roused
+  bool roused = false;         // a static object awake until the end of the next step: in roused
+  bool on_body_still = false;  // a solid part of a body, synced: rel and shape stand while on_body does
   ShapeKey key{};
 
   uint64_t id = 0;
@@ -205,6 +206,21 @@ struct StillStatic {
   Vec3 center{}, size{};
   float radius = 0, height = 0, friction = 0, bounciness = 0;
   const void* data = nullptr;
+  // How far below its root the collider is grouped with others at rest (see StillGroup);
+  // kept while the collider stays, deeper each time its group turned out not to be still.
+  int group_depth = 0;
+};
+
+// Stand-alone colliders at rest below one object, as a sync found them: while nothing
+// below the object moves, nor the object or any of its parents itself, none of them
+// needs a look.
+struct StillGroup {
+  const Object* top = nullptr;
+  int depth = 0;                  // of top below its root
+  unsigned moves = 0;             // top's subtree_moves()
+  unsigned version = 0;           // top's transform_version()
+  bool stirred = false;           // found not still by the sync under way
+  std::vector<uint32_t> members;  // indices into the colliders, ascending
 };
 
 struct WheelRec {
@@ -245,6 +261,12 @@ struct JointRec {
   Vec3 com_a{}, com_b{};
   bool collide = false, limits = false;
   float lo = 0, hi = 0;
+  // The records of the joint's own body and of the one it connects to, as looked up at
+  // bodies_version for that connected body.
+  uint64_t found_bodies = 0;
+  const RigidBody* found_other = nullptr;
+  BodyRec* found_a = nullptr;
+  BodyRec* found_b = nullptr;
 };
 
 struct BodyRec {
@@ -410,6 +432,18 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
   std::vector<physics_detail::StillStatic> still_statics;  // one for each of colliders, in its order
   uint64_t collider_edits_seen = ~uint64_t{0};             // Collider::edits() at the last sync
+  // The still colliders by root, and the rest, which every sync looks at; good while the
+  // owners and the list of colliders are as when they were sorted (resolve_colliders).
+  std::vector<physics_detail::StillGroup> still_groups;
+  std::vector<uint32_t> restless, to_visit;
+  std::unordered_map<const Object*, uint32_t> group_of_top;
+  std::vector<const Object*> group_path;
+  bool groups_valid = false;
+  physics_detail::OwnerStamp groups_stamp{};
+  size_t groups_size = 0;
+  uint64_t groups_next_id = 0;
+  uint64_t object_moves_seen = 0;  // World::object_moves() at the last sync
+  void sort_still_groups(const physics_detail::OwnerStamp& stamp);
   std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
   std::unordered_map<const RigidBody*, physics_detail::BodyRec*> body_index;
   std::unordered_map<const Object*, physics_detail::BodyRec*> body_by_object;
@@ -417,7 +451,8 @@ struct PhysicsSystem::Impl {
   std::unordered_map<const WheelCollider*, physics_detail::WheelRec*> wheel_index;
   std::vector<std::unique_ptr<physics_detail::JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes;
-  std::vector<btCollisionObject*> wheel_ground;  // candidates under one body's wheels
+  std::vector<btCollisionObject*> wheel_ground;                         // candidates under one body's wheels
+  std::vector<const physics_detail::GroundShape*> wheel_ground_shapes;  // each one's, when the ground
   std::vector<physics_detail::BodyRec*> write_order;
   std::vector<physics_detail::ColliderRec*> stale_aabbs;
   std::vector<physics_detail::ColliderRec*> to_place;  // stand-alone objects this sync places

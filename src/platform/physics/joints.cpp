@@ -25,12 +25,20 @@ void PhysicsSystem::Impl::sync_joints() {
     JointRec& j = *jp;
     if (!j.ref.get()) continue;
     const HingeJoint& h = *j.j;
-    auto own = body_by_object.find(&h.object());
-    BodyRec* a = own != body_by_object.end() && own->second->rb->running() ? own->second : nullptr;
+    // The bodies' records stand while no body joined or left.
+    RigidBody* other = h.connected_body.get();
+    if (j.found_bodies != bodies_version || j.found_other != other) {
+      auto own = body_by_object.find(&h.object());
+      j.found_a = own != body_by_object.end() ? own->second : nullptr;
+      auto it = other ? body_index.find(other) : body_index.end();
+      j.found_b = it != body_index.end() ? it->second : nullptr;
+      j.found_bodies = bodies_version;
+      j.found_other = other;
+    }
+    BodyRec* a = j.found_a && j.found_a->rb->running() ? j.found_a : nullptr;
     BodyRec* b = nullptr;
-    if (RigidBody* other = h.connected_body.get()) {
-      auto it = body_index.find(other);
-      b = it != body_index.end() ? it->second : nullptr;
+    if (other) {
+      b = j.found_b;
       if (!b || !b->in_world) a = nullptr;
     }
     if (!a || !a->in_world || a == b) {

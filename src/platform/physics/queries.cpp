@@ -42,9 +42,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 PhysicsSystem::Impl::SyncStamp PhysicsSystem::Impl::sync_stamp() const {
-  return {Object::moves_anywhere(), world.hierarchy_version(),
-          Collider::edits(),        attachments,
-          bodies_version,           sys.gravity()};
+  return {world.object_moves(), world.hierarchy_version(), Collider::edits(), attachments, bodies_version,
+          sys.gravity()};
 }
 
 void PhysicsSystem::Impl::sync_for_query() {

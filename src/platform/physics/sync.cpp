@@ -105,6 +105,12 @@ StillStatic still_static(const ColliderRec& r, const OwnerStamp& stamp) {
   return s;
 }
 
+// Nothing below the group's object was set by hand since it was sorted, nor the object or
+// any of its parents: none of its colliders moved.
+bool still(const StillGroup& g) {
+  return g.top->subtree_moves() == g.moves && g.top->pose_still_since(g.version);
+}
+
 int depth_of(const Object& o) {
   int d = 0;
   for (const Object* p = o.parent(); p; p = p->parent()) ++d;
@@ -247,9 +253,17 @@ void PhysicsSystem::Impl::resolve_colliders() {
   const uint64_t edits = Collider::edits();
   const bool settings_still = edits == collider_edits_seen;
   collider_edits_seen = edits;
+  const bool grouped = groups_valid && settings_still && groups_stamp == stamp &&
+                       groups_size == colliders.size() && groups_next_id == next_id;
+  // Nothing anywhere set by hand either: every collider is as the last look found it, and
+  // the lists it made stand.
+  const uint64_t moved_so_far = world.object_moves();
+  const bool untouched = grouped && moved_so_far == object_moves_seen;
+  object_moves_seen = moved_so_far;
+  if (untouched) return;
   for (auto& b : bodies) b->wanted.clear();
   to_place.clear();
-  for (size_t i = 0; i < colliders.size(); ++i) {
+  auto resolve = [&](size_t i) {
     // A stand-alone collider whose object, owner and settings are as at the last sync
     // stays where Bullet has it: most of a mission stands still. Nothing below its root
     // moved: then the object did not either, and it need not be looked at.
@@ -259,15 +273,22 @@ void PhysicsSystem::Impl::resolve_colliders() {
       if ((moves == quick.top_moves || quick.obj->transform_version() == quick.version) &&
           (settings_still || unchanged(*quick.c, quick))) {
         quick.top_moves = moves;
-        continue;
+        return;
       }
     }
     quick.valid = false;
     ColliderRec& r = *colliders[i];
-    if (!r.alive()) continue;
+    if (!r.alive()) return;
     const Collider& c = *r.c;
     const Object& o = *r.obj;
     const bool same_owner = r.synced_valid && r.owner_stamp == stamp;
+    // A solid part of a body, its settings and its place on the body as at the last sync:
+    // what the body's step moved it by is the body's own business.
+    if (r.on_body_still && settings_still && same_owner && place_stamp(o, *r.owner->obj) == r.on_body) {
+      r.owner->wanted.push_back(&r);
+      return;
+    }
+    r.on_body_still = false;
     const unsigned version = o.transform_version();
     const bool placed_as_before = same_owner && version == r.synced_version && c.center() == r.synced_center;
     BodyRec* owner = same_owner ? r.owner : find_owner(o);
@@ -278,7 +299,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
     r.owner = owner;
     r.trigger = trigger;
     if (rebuild) build_shape(r);
-    if (!r.shape) continue;
+    if (!r.shape) return;
     // Below a body the object's version moves with every step of the body; its place on
     // the body changes only with the local values in between.
     const PlaceStamp on_body = owner ? place_stamp(o, *owner->obj) : PlaceStamp{};
@@ -298,7 +319,8 @@ void PhysicsSystem::Impl::resolve_colliders() {
     if (owner && !trigger) {
       owner->wanted.push_back(&r);
       r.bound = true;
-      continue;
+      r.on_body_still = true;
+      return;
     }
     if (!r.bound) {
       bind_standalone(r);
@@ -309,8 +331,86 @@ void PhysicsSystem::Impl::resolve_colliders() {
       r.bounciness = c.bounciness();
     }
     to_place.push_back(&r);
-    if (!owner) quick = still_static(r, stamp);
+    if (!owner) {
+      const int depth = quick.group_depth;
+      quick = still_static(r, stamp);
+      quick.group_depth = depth;
+    }
+  };
+  if (!grouped) {
+    for (size_t i = 0; i < colliders.size(); ++i) resolve(i);
+    sort_still_groups(stamp);
+    return;
   }
+  // The still colliders below an object under which nothing moved, and above which nothing
+  // moved itself, would each be passed over as above: only the others are looked at, in
+  // their order.
+  to_visit.assign(restless.begin(), restless.end());
+  bool group_moved = false;
+  for (StillGroup& g : still_groups) {
+    g.stirred = !still(g);
+    if (!g.stirred) continue;
+    to_visit.insert(to_visit.end(), g.members.begin(), g.members.end());
+    group_moved = true;
+  }
+  if (group_moved) std::sort(to_visit.begin(), to_visit.end());
+  for (const uint32_t i : to_visit) resolve(i);
+  // Sorted again when a collider came to rest or stopped resting, or when a group was not
+  // still: its colliders are then grouped one object further down, so that what moves
+  // about in a scene ends up in groups of its own.
+  bool regroup = false;
+  for (const uint32_t i : restless) regroup = regroup || still_statics[i].valid;
+  for (StillGroup& g : still_groups) {
+    if (!g.stirred) continue;
+    for (const uint32_t i : g.members) {
+      StillStatic& q = still_statics[i];
+      if (!q.valid || q.obj == g.top) {
+        regroup = regroup || !q.valid;
+        continue;
+      }
+      q.group_depth = g.depth + 1;
+      regroup = true;
+    }
+    g.moves = g.top->subtree_moves();
+    g.version = g.top->transform_version();
+  }
+  if (regroup) sort_still_groups(stamp);
+}
+
+void PhysicsSystem::Impl::sort_still_groups(const OwnerStamp& stamp) {
+  restless.clear();
+  for (StillGroup& g : still_groups) g.members.clear();
+  group_of_top.clear();
+  uint32_t used = 0;
+  std::vector<const Object*>& path = group_path;
+  for (size_t i = 0; i < still_statics.size(); ++i) {
+    const StillStatic& q = still_statics[i];
+    const auto index = static_cast<uint32_t>(i);
+    if (!q.valid || !(q.stamp == stamp)) {
+      restless.push_back(index);
+      continue;
+    }
+    // The collider's object and its parents, up to the root.
+    path.clear();
+    for (const Object* at = q.obj; at; at = at->parent()) path.push_back(at);
+    const int depth = std::min(q.group_depth, static_cast<int>(path.size()) - 1);
+    const Object* top = path[path.size() - 1 - static_cast<size_t>(depth)];
+    const auto [at, fresh] = group_of_top.try_emplace(top, used);
+    if (fresh) {
+      if (used == still_groups.size()) still_groups.emplace_back();
+      StillGroup& g = still_groups[used++];
+      g.top = top;
+      g.depth = depth;
+      g.moves = top->subtree_moves();
+      g.version = top->transform_version();
+    }
+    still_groups[at->second].members.push_back(index);
+  }
+  still_groups.resize(used);
+  groups_valid = true;
+  groups_stamp = stamp;
+  groups_size = colliders.size();
+  groups_next_id = next_id;
 }
 
 void PhysicsSystem::Impl::place_standalone(ColliderRec& r) {

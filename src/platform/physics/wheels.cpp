@@ -135,12 +135,31 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     }
     // One broad-phase query for all the wheels of the body: they share the ground under them.
     gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
+    // What each candidate is to every wheel of the body alike: left out by the rays' filter,
+    // the height-field ground, or anything else.
+    {
+      RayHitCallback wanted;
+      wanted.skip_body = &b;
+      std::erase_if(wheel_ground,
+                    [&](btCollisionObject* o) { return !wanted.needsCollision(o->getBroadphaseHandle()); });
+      wheel_ground_shapes.clear();
+      for (const btCollisionObject* o : wheel_ground) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        wheel_ground_shapes.push_back(shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
+                                          ? dynamic_cast<const GroundShape*>(shape)
+                                          : nullptr);
+      }
+    }
     for (WheelRec* w : b.wheels) {
       const btVector3 &from = w->from, &to = w->to;
       const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
       RayHitCallback ray;
       ray.skip_body = &b;
-      for (btCollisionObject* ground : wheel_ground) ray_test_object(from, to, *ground, ray);
+      for (size_t i = 0; i < wheel_ground.size(); ++i) {
+        if (const GroundShape* shape = wheel_ground_shapes[i])
+          ray_test_ground(from, to, *wheel_ground[i], *shape, ray);
+        else ray_test_object(from, to, *wheel_ground[i], ray);
+      }
       w->hit = ray.hasHit();
       if (w->hit) {
         w->point = from.lerp(to, ray.m_closestHitFraction);
@@ -228,7 +247,15 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
         }
       }
       wc.spin_ = (v_long - slip_long) / r;
-      wc.hit_ = {nullptr, p, n, load, -slip_long, v_lat};
+      // Field by field: a whole hit built aside and copied in is read back before its parts
+      // are stored, at every wheel.
+      WheelHit& hit = wc.hit_;
+      hit.collider = nullptr;
+      hit.point = p;
+      hit.normal = n;
+      hit.force = load;
+      hit.forward_slip = -slip_long;
+      hit.sideways_slip = v_lat;
     }
   }
 }
@@ -239,7 +266,8 @@ void PhysicsSystem::Impl::finish_wheels(double step) {
     WheelCollider& wc = *wp->w;
     if (!wp->ref.get()) continue;
     float a = wc.angle_ + wc.spin_ * dt * kRad2Deg;
-    a = std::fmod(a, 360.f);
+    // Within a turn either way fmod gives the angle back as it is.
+    if (!(std::fabs(a) < 360.f)) a = std::fmod(a, 360.f);
     if (a < 0) a += 360.f;
     wc.angle_ = a;
   }
