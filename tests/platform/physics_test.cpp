@@ -1192,6 +1192,45 @@ TEST_F(WheeledTank, SleepsAtRestAndDrivesOffWhenGivenTorque) {
   EXPECT_GT(tank.speed(), 2.f);
 }
 
+// A parked kinematic tank (as after a lost mission) casts the same rays at every step:
+// what comes under its wheels, moves there or goes away is met all the same.
+TEST_F(PhysicsScene, ParkedKinematicTankWheelsMeetWhatComesAndGoesBelow) {
+  Tank tank;
+  Object *step = nullptr, *cart = nullptr;
+  world->build([&] {
+    ground(400);
+    tank = make_tank(*world, {0, 1.5f, 0});  // its rays end 0.2 above the ground
+    tank.body->is_kinematic = true;
+    step = &box("Step", {-1.4f, 0.25f, 50}, {1, 0.5f, 8}, 1, false);
+    cart = &box("Cart", {1.4f, 0.3f, -50}, {1, 0.6f, 1}, 1, true);
+    cart->get<RigidBody>()->is_kinematic = true;
+  });
+  const auto hits = [&](const std::vector<WheelCollider*>& side) {
+    std::string met;
+    for (const WheelCollider* w : side) {
+      WheelHit hit;
+      met += !w->ground_hit(hit) ? '-' : hit.collider ? hit.collider->object().name()[0] : '?';
+    }
+    return met;
+  };
+  steps(10);
+  EXPECT_EQ(hits(tank.left), "--------");
+  step->set_position({-1.4f, 0.25f, 0});  // under the left track
+  steps(2);
+  EXPECT_EQ(hits(tank.left), "SSSSSSSS");
+  EXPECT_EQ(hits(tank.right), "--------");
+  step->set_position({-1.4f, 0.25f, 3.2f});  // partly out from under it
+  steps(2);
+  EXPECT_EQ(hits(tank.left), "---SSSSS");
+  cart->set_position({1.4f, 0.3f, -2.8f});  // a body rolled under the first right wheel
+  steps(2);
+  EXPECT_EQ(hits(tank.right), "C-------");
+  world->destroy(*step);
+  steps(2);
+  EXPECT_EQ(hits(tank.left), "--------");
+  EXPECT_EQ(hits(tank.right), "C-------");
+}
+
 // The hull hangs well above the ground it rests on: the ground sinking below the wheels
 // still wakes it.
 TEST(WheeledTankAsleep, DropsWhenTheGroundUnderItsWheelsSinks) {

@@ -241,6 +241,8 @@ struct WheelRec {
   Vec3 mount{}, up{}, forward{}, right{};
   btVector3 from, to;                    // the suspension ray
   bool ray_valid = false;                // from and to worked out at the body's last step awake
+  const BodyRec* cast_by = nullptr;      // the body whose rays found hit, point... last
+  btVector3 cast_from, cast_to;          // the ray they were found along
   float motor_seen = 0, brake_seen = 0;  // torques at the body's last step awake
   // The mount point and the wheel's axes in the body's frame, and what they were worked
   // out from: the body moves every step, the wheel on it seldom.
@@ -304,6 +306,11 @@ struct BodyRec {
   float cap = 7;  // angular speed cap, radians per second
   Vec3 pre_com{};
   bool aabb_stale = true;  // placed or reshaped since Bullet last worked out its bounds
+  // The box round the wheels' last rays, cast at scene_version rays_scene: a body parked
+  // (a kinematic tank after its mission) casts the same rays at every step.
+  bool rays_kept = false;
+  uint64_t rays_scene = 0, rays_layers = 0;
+  btVector3 rays_lo, rays_hi;
   bool alive() const { return ref.get() != nullptr; }
   bool dynamic() const { return !kinematic; }
   Pose com_pose() const { return {com, Quat{}}; }
@@ -568,6 +575,12 @@ struct PhysicsSystem::Impl {
 
   // wheels.cpp
   void apply_wheels(double dt);
+  // Whether the wheels' rays of the body, cast again as they were, would meet what they met.
+  bool wheel_rays_stand(const physics_detail::BodyRec& b) const;
+  void cast_wheel_rays(physics_detail::BodyRec& b, const btVector3& lo, const btVector3& hi);
+  // No bounds wait to be worked out again: the broad phase holds where everything is.
+  bool bounds_current() const;
+  void apply_wheel_forces(physics_detail::BodyRec& b, float dt);
   void finish_wheels(double dt);
 
   // contacts.cpp

@@ -1,6 +1,7 @@
 // Ray-cast wheels: a spring and damper along the suspension ray, and tread grip that
 // holds within the friction ellipse and slides along the slip direction beyond it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/object.h"
@@ -83,6 +84,7 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     WheelRec& w = *wp;
     if (w.owner) continue;
     w.hit = false;
+    w.cast_by = nullptr;
     w.w->grounded_ = false;
     w.w->spin_ = spin_in_air(*w.w, w.w->spin_, dt);
   }
@@ -133,6 +135,58 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       hi.setMax(w->from);
       hi.setMax(w->to);
     }
+    bool same_rays = b.rays_kept && b.rays_layers == world.layer_version() && same_bits(lo, b.rays_lo) &&
+                     same_bits(hi, b.rays_hi);
+    for (const WheelRec* w : b.wheels)
+      same_rays =
+          same_rays && w->cast_by == &b && same_bits(w->from, w->cast_from) && same_bits(w->to, w->cast_to);
+    if (same_rays && wheel_rays_stand(b)) {
+      for (const WheelRec* w : b.wheels) b.grounded_wheels += w->hit ? 1 : 0;
+      // What moved since has been looked at with its bounds as they stand: from here on
+      // only what moves next counts.
+      if (bounds_current()) b.rays_scene = scene_version;
+    } else {
+      cast_wheel_rays(b, lo, hi);
+    }
+    apply_wheel_forces(b, dt);
+  }
+}
+
+bool PhysicsSystem::Impl::wheel_rays_stand(const BodyRec& b) const {
+  if (b.rays_scene == scene_version) return true;
+  if (b.rays_scene < changes_from) return false;
+  // What the rays met (mostly one ground under every wheel).
+  std::array<const btCollisionObject*, 8> met{};
+  size_t kinds = 0;
+  const auto among_met = [&](const btCollisionObject* o) {
+    return std::find(met.begin(), met.begin() + static_cast<std::ptrdiff_t>(kinds), o) !=
+           met.begin() + static_cast<std::ptrdiff_t>(kinds);
+  };
+  for (const WheelRec* w : b.wheels) {
+    if (!w->hit || among_met(w->ground)) continue;
+    if (kinds == met.size()) return false;
+    met[kinds++] = w->ground;
+  }
+  // What moved since: the rays meet it now only if it is among what they met, or comes
+  // into the box round them.
+  for (auto it = changes.rbegin(); it != changes.rend() && it->version > b.rays_scene; ++it) {
+    const btCollisionObject* o = it->object;
+    if (!o || among_met(o)) return false;  // the scene's make-up changed, or what a ray met moved
+    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (!proxy) return false;
+    if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, b.rays_lo, b.rays_hi)) continue;
+    if (owner_of(o) != &b) return false;  // but the body's own parts, which its rays pass by
+  }
+  return true;
+}
+
+bool PhysicsSystem::Impl::bounds_current() const {
+  return stale_aabbs.empty() && std::none_of(bodies.begin(), bodies.end(),
+                                             [](const auto& b) { return b->aabb_stale && b->in_world; });
+}
+
+void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const btVector3& hi) {
+  {
     // One broad-phase query for all the wheels of the body: they share the ground under them.
     gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
     // What each candidate is to every wheel of the body alike: left out by the rays' filter,
@@ -169,7 +223,22 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
         w->ground_collider = ray.collider;
         ++b.grounded_wheels;
       }
+      w->cast_by = &b;
+      w->cast_from = from;
+      w->cast_to = to;
     }
+  }
+  b.rays_lo = lo;
+  b.rays_hi = hi;
+  b.rays_layers = world.layer_version();
+  b.rays_scene = scene_version;
+  // Bounds not yet worked out again are what the rays' query just saw; a later look at
+  // what moved would see them new, so such answers are not kept.
+  b.rays_kept = bounds_current();
+}
+
+void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
+  {
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
