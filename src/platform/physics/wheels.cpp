@@ -186,47 +186,45 @@ bool PhysicsSystem::Impl::bounds_current() const {
 }
 
 void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const btVector3& hi) {
+  // One broad-phase query for all the wheels of the body: they share the ground under them.
+  gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
+  // What each candidate is to every wheel of the body alike: left out by the rays' filter,
+  // the height-field ground, or anything else.
   {
-    // One broad-phase query for all the wheels of the body: they share the ground under them.
-    gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
-    // What each candidate is to every wheel of the body alike: left out by the rays' filter,
-    // the height-field ground, or anything else.
-    {
-      RayHitCallback wanted;
-      wanted.skip_body = &b;
-      std::erase_if(wheel_ground,
-                    [&](btCollisionObject* o) { return !wanted.needsCollision(o->getBroadphaseHandle()); });
-      wheel_ground_shapes.clear();
-      for (const btCollisionObject* o : wheel_ground) {
-        const btCollisionShape* shape = o->getCollisionShape();
-        wheel_ground_shapes.push_back(shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
-                                          ? dynamic_cast<const GroundShape*>(shape)
-                                          : nullptr);
-      }
+    RayHitCallback wanted;
+    wanted.skip_body = &b;
+    std::erase_if(wheel_ground,
+                  [&](btCollisionObject* o) { return !wanted.needsCollision(o->getBroadphaseHandle()); });
+    wheel_ground_shapes.clear();
+    for (const btCollisionObject* o : wheel_ground) {
+      const btCollisionShape* shape = o->getCollisionShape();
+      wheel_ground_shapes.push_back(shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
+                                        ? dynamic_cast<const GroundShape*>(shape)
+                                        : nullptr);
     }
-    for (WheelRec* w : b.wheels) {
-      const btVector3 &from = w->from, &to = w->to;
-      const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
-      RayHitCallback ray;
-      ray.skip_body = &b;
-      for (size_t i = 0; i < wheel_ground.size(); ++i) {
-        if (const GroundShape* shape = wheel_ground_shapes[i])
-          ray_test_ground(from, to, *wheel_ground[i], *shape, ray);
-        else ray_test_object(from, to, *wheel_ground[i], ray);
-      }
-      w->hit = ray.hasHit();
-      if (w->hit) {
-        w->point = from.lerp(to, ray.m_closestHitFraction);
-        w->normal = ray.normal.normalized();
-        w->distance = reach * ray.m_closestHitFraction;
-        w->ground = ray.m_collisionObject;
-        w->ground_collider = ray.collider;
-        ++b.grounded_wheels;
-      }
-      w->cast_by = &b;
-      w->cast_from = from;
-      w->cast_to = to;
+  }
+  for (WheelRec* w : b.wheels) {
+    const btVector3 &from = w->from, &to = w->to;
+    const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
+    RayHitCallback ray;
+    ray.skip_body = &b;
+    for (size_t i = 0; i < wheel_ground.size(); ++i) {
+      if (const GroundShape* shape = wheel_ground_shapes[i])
+        ray_test_ground(from, to, *wheel_ground[i], *shape, ray);
+      else ray_test_object(from, to, *wheel_ground[i], ray);
     }
+    w->hit = ray.hasHit();
+    if (w->hit) {
+      w->point = from.lerp(to, ray.m_closestHitFraction);
+      w->normal = ray.normal.normalized();
+      w->distance = reach * ray.m_closestHitFraction;
+      w->ground = ray.m_collisionObject;
+      w->ground_collider = ray.collider;
+      ++b.grounded_wheels;
+    }
+    w->cast_by = &b;
+    w->cast_from = from;
+    w->cast_to = to;
   }
   b.rays_lo = lo;
   b.rays_hi = hi;
@@ -238,94 +236,92 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
 }
 
 void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
-  {
-    for (WheelRec* w : b.wheels) {
-      WheelCollider& wc = *w->w;
-      const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
-      wc.grounded_ = w->hit;
-      Collider* on = w->hit && w->ground_collider ? w->ground_collider->c : nullptr;
-      if (wc.hit_collider_.get() != on) wc.hit_collider_ = Ref<Collider>(on);
-      if (!w->hit) {
-        w->has_prev = false;
-        wc.compression_ = 0;
-        wc.hit_ = {};
-        wc.spin_ = spin_in_air(wc, wc.spin_, dt);
-        continue;
-      }
-      const float travel = std::max(wc.suspension_distance, 0.f);
-      const float x = std::max(reach - w->distance, 0.f);
-      const float x_rate = w->has_prev && dt > 0 ? (x - w->prev_compression) / dt : 0.f;
-      w->prev_compression = x;
-      w->has_prev = true;
-      wc.compression_ = x;
-      float load = wc.spring * x + wc.damper * x_rate;
-      if (x > travel) load += wc.spring * kBumpStopStiffness * (x - travel);
-      load = std::max(load, 0.f);
-
-      const Vec3 n = vec(w->normal);
-      const Vec3 p = vec(w->point);
-      const Vec3 f = along_plane(w->forward, n);
-      const Vec3 s = along_plane(w->right, n);
-      const btRigidBody* ground = btRigidBody::upcast(w->ground);
-      const bool ground_moves = ground && !ground->isStaticObject();
-      Vec3 v = velocity_at(*b.body, p);
-      if (ground_moves) v -= velocity_at(*ground, p);
-      const float v_long = dot(v, f), v_lat = dot(v, s);
-      const float r = std::max(wc.radius, 0.01f);
-
-      Vec3 tread{};
-      float slip_long = 0;
-      if (!b.kinematic && b.grounded_wheels > 0) {
-        const float m_eff = b.mass / static_cast<float>(b.grounded_wheels);
-        // The force that would halt the tread this step, the pull of a slope along it included.
-        const float pull = dot(vec(b.body->getGravity()), f);
-        const float stop = dt > 0 ? -(v_long / dt + pull) * m_eff : 0.f;
-        const float drive = wc.motor_torque / r;
-        float resist_cap = std::max(wc.brake_torque, 0.f) / r + kRollingResistance * load;
-        if (wc.motor_torque == 0 && std::fabs(v_long) < kHoldSpeed)
-          resist_cap += std::max(wc.idle_hold, 0.f) * load;
-        const float fx_want = drive + std::clamp(stop - drive, -resist_cap, resist_cap);
-        const float fy_want = dt > 0 ? -v_lat * m_eff / dt : 0.f;
-        const float fx_max = std::max(wc.forward_friction, 0.f) * load;
-        const float fy_max = std::max(wc.sideways_friction, 0.f) * load;
-        const float ex = fx_max > 0 ? fx_want / fx_max : (fx_want != 0 ? 1e9f : 0.f);
-        const float ey = fy_max > 0 ? fy_want / fy_max : (fy_want != 0 ? 1e9f : 0.f);
-        float fx = fx_want, fy = fy_want;
-        if (ex * ex + ey * ey > 1) {
-          // Sliding: friction acts against the slip. A tread asked for more than its grip
-          // runs ahead of (or behind) the ground by up to max_slip_speed.
-          slip_long = -std::clamp(ex, -1.f, 1.f) * std::max(wc.max_slip_speed, 0.f);
-          const float sx = slip_long, sy = v_lat;
-          const float len = std::sqrt(sx * sx + sy * sy);
-          if (len > 1e-6f) {
-            fx = -fx_max * sx / len;
-            fy = -fy_max * sy / len;
-          } else {
-            const float e = std::sqrt(ex * ex + ey * ey);
-            fx = fx_want / e;
-            fy = fy_want / e;
-          }
-        }
-        tread = f * fx + s * fy;
-        const Vec3 force = w->up * load + tread;
-        b.body->applyForce(bt(force), w->point - b.body->getCenterOfMassPosition());
-        if (ground_moves) {
-          auto* other = const_cast<btRigidBody*>(ground);
-          if (!other->isKinematicObject())
-            other->applyForce(bt(-force), w->point - other->getCenterOfMassPosition());
-        }
-      }
-      wc.spin_ = (v_long - slip_long) / r;
-      // Field by field: a whole hit built aside and copied in is read back before its parts
-      // are stored, at every wheel.
-      WheelHit& hit = wc.hit_;
-      hit.collider = nullptr;
-      hit.point = p;
-      hit.normal = n;
-      hit.force = load;
-      hit.forward_slip = -slip_long;
-      hit.sideways_slip = v_lat;
+  for (WheelRec* w : b.wheels) {
+    WheelCollider& wc = *w->w;
+    const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+    wc.grounded_ = w->hit;
+    Collider* on = w->hit && w->ground_collider ? w->ground_collider->c : nullptr;
+    if (wc.hit_collider_.get() != on) wc.hit_collider_ = Ref<Collider>(on);
+    if (!w->hit) {
+      w->has_prev = false;
+      wc.compression_ = 0;
+      wc.hit_ = {};
+      wc.spin_ = spin_in_air(wc, wc.spin_, dt);
+      continue;
     }
+    const float travel = std::max(wc.suspension_distance, 0.f);
+    const float x = std::max(reach - w->distance, 0.f);
+    const float x_rate = w->has_prev && dt > 0 ? (x - w->prev_compression) / dt : 0.f;
+    w->prev_compression = x;
+    w->has_prev = true;
+    wc.compression_ = x;
+    float load = wc.spring * x + wc.damper * x_rate;
+    if (x > travel) load += wc.spring * kBumpStopStiffness * (x - travel);
+    load = std::max(load, 0.f);
+
+    const Vec3 n = vec(w->normal);
+    const Vec3 p = vec(w->point);
+    const Vec3 f = along_plane(w->forward, n);
+    const Vec3 s = along_plane(w->right, n);
+    const btRigidBody* ground = btRigidBody::upcast(w->ground);
+    const bool ground_moves = ground && !ground->isStaticObject();
+    Vec3 v = velocity_at(*b.body, p);
+    if (ground_moves) v -= velocity_at(*ground, p);
+    const float v_long = dot(v, f), v_lat = dot(v, s);
+    const float r = std::max(wc.radius, 0.01f);
+
+    Vec3 tread{};
+    float slip_long = 0;
+    if (!b.kinematic && b.grounded_wheels > 0) {
+      const float m_eff = b.mass / static_cast<float>(b.grounded_wheels);
+      // The force that would halt the tread this step, the pull of a slope along it included.
+      const float pull = dot(vec(b.body->getGravity()), f);
+      const float stop = dt > 0 ? -(v_long / dt + pull) * m_eff : 0.f;
+      const float drive = wc.motor_torque / r;
+      float resist_cap = std::max(wc.brake_torque, 0.f) / r + kRollingResistance * load;
+      if (wc.motor_torque == 0 && std::fabs(v_long) < kHoldSpeed)
+        resist_cap += std::max(wc.idle_hold, 0.f) * load;
+      const float fx_want = drive + std::clamp(stop - drive, -resist_cap, resist_cap);
+      const float fy_want = dt > 0 ? -v_lat * m_eff / dt : 0.f;
+      const float fx_max = std::max(wc.forward_friction, 0.f) * load;
+      const float fy_max = std::max(wc.sideways_friction, 0.f) * load;
+      const float ex = fx_max > 0 ? fx_want / fx_max : (fx_want != 0 ? 1e9f : 0.f);
+      const float ey = fy_max > 0 ? fy_want / fy_max : (fy_want != 0 ? 1e9f : 0.f);
+      float fx = fx_want, fy = fy_want;
+      if (ex * ex + ey * ey > 1) {
+        // Sliding: friction acts against the slip. A tread asked for more than its grip
+        // runs ahead of (or behind) the ground by up to max_slip_speed.
+        slip_long = -std::clamp(ex, -1.f, 1.f) * std::max(wc.max_slip_speed, 0.f);
+        const float sx = slip_long, sy = v_lat;
+        const float len = std::sqrt(sx * sx + sy * sy);
+        if (len > 1e-6f) {
+          fx = -fx_max * sx / len;
+          fy = -fy_max * sy / len;
+        } else {
+          const float e = std::sqrt(ex * ex + ey * ey);
+          fx = fx_want / e;
+          fy = fy_want / e;
+        }
+      }
+      tread = f * fx + s * fy;
+      const Vec3 force = w->up * load + tread;
+      b.body->applyForce(bt(force), w->point - b.body->getCenterOfMassPosition());
+      if (ground_moves) {
+        auto* other = const_cast<btRigidBody*>(ground);
+        if (!other->isKinematicObject())
+          other->applyForce(bt(-force), w->point - other->getCenterOfMassPosition());
+      }
+    }
+    wc.spin_ = (v_long - slip_long) / r;
+    // Field by field: a whole hit built aside and copied in is read back before its parts
+    // are stored, at every wheel.
+    WheelHit& hit = wc.hit_;
+    hit.collider = nullptr;
+    hit.point = p;
+    hit.normal = n;
+    hit.force = load;
+    hit.forward_slip = -slip_long;
+    hit.sideways_slip = v_lat;
   }
 }
 
