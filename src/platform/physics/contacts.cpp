@@ -165,8 +165,6 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
     shape.setMargin(margin_);
     btCollisionObjectWrapper wrap(concave_, &shape, concave_->getCollisionObject(),
                                   concave_->getWorldTransform(), part, index);
-    btCollisionAlgorithm* algo =
-        m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
     const bool concave_first = out_->getBody0Internal() == concave_->getCollisionObject();
     const btCollisionObjectWrapper* was = concave_first ? out_->getBody0Wrap() : out_->getBody1Wrap();
     if (concave_first) {
@@ -176,12 +174,17 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
       out_->setBody1Wrap(&wrap);
       out_->setShapeIdentifiersB(part, index);
     }
-    if (corner_inside(triangle, concave_first)) touching_ = true;
-    else algo->processCollision(convex_, &wrap, *info_, out_);
+    if (corner_inside(triangle, concave_first)) {
+      touching_ = true;
+    } else {
+      btCollisionAlgorithm* algo =
+          m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
+      algo->processCollision(convex_, &wrap, *info_, out_);
+      algo->~btCollisionAlgorithm();
+      m_dispatcher->freeCollisionAlgorithm(algo);
+    }
     if (concave_first) out_->setBody0Wrap(was);
     else out_->setBody1Wrap(was);
-    algo->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(algo);
     for (int i = 0; i < manifold_->getNumContacts(); ++i)
       if (manifold_->getContactPoint(i).getDistance() <= 0) touching_ = true;
   }
