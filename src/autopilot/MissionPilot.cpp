@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "autopilot/Cheapest.h"
 #include "autopilot/Hulls.h"
@@ -59,11 +58,6 @@ constexpr float kHullSlack = 0.5f;
 uint32_t ShotMask() { return ~engine::layer_bit(static_cast<int>(kOwnTankLayer)); }
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.f, v.z}; }
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 engine::PhysicsSystem* Physics(const engine::World& world) {
   return world.find_system<engine::PhysicsSystem>();
@@ -125,8 +119,8 @@ bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
   const Vec3 aim = bf.muzzle->forward();
   // Asked again in the same frame (the plan, then the fire button): nothing has moved.
   ShellAnswer& last = shell_answer_;
-  if (last.frame == world.frame_count() && SameBits(last.muzzle, muzzle) && SameBits(last.aim, aim) &&
-      SameBits(last.speed, speed)) {
+  if (last.frame == world.frame_count() && engine::same_bits(last.muzzle, muzzle) &&
+      engine::same_bits(last.aim, aim) && engine::same_bits(last.speed, speed)) {
     if (last.hits && hit_body) *hit_body = last.body;
     return last.hits;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,15 +104,24 @@ float distance_to_segment(Vec2 p, Vec2 a, Vec2 b, float* along = nullptr) {
 float bump(float d, float radius) { return 1 - smoothstep(0, radius, d); }
 
 // Well outside its radius a feature adds nothing (every kind fades to zero there), and
-// most of the grid is well outside most features.
+// most of the grid is well outside most features: the box it can reach, and whether a
+// point lies beyond that.
+float reach_of(const TerrainFeature& f) { return f.radius * 1.001f; }
+
+std::pair<Vec2, Vec2> reach_box(const TerrainFeature& f) {
+  const float reach = reach_of(f);
+  const Vec2 to = f.kind == TerrainFeature::Kind::Ridge ? f.to : f.at;
+  return {{std::min(f.at.x, to.x) - reach, std::min(f.at.y, to.y) - reach},
+          {std::max(f.at.x, to.x) + reach, std::max(f.at.y, to.y) + reach}};
+}
+
 bool beyond(const TerrainFeature& f, Vec2 p) {
-  const float reach = f.radius * 1.001f;
   if (f.kind == TerrainFeature::Kind::Ridge) {
-    const float lo_x = std::min(f.at.x, f.to.x) - reach, hi_x = std::max(f.at.x, f.to.x) + reach;
-    const float lo_z = std::min(f.at.y, f.to.y) - reach, hi_z = std::max(f.at.y, f.to.y) + reach;
-    return p.x < lo_x || p.x > hi_x || p.y < lo_z || p.y > hi_z;
+    const auto [lo, hi] = reach_box(f);
+    return p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y;
   }
   const Vec2 d = p - f.at;
+  const float reach = reach_of(f);
   return d.x * d.x + d.y * d.y > reach * reach;
 }
 
@@ -253,11 +263,7 @@ MissionTerrain::MissionTerrain(const MissionLayout& layout) {
   }
   // Each feature over the cells it can reach, one after the other as every sample adds them.
   for (const TerrainFeature& f : t.features) {
-    const float reach = f.radius * 1.001f;
-    const Vec2 lo{std::min(f.at.x, f.kind == TerrainFeature::Kind::Ridge ? f.to.x : f.at.x) - reach,
-                  std::min(f.at.y, f.kind == TerrainFeature::Kind::Ridge ? f.to.y : f.at.y) - reach};
-    const Vec2 hi{std::max(f.at.x, f.kind == TerrainFeature::Kind::Ridge ? f.to.x : f.at.x) + reach,
-                  std::max(f.at.y, f.kind == TerrainFeature::Kind::Ridge ? f.to.y : f.at.y) + reach};
+    const auto [lo, hi] = reach_box(f);
     g.within(lo, hi, [&](float& h, Vec2 p) {
       if (!beyond(f, p)) h += feature_height(f, p);
     });

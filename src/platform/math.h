@@ -2,8 +2,17 @@
 // Small vector maths for the scene: metres, degrees at the edges, radians inside.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
+
+// Equal bit for bit, which is what "unchanged" means where a value is kept to skip work:
+// a value that stays NaN is unchanged, a zero that turns negative is not.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(float) == 0, "compared as whole floats");
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.f;

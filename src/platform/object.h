@@ -3,7 +3,6 @@
 // components.
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -176,10 +175,6 @@ class Object : public Entity {
     Vec3 scale = Vec3::one();
   };
 
-  template <class T>
-  static bool same_bits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-  }
   void attach(std::unique_ptr<Component> c);
   // Every write of a local value or of the parent ends here.
   void moved();

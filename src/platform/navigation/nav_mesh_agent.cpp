@@ -1,17 +1,10 @@
 #include "platform/navigation/nav_mesh_agent.h"
 
-#include <cstring>
-
 #include "platform/navigation/navigation_system.h"
 #include "platform/object.h"
 #include "platform/world.h"
 
 namespace engine {
-
-namespace {
-// Equal bit for bit: a NaN destination is the same as the last NaN one.
-bool same_bits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
-}  // namespace
 
 void NavMeshAgent::on_enable() { world().system<NavigationSystem>().attach(*this); }
 

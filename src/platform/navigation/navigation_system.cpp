@@ -282,7 +282,7 @@ struct NavigationSystem::Impl {
 
   bool destination_on_mesh(Vec3 destination, dtPolyRef& ref, Vec3& at) {
     DestinationOnMesh& d = last_destination;
-    if (!d.valid || std::memcmp(&d.asked, &destination, sizeof destination) != 0) {
+    if (!d.valid || !same_bits(d.asked, destination)) {
       d.found = nearest(destination, {10, 20, 10}, d.ref, d.at);
       d.asked = destination;
       d.valid = true;

@@ -7,7 +7,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -42,14 +41,6 @@ struct Pose {
 
 inline Pose world_pose(const Object& o) { return {o.position(), o.rotation()}; }
 
-// Equal bit for bit, which is what "unchanged" means here: a value that stays NaN is
-// unchanged, a zero that turns negative is not.
-template <class T>
-bool same_bits(const T& a, const T& b) {
-  static_assert(sizeof(T) % sizeof(float) == 0, "compared as whole floats");
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // A dynamic body slower than this, in metres and radians per second, for two seconds on
 // end sleeps: the simulation leaves it where it lies until something sets it moving (see
 // PhysicsSystem::Impl::wake). A resting tank then costs next to nothing.
@@ -73,6 +64,14 @@ class GroundShape : public btHeightfieldTerrainShape {
                            const btVector3& aabbMax) const override;
 
  private:
+  // A corner as Bullet's getVertex gives it, in the shape's scaled frame, read in place.
+  btVector3 corner(int x, int z) const {
+    btVector3 v((-m_width / btScalar(2.0)) + static_cast<btScalar>(x),
+                m_heightfieldDataFloat[z * m_heightStickWidth + x] - m_localOrigin.getY(),
+                (-m_length / btScalar(2.0)) + static_cast<btScalar>(z));
+    v *= m_localScaling;
+    return v;
+  }
   struct CellTest;
   struct ChunkTest;
   // Each cell's lowest and highest corner, widened by the cell test's slack: made at the
@@ -509,6 +508,16 @@ struct PhysicsSystem::Impl {
   uint64_t changes_from = 1;
   void moved(btCollisionObject* o);
   void remade() { moved(nullptr); }
+  // Hands f each object moved since the scene's version `since`, newest first, while f
+  // says go on. False when f said stop or the moves since are not all known: the list no
+  // longer reaches back so far, or the scene's make-up changed.
+  template <class F>
+  bool each_moved_since(uint64_t since, F&& f) const {
+    if (since < changes_from) return false;
+    for (auto it = changes.rbegin(); it != changes.rend() && it->version > since; ++it)
+      if (!it->object || !f(it->object)) return false;
+    return true;
+  }
   // The last rays cast and what they met, while the scene and the layers stay as they
   // were: the aiming aids cast the same rays (from the barrel, from the camera) at every
   // frame.
@@ -529,7 +538,7 @@ struct PhysicsSystem::Impl {
   // the scene as it is, and a query needs no sync first.
   uint64_t attachments = 0;  // colliders, bodies and wheels joined or gone
   struct SyncStamp {
-    uint64_t moves = 0, hierarchy = 0, edits = 0, attachments = 0, bodies = 0;
+    uint64_t moves = 0, hierarchy = 0, edits = 0, attachments = 0;
     Vec3 gravity{};
     bool operator==(const SyncStamp&) const = default;
   };

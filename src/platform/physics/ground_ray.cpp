@@ -149,18 +149,7 @@ struct GroundShape::CellTest {
   btScalar band_to = std::numeric_limits<btScalar>::infinity();
   btScalar rise = 0;  // height gained per unit of the walk's flat distance
 
-  btScalar height(int x, int z) const {
-    return shape.m_heightfieldDataFloat[z * shape.m_heightStickWidth + x];
-  }
-
-  // A corner as Bullet's getVertex gives it, in the shape's scaled frame.
-  btVector3 corner(int x, int z) const {
-    btVector3 v((-shape.m_width / btScalar(2.0)) + static_cast<btScalar>(x),
-                height(x, z) - shape.m_localOrigin.getY(),
-                (-shape.m_length / btScalar(2.0)) + static_cast<btScalar>(z));
-    v *= shape.m_localScaling;
-    return v;
-  }
+  btVector3 corner(int x, int z) const { return shape.corner(x, z); }
 
   // Bullet's two triangles of a cell, in Bullet's order.
   void test(int x, int z) const {

@@ -45,36 +45,29 @@ void GroundShape::processAllTriangles(btTriangleCallback* callback, const btVect
   const int end_j = btMin(m_heightStickLength - 1, static_cast<int>(std::ceil(hi.getZ() + kSliver)));
 
   const Range wanted(aabbMin[1], aabbMax[1]);
-  const btScalar left = -m_width / btScalar(2.0), back = -m_length / btScalar(2.0);
-  const btScalar origin_y = m_localOrigin.getY();
-  const auto vertex = [&](int x, int j) {
-    btVector3 v(left + x, m_heightfieldDataFloat[j * m_heightStickWidth + x] - origin_y, back + j);
-    v *= m_localScaling;
-    return v;
-  };
   const int first = m_flipTriangleWinding ? 2 : 0, last = m_flipTriangleWinding ? 0 : 2;
   for (int j = start_j; j < end_j; j++)
     for (int x = start_x; x < end_x; x++) {
       btVector3 v[3];
       if (m_flipQuadEdges || (m_useDiamondSubdivision && !((j + x) & 1)) ||
           (m_useZigzagSubdivision && !(j & 1))) {
-        v[first] = vertex(x, j);
-        v[1] = vertex(x, j + 1);
-        v[last] = vertex(x + 1, j + 1);
+        v[first] = corner(x, j);
+        v[1] = corner(x, j + 1);
+        v[last] = corner(x + 1, j + 1);
         Range up = up_range(v[0][1], v[1][1], v[2][1]);
         if (up.overlaps(wanted)) callback->processTriangle(v, 2 * x, j);
         v[1] = v[last];
-        v[last] = vertex(x + 1, j);
+        v[last] = corner(x + 1, j);
         widen(up, v[last][1]);
         if (up.overlaps(wanted)) callback->processTriangle(v, 2 * x + 1, j);
       } else {
-        v[first] = vertex(x, j);
-        v[1] = vertex(x, j + 1);
-        v[last] = vertex(x + 1, j);
+        v[first] = corner(x, j);
+        v[1] = corner(x, j + 1);
+        v[last] = corner(x + 1, j);
         Range up = up_range(v[0][1], v[1][1], v[2][1]);
         if (up.overlaps(wanted)) callback->processTriangle(v, 2 * x, j);
         v[first] = v[last];
-        v[last] = vertex(x + 1, j + 1);
+        v[last] = corner(x + 1, j + 1);
         widen(up, v[last][1]);
         if (up.overlaps(wanted)) callback->processTriangle(v, 2 * x + 1, j);
       }

@@ -42,8 +42,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 PhysicsSystem::Impl::SyncStamp PhysicsSystem::Impl::sync_stamp() const {
-  return {world.object_moves(), world.hierarchy_version(), Collider::edits(), attachments, bodies_version,
-          sys.gravity()};
+  return {world.object_moves(), world.hierarchy_version(), Collider::edits(), attachments, sys.gravity()};
 }
 
 void PhysicsSystem::Impl::sync_for_query() {
@@ -197,20 +196,21 @@ float PhysicsSystem::Impl::ray_length(Vec3 origin, float max_distance) {
 }
 
 bool PhysicsSystem::Impl::recast_moved(Vec3 origin, Vec3 dir, RayMemo& memo) {
-  if (memo.scene < changes_from) return false;
-  // What moved since the ray was cast, newest first; a change of make-up, or the object it
-  // met among them, and it is cast again in full.
+  // What moved since the ray was cast; a change of make-up, or the object it met among
+  // them, and it is cast again in full.
   constexpr size_t kMostMoved = 48;
   std::array<btCollisionObject*, kMostMoved> moved_objects{};
   size_t count = 0;
-  for (auto it = changes.rbegin(); it != changes.rend() && it->version > memo.scene; ++it) {
-    if (!it->object || it->object == memo.trace.object || !it->object->getBroadphaseHandle()) return false;
-    if (std::find(moved_objects.begin(), moved_objects.begin() + static_cast<std::ptrdiff_t>(count),
-                  it->object) != moved_objects.begin() + static_cast<std::ptrdiff_t>(count))
-      continue;
+  const bool known = each_moved_since(memo.scene, [&](btCollisionObject* o) {
+    if (o == memo.trace.object || !o->getBroadphaseHandle()) return false;
+    if (std::find(moved_objects.begin(), moved_objects.begin() + static_cast<std::ptrdiff_t>(count), o) !=
+        moved_objects.begin() + static_cast<std::ptrdiff_t>(count))
+      return true;
     if (count == kMostMoved) return false;
-    moved_objects[count++] = it->object;
-  }
+    moved_objects[count++] = o;
+    return true;
+  });
+  if (!known) return false;
   // The world's bounds end the ray, and they change as things move at its edges: the
   // answer stands while the stretches up to the one that met something are as before.
   const float length = ray_length(origin, memo.max_distance);

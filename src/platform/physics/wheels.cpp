@@ -154,7 +154,6 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
 
 bool PhysicsSystem::Impl::wheel_rays_stand(const BodyRec& b) const {
   if (b.rays_scene == scene_version) return true;
-  if (b.rays_scene < changes_from) return false;
   // What the rays met (mostly one ground under every wheel).
   std::array<const btCollisionObject*, 8> met{};
   size_t kinds = 0;
@@ -169,15 +168,13 @@ bool PhysicsSystem::Impl::wheel_rays_stand(const BodyRec& b) const {
   }
   // What moved since: the rays meet it now only if it is among what they met, or comes
   // into the box round them.
-  for (auto it = changes.rbegin(); it != changes.rend() && it->version > b.rays_scene; ++it) {
-    const btCollisionObject* o = it->object;
-    if (!o || among_met(o)) return false;  // the scene's make-up changed, or what a ray met moved
+  return each_moved_since(b.rays_scene, [&](const btCollisionObject* o) {
+    if (among_met(o)) return false;
     const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
     if (!proxy) return false;
-    if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, b.rays_lo, b.rays_hi)) continue;
-    if (owner_of(o) != &b) return false;  // but the body's own parts, which its rays pass by
-  }
-  return true;
+    if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, b.rays_lo, b.rays_hi)) return true;
+    return owner_of(o) == &b;  // the body's own parts, which its rays pass by
+  });
 }
 
 bool PhysicsSystem::Impl::bounds_current() const {
