@@ -40,8 +40,11 @@ struct Ground {
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // One ray through Bullet's own test and ours: the same hit or miss, fraction and normal.
-testing::AssertionResult as_bullet(Ground& g, const btVector3& from, const btVector3& to, bool& hit) {
+// Something met before the ground, at `closest` along the ray, leaves only closer hits.
+testing::AssertionResult as_bullet(Ground& g, const btVector3& from, const btVector3& to, bool& hit,
+                                   btScalar closest = 1) {
   btCollisionWorld::ClosestRayResultCallback bullet(from, to), ours(from, to);
+  bullet.m_closestHitFraction = ours.m_closestHitFraction = closest;
   btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
                                   btTransform(btMatrix3x3::getIdentity(), to), &g.object, g.shape.get(),
                                   g.object.getWorldTransform(), bullet);
@@ -76,6 +79,37 @@ TEST(GroundRay, AnswersAsBulletDoesForEveryKindOfRay) {
     hits += hit ? 1 : 0;
   }
   EXPECT_GT(hits, kRays / 4) << "most of the rays should meet the ground for the check to mean much";
+}
+
+// A ray that met something before the ground walks the ground only up to there: rays
+// long and short, high and grazing, whose earlier hit lies before, on and past the ground's.
+TEST(GroundRay, AnswersAsBulletDoesWhenSomethingCloserWasMetFirst) {
+  Ground g(121, 141, {2, 1, 2}, {118, 5, 141});
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<float> across(-20.f, 260.f), up(-2.f, 30.f), unit(-1.f, 1.f),
+      far(20.f, 400.f);
+  int hits = 0;
+  const int kRays = 5000;
+  for (int i = 0; i < kRays; ++i) {
+    const btVector3 from(across(rng), up(rng), across(rng) + 20.f);
+    const btVector3 dir(unit(rng), -std::fabs(unit(rng)) * (i % 2 == 0 ? 0.05f : 0.5f), unit(rng));
+    if (dir.length2() < 1e-6f) continue;
+    const btVector3 to = from + dir.normalized() * far(rng);
+    bool hit = false;
+    ASSERT_TRUE(as_bullet(g, from, to, hit)) << "ray " << i;
+    if (!hit) continue;
+    ++hits;
+    btCollisionWorld::ClosestRayResultCallback alone(from, to);
+    ray_test_ground(from, to, g.object, *g.shape, alone);
+    const btScalar ground = alone.m_closestHitFraction;
+    // Just before the ground's hit, on it, just past it, and well before and after.
+    for (const btScalar closest : {ground * 0.5f, std::nextafter(ground, 0.f), ground,
+                                   std::nextafter(ground, 1.f), ground + (1 - ground) * 0.5f}) {
+      bool still = false;
+      ASSERT_TRUE(as_bullet(g, from, to, still, closest)) << "ray " << i << " closest " << closest;
+    }
+  }
+  EXPECT_GT(hits, kRays / 4);
 }
 
 // A wheel's short ray stays within one cell, and meets the triangle on its side of the

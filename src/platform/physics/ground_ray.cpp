@@ -148,6 +148,10 @@ struct GroundShape::CellTest {
   btScalar band_from = -std::numeric_limits<btScalar>::infinity();
   btScalar band_to = std::numeric_limits<btScalar>::infinity();
   btScalar rise = 0;  // height gained per unit of the walk's flat distance
+  // The whole ray's flat length, and how far along it this walk begins: past the closest
+  // hit so far, no cell can bring a closer one, and the walk ends there.
+  btScalar ray_flat = std::numeric_limits<btScalar>::infinity();
+  btScalar walk_from = 0;
 
   btVector3 corner(int x, int z) const { return shape.corner(x, z); }
 
@@ -186,6 +190,13 @@ struct GroundShape::CellTest {
   }
 
   static constexpr btScalar kWiden = 0.05f;
+  // How far past the closest hit, in cells, the walk still goes: a hit lies within its
+  // cell but for the triangle test's tolerance at the edges, and the walk's start within
+  // a patch is found with some rounding.
+  static constexpr btScalar kPastHit = 0.25f;
+
+  // Whether the walk, at this distance along it, is already past the closest hit so far.
+  bool past_hit(btScalar param) const { return walk_from + param > ray.hit_fraction * ray_flat + kPastHit; }
 
   // How far beyond its corners' heights a cell may still be met.
   static btScalar slack(btScalar lo, btScalar hi) {
@@ -220,7 +231,7 @@ struct GroundShape::CellTest {
   // for points on an edge. False once the walk is past its band.
   bool operator()(const WalkState& rs, const btVector3& begin, const btVector3&) const {
     const int x = rs.prev_x, z = rs.prev_z;
-    if (rs.prev_param > band_to) return false;
+    if (rs.prev_param > band_to || past_hit(rs.prev_param)) return false;
     if (rs.param < band_from) return true;
     if (x < 0 || z < 0 || x >= width || z >= length) return true;
     if (rs.flat_length > 0.0001f) {
@@ -243,6 +254,8 @@ struct GroundShape::ChunkTest {
 
   bool operator()(const WalkState& rs, const btVector3&, const btVector3&) const {
     const int x = rs.prev_x, z = rs.prev_z;
+    const btScalar chunk_size = static_cast<btScalar>(shape.m_vboundsChunkSize);
+    if (cells.past_hit(rs.prev_param * chunk_size)) return false;
     if (x < 0 || z < 0 || x >= shape.m_vboundsGridWidth || z >= shape.m_vboundsGridLength) return true;
     const Range chunk = shape.m_vboundsGrid[x + z * shape.m_vboundsGridWidth];
     btVector3 enter = begin, exit = end;
@@ -254,7 +267,9 @@ struct GroundShape::ChunkTest {
       if (enter.y() > chunk.max && exit.y() > chunk.max) return true;
       if (enter.y() < chunk.min && exit.y() < chunk.min) return true;
     }
-    walk_cells(cells.over(enter, exit, chunk.min, chunk.max), enter, exit);
+    CellTest walk = cells.over(enter, exit, chunk.min, chunk.max);
+    walk.walk_from = rs.prev_param * chunk_size;
+    walk_cells(walk, enter, exit);
     return true;
   }
 };
@@ -289,6 +304,7 @@ void GroundShape::cast_ray(GroundRay& ray, const btVector3& from, const btVector
   }
   const btVector3 diff = end - begin;
   const btScalar flat2 = diff.x() * diff.x() + diff.z() * diff.z();
+  cells.ray_flat = btSqrt(flat2);
   const btScalar chunk = static_cast<btScalar>(m_vboundsChunkSize);
   if (m_vboundsGrid.size() == 0 || flat2 < chunk * chunk) {
     walk_cells(cells.over(begin, end, m_minHeight, m_maxHeight), begin, end);
