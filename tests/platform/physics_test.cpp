@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <numeric>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -535,6 +538,114 @@ TEST_F(PhysicsScene, RaycastMeetsATurnedScaledBoxAtItsFace) {
     EXPECT_NEAR(distance(hit.point, r.point), 0.f, 1e-4f) << r.what;
     EXPECT_NEAR(dot(hit.normal, r.normal), 1.f, 1e-5f) << r.what;
   }
+}
+
+// Rays across a field of boxes standing, floating and turned over the ground, some of
+// them on moving bodies: each ray meets what lies first along it, be it a box just in
+// front of the ground, the ground just in front of a box, or a box past the end of the
+// first stretch, as worked out box by box.
+TEST_F(PhysicsScene, RaysAcrossAFieldOfBoxesMeetTheNearestOne) {
+  struct Placed {
+    std::string name;
+    Vec3 at;
+    Quat turn;
+    Vec3 half;
+  };
+  std::vector<Placed> boxes;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> across(-150.f, 150.f), unit(0.f, 1.f), angle(0.f, 360.f);
+  world->build([&] {
+    ground(400);
+    for (int i = 0; i < 200; ++i) {
+      const Vec3 size{0.5f + 5 * unit(rng), 0.5f + 5 * unit(rng), 0.5f + 5 * unit(rng)};
+      // A third stand on the ground, the rest float; a few lie turned every way.
+      const Vec3 at{across(rng), i % 3 == 0 ? size.y / 2 : 1 + 10 * unit(rng), across(rng)};
+      const Quat turn =
+          i % 5 == 0 ? Quat::euler(angle(rng), angle(rng), angle(rng)) : Quat::euler(0, angle(rng), 0);
+      Object& o = box("Box" + std::to_string(i), at, size, 1, i % 4 == 0);
+      o.set_rotation(turn);
+      if (RigidBody* rb = o.get<RigidBody>()) rb->is_kinematic = true;
+      boxes.push_back({o.name(), at, turn, size * 0.5f});
+    }
+    // A stack of thin plates across the rays along z at x 0, y 21, a tenth of a metre
+    // apart and made in no order: whichever the walk comes to first, the nearest is met.
+    std::vector<int> order(30);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (const int k : order) {
+      const Vec3 at{0, 21, 50 + 0.1f * static_cast<float>(k)}, size{2, 2, 0.05f};
+      Object& o = box("Plate" + std::to_string(k), at, size, 1, k % 4 == 0);
+      if (RigidBody* rb = o.get<RigidBody>()) rb->is_kinematic = true;
+      boxes.push_back({o.name(), at, Quat{}, size * 0.5f});
+    }
+  });
+  steps(3);  // the boxes at rest settle among the still ones
+  // The first entry into each box along the ray, and into the ground's plane over its square.
+  const auto nearest = [&](Vec3 from, Vec3 dir, float& best, float& second) {
+    std::string what;
+    best = second = std::numeric_limits<float>::infinity();
+    const auto take = [&](float t, const std::string& name) {
+      if (t < best) {
+        second = best;
+        best = t;
+        what = name;
+      } else if (t < second) {
+        second = t;
+      }
+    };
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const Quat back = boxes[i].turn.conjugate();
+      const Vec3 o = back * (from - boxes[i].at), d = back * dir;
+      float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
+      for (int k = 0; k < 3; ++k) {
+        const float ok = k == 0 ? o.x : k == 1 ? o.y : o.z, dk = k == 0 ? d.x : k == 1 ? d.y : d.z;
+        const float hk = k == 0 ? boxes[i].half.x : k == 1 ? boxes[i].half.y : boxes[i].half.z;
+        if (dk == 0) {
+          if (std::fabs(ok) > hk) leave = -1;
+          continue;
+        }
+        const float a = (-hk - ok) / dk, b = (hk - ok) / dk;
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+      }
+      if (enter > 0 && enter <= leave) take(enter, boxes[i].name);
+    }
+    if (dir.y < 0) {
+      const float t = -from.y / dir.y;
+      const Vec3 p = from + dir * t;
+      if (std::fabs(p.x) < 200 && std::fabs(p.z) < 200) take(t, "Ground");
+    }
+    return what;
+  };
+  int met = 0, far = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Vec3 from{across(rng), 1 + 15 * unit(rng), across(rng)};
+    const float yaw = angle(rng) * 3.14159265f / 180, fall = -0.3f + 0.35f * unit(rng);
+    const Vec3 dir = Vec3{std::cos(yaw), fall, std::sin(yaw)}.normalized();
+    float best = 0, second = 0;
+    const std::string want = nearest(from, dir, best, second);
+    if (second - best < 0.05f) continue;  // too close to call either way
+    RaycastHit hit;
+    const bool got = physics().raycast(from, dir, hit);
+    ASSERT_EQ(got, !want.empty()) << "ray " << i;
+    if (!got) continue;
+    ++met;
+    far += best > 64 ? 1 : 0;
+    ASSERT_EQ(hit.collider->object().name(), want) << "ray " << i << " at " << best;
+    EXPECT_NEAR(hit.distance, best, 1e-3f + 1e-5f * best) << "ray " << i;
+  }
+  for (int i = 0; i < 200; ++i) {
+    const float way = i % 2 == 0 ? 1.f : -1.f;  // from either side of the stack
+    const Vec3 from{0, 21, 51.5f - 51.5f * way},
+        dir = Vec3{0.03f * (unit(rng) - 0.5f), 0.03f * (unit(rng) - 0.5f), way}.normalized();
+    float best = 0, second = 0;
+    const std::string want = nearest(from, dir, best, second);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(from, dir, hit)) << "into the plates " << i;
+    EXPECT_EQ(hit.collider->object().name(), want) << "into the plates " << i;
+  }
+  EXPECT_GT(met, 2000);
+  EXPECT_GT(far, 200) << "many rays should meet something past the first stretch";
 }
 
 // What the simulation keeps of a collider that stood still is dropped at the first

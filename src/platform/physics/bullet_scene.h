@@ -85,6 +85,7 @@ class GroundShape : public btHeightfieldTerrainShape {
 
 struct BodyRec;
 struct ColliderRec;
+struct RayHitCallback;
 
 // Stored in every Bullet collision object's user pointer. A body's compound object
 // names the body; a stand-alone object (static or trigger) names its collider.
@@ -331,10 +332,15 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // bounds worked out at the end of that step.
   void update_placed_aabbs();
   void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const override;
+  // The closest hit along the ray, as rayTest finds it, passing over what lies beyond it.
+  void closest_ray(const btVector3& from, const btVector3& to, RayHitCallback& result) const;
   void performDiscreteCollisionDetection() override;
 
  protected:
   void integrateTransforms(btScalar dt) override;
+
+ private:
+  mutable std::vector<const btDbvtNode*> ray_stack;  // kept between rays, so that a ray allocates nothing
 };
 
 // A trigger volume only needs to know whether it touches: a sphere and a box of which

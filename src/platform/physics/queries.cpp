@@ -256,7 +256,7 @@ bool PhysicsSystem::Impl::cast_ray(Vec3 origin, Vec3 dir, float max_distance, ui
   trace.length = ray_length(origin, max_distance);
   for_each_stretch(trace.length, [&](int k, float start, float end) {
     RayHitCallback ray = ray_callback(layer_mask, triggers);
-    dynamics->rayTest(bt(origin + dir * start), bt(origin + dir * end), ray);
+    dynamics->closest_ray(bt(origin + dir * start), bt(origin + dir * end), ray);
     if (!ray.hasHit()) return false;
     take_hit(trace, k, ray);
     return true;

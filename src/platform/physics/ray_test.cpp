@@ -2,6 +2,7 @@
 // phase picks the candidates; a box, the shape of most of a mission and of the tanks'
 // bodies, is met by the exact slab test instead of Bullet's iterative cast, which costs
 // dozens of times more.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,37 @@ void gather_in_box(btBroadphaseInterface& broadphase, const btVector3& lo, const
 void DynamicsWorld::rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const {
   RayCandidates candidates(from, to, result);
   m_broadphasePairCache->rayTest(from, to, candidates);
+}
+
+void DynamicsWorld::closest_ray(const btVector3& from, const btVector3& to, RayHitCallback& result) const {
+  const auto& broadphase = *static_cast<const btDbvtBroadphase*>(m_broadphasePairCache);
+  RayCandidates ray(from, to, result);
+  // A box is only entered from its bounds on: one whose bounds begin past the closest hit so
+  // far has nothing closer, nor has anything below it. The slack is for rounding, so that a
+  // hit on the bounds themselves is still looked at.
+  const btScalar slack = 1e-2f + 1e-4f * ray.m_lambda_max;
+  const auto reach = [&] {
+    return std::min(ray.m_lambda_max, result.m_closestHitFraction * ray.m_lambda_max + slack);
+  };
+  // Bullet's walk of its two trees, the moving objects' first, node for node in its order.
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    ray_stack.clear();
+    ray_stack.push_back(tree.m_root);
+    while (!ray_stack.empty()) {
+      const btDbvtNode* node = ray_stack.back();
+      ray_stack.pop_back();
+      const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+      btScalar enter = 1;
+      if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, reach())) continue;
+      if (node->isinternal()) {
+        ray_stack.push_back(node->childs[0]);
+        ray_stack.push_back(node->childs[1]);
+      } else {
+        ray.process(static_cast<const btBroadphaseProxy*>(node->data));
+      }
+    }
+  }
 }
 
 }  // namespace engine::physics_detail
