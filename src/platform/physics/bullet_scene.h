@@ -53,7 +53,7 @@ constexpr float kWakeSlack = 0.25f;
 // The height-field ground, whose rays skip the cells they pass clear of (ground_ray.cpp).
 struct GroundRay;
 
-class GroundShape : public btHeightfieldTerrainShape {
+class GroundShape final : public btHeightfieldTerrainShape {
  public:
   using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
   // Bullet's performRaycast, with the same answers: the ray in the shape's own frame.

@@ -3,6 +3,7 @@
 // bodies, is met by the exact slab test instead of Bullet's iterative cast, which costs
 // dozens of times more.
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -137,11 +138,10 @@ void ray_test_object(const btVector3& from, const btVector3& to, btCollisionObje
     }
     return;
   }
-  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
-    if (const auto* ground = dynamic_cast<const GroundShape*>(shape)) {
-      ray_test_ground(from, to, o, *ground, result);
-      return;
-    }
+  // The ground is a GroundShape and nothing derived from one: its type names it at once.
+  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && typeid(*shape) == typeid(GroundShape)) {
+    ray_test_ground(from, to, o, *static_cast<const GroundShape*>(shape), result);
+    return;
   }
   const btTransform from_t(btMatrix3x3::getIdentity(), from), to_t(btMatrix3x3::getIdentity(), to);
   btCollisionWorld::rayTestSingle(from_t, to_t, &o, shape, at, result);
