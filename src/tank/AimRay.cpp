@@ -14,9 +14,12 @@ constexpr uint32_t kAimMask = ~engine::layer_bit(8);
 }  // namespace
 
 engine::Collider* AimedAt(const engine::Object& from) {
+  return AimedAt(from.world().system<engine::PhysicsSystem>(), from);
+}
+
+engine::Collider* AimedAt(engine::PhysicsSystem& physics, const engine::Object& from) {
   engine::RaycastHit hit;
-  if (!from.world().system<engine::PhysicsSystem>().raycast(from.position(), from.forward(), hit, kAimMask))
-    return nullptr;
+  if (!physics.raycast(from.position(), from.forward(), hit, kAimMask)) return nullptr;
   return hit.collider.get();
 }
 

@@ -5,12 +5,15 @@
 namespace engine {
 class Collider;
 class Object;
+class PhysicsSystem;
 }  // namespace engine
 
 namespace aim {
 
 // The first collider straight ahead of `from`, or none when the ray meets nothing.
 engine::Collider* AimedAt(const engine::Object& from);
+// The same through the world's physics, for an aid that casts every frame and keeps it.
+engine::Collider* AimedAt(engine::PhysicsSystem& physics, const engine::Object& from);
 
 // The outline sits on the enemy's root, the parent of the body. A body without a root, or
 // a root without an outline, is left alone.

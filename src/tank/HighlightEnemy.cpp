@@ -77,7 +77,8 @@ void HighlightEnemy::on_frame() {
   if (!E1health::E1Highlight.get()) return;
   const int mission = Mission();
 
-  if (const engine::Collider* hit = AimedAt(object())) {
+  if (!physics_) physics_ = &world().system<engine::PhysicsSystem>();
+  if (const engine::Collider* hit = AimedAt(*physics_, object())) {
     const bool enemy = hit->object().compare_tag("E1");
     if (enemy) {
       Tank = engine::Ref<engine::Object>(hit->object().parent());
@@ -114,7 +115,8 @@ void HighlightEnemy::on_frame() {
 }
 
 void RayCastoutline::on_frame() {
-  const engine::Collider* hit = AimedAt(object());
+  if (!physics_) physics_ = &world().system<engine::PhysicsSystem>();
+  const engine::Collider* hit = AimedAt(*physics_, object());
   if (hit && hit->object().compare_tag("E1")) SetOutline(hit->object().parent(), true);
 }
 

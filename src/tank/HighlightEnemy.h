@@ -7,6 +7,7 @@
 #include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/object.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/sequence.h"
 #include "platform/statics.h"
@@ -33,12 +34,18 @@ class HighlightEnemy : public engine::Behaviour<HighlightEnemy> {
   void on_awake() override;
   void on_start() override;
   void on_frame() override;
+
+ private:
+  engine::PhysicsSystem* physics_ = nullptr;  // the world's, found at the first frame
 };
 
 // A plainer aiming ray: it only switches the outline on, never off.
 class RayCastoutline : public engine::Behaviour<RayCastoutline> {
  public:
   void on_frame() override;
+
+ private:
+  engine::PhysicsSystem* physics_ = nullptr;  // the world's, found at the first frame
 };
 
 // A boundary wall that shows while the player's tank touches it.
