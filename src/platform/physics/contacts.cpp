@@ -263,7 +263,13 @@ btCollisionAlgorithm* TriggerConvexConcave::CreateCollisionAlgorithm(btCollision
                                                                      const btCollisionObjectWrapper* b) {
   const bool trigger =
       !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
-  if (!trigger) return general->CreateCollisionAlgorithm(ci, a, b);
+  if (!trigger) {
+    const btCollisionObjectWrapper* convex = m_swapped ? b : a;
+    const btCollisionObjectWrapper* concave = m_swapped ? a : b;
+    if (convex->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+      if (btCollisionAlgorithm* own = box_on_ground(ci, convex, concave, m_swapped)) return own;
+    return general->CreateCollisionAlgorithm(ci, a, b);
+  }
   void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerTouch));
   return m_swapped ? new (memory) TriggerTouch(ci, b, a, true) : new (memory) TriggerTouch(ci, a, b, false);
 }
