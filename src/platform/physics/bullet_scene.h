@@ -379,6 +379,15 @@ inline constexpr std::array kTriggerConcaveShapes{TERRAIN_SHAPE_PROXYTYPE, TRIAN
 using TriggerGroundFuncs =
     std::array<TriggerConvexConcave, 2 * kTriggerConvexShapes.size() * kTriggerConcaveShapes.size()>;
 
+// A compound (a body's solid shapes) against any other single shape: Bullet's own
+// compound test, with each part's placement and bounds, and the other shape's bounds,
+// worked out once per pass instead of again for every part and once more at the end.
+struct CompoundPairs : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override;
+};
+
 // Two static things never meet, nor two parts of one body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -441,6 +450,7 @@ struct PhysicsSystem::Impl {
   physics_detail::PairFilter filter;
   physics_detail::TriggerSphereBox sphere_box, box_sphere;
   physics_detail::TriggerGroundFuncs trigger_ground;
+  physics_detail::CompoundPairs compound_other, other_compound;
   std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
 
   uint64_t next_id = 1;

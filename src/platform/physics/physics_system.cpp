@@ -132,6 +132,12 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& owner) : sys(owner), world(owner.world_
         f.m_swapped = swapped;
         dispatcher.registerCollisionCreateFunc(a, b, &f);
       }
+  other_compound.m_swapped = true;
+  for (int other = 0; other < MAX_BROADPHASE_COLLISION_TYPES; ++other) {
+    if (other == COMPOUND_SHAPE_PROXYTYPE) continue;  // two compounds keep Bullet's own test
+    dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, other, &compound_other);
+    dispatcher.registerCollisionCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE, &other_compound);
+  }
   dynamics->setGravity(bt(owner.gravity()));
   gCalculateCombinedFrictionCallback = &mean_friction;
   gCalculateCombinedRestitutionCallback = &mean_restitution;
