@@ -43,8 +43,19 @@ void GroundShape::each_triangle(const btVector3& aabbMin, const btVector3& aabbM
 
   const Range wanted(aabbMin[1], aabbMax[1]);
   const int first = m_flipTriangleWinding ? 2 : 0, last = m_flipTriangleWinding ? 0 : 2;
+  // A cell whose heights all lie above or below the box holds no triangle to hand over:
+  // its bounds (widened, for rays) scaled as its corners are hold both its triangles'.
+  if (cell_bounds_.empty()) make_cell_bounds();
+  const bool by_cell = m_localScaling.getY() > 0;
+  const int width = m_heightStickWidth - 1;
   for (int j = start_j; j < end_j; j++)
     for (int x = start_x; x < end_x; x++) {
+      if (by_cell) {
+        const CellBounds& cell = cell_bounds_[static_cast<size_t>(j * width + x)];
+        const Range up((cell.lo - m_localOrigin.getY()) * m_localScaling.getY(),
+                       (cell.hi - m_localOrigin.getY()) * m_localScaling.getY());
+        if (!up.overlaps(wanted)) continue;
+      }
       btVector3 v[3];
       if (m_flipQuadEdges || (m_useDiamondSubdivision && !((j + x) & 1)) ||
           (m_useZigzagSubdivision && !(j & 1))) {
@@ -122,12 +133,19 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
 
     const btTransform& ground_at = ground->getWorldTransform();
     const btTransform& box_at = box->getWorldTransform();
-    const btMatrix3x3 to_box = box_at.getBasis().inverse();
     const btScalar threshold =
         manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-    const btVector3 half = box_shape.getHalfExtentsWithMargin();
+    // Worked out at the first triangle that needs them: most passes meet none.
+    btMatrix3x3 to_box;
+    btVector3 half;
+    bool box_known = false;
     shape.each_triangle(lo, hi, [&](btVector3* triangle, int part, int index) {
       if (!TestTriangleAgainstAabb2(triangle, lo, hi)) return;
+      if (!box_known) {
+        to_box = box_at.getBasis().inverse();
+        half = box_shape.getHalfExtentsWithMargin();
+        box_known = true;
+      }
       // Bullet's early out: the box wholly on one side of the triangle's plane.
       const btVector3 v0 = ground_at * triangle[0], v1 = ground_at * triangle[1],
                       v2 = ground_at * triangle[2];
