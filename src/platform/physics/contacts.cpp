@@ -69,7 +69,10 @@ bool as_seen(const ObjectTag& t, const btCollisionObject& o) {
          t.seen_friction == o.getFriction() && t.seen_restitution == o.getRestitution();
 }
 
+// Nothing moves while a pass works out its pairs: an object noted once in the pass is
+// as seen for the rest of it, however many pairs it is in (the ground is in most).
 void note(ObjectTag& t, const btCollisionObject& o, int pass) {
+  if (t.seen_last == pass) return;
   if (!as_seen(t, o)) {
     t.seen_at = o.getWorldTransform();
     t.seen_shape = o.getCollisionShape();
@@ -83,6 +86,7 @@ void note(ObjectTag& t, const btCollisionObject& o, int pass) {
 
 // Unchanged since the pass before this one, when its pair was last worked out.
 bool unchanged_since(const ObjectTag& t, const btCollisionObject& o, int pass) {
+  if (t.seen_last == pass + 1) return t.seen_since <= pass;  // noted in this pass already
   return t.seen_since <= pass && t.seen_last >= pass && as_seen(t, o);
 }
 
@@ -98,9 +102,10 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
   const bool tagged = ta && tb && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
   if (tagged && pair.m_algorithm && pair.m_internalTmpValue == pass - 1 &&
       unchanged_since(*ta, *a, pass - 1) && unchanged_since(*tb, *b, pass - 1)) {
+    // Both just found as seen: noted in this pass without looking again.
     pair.m_internalTmpValue = pass;
-    note(*ta, *a, pass);
-    note(*tb, *b, pass);
+    ta->seen_last = pass;
+    tb->seen_last = pass;
     return;
   }
   if (!dispatcher.needsCollision(a, b)) return;  // and the pair is worked out again when it is next needed
