@@ -1,6 +1,7 @@
 // The ground's triangles under a box against Bullet's own: of those that meet the box the
 // same ones, corners bit for bit, in the same order, and no others than Bullet's, for boxes
-// of every size over and off the grid, with every way Bullet can split a cell.
+// of every size over and off the grid, with every way Bullet can split a cell. And a solid
+// box's contacts with the ground against those of Bullet's own convex-concave test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,6 +74,86 @@ TEST(GroundTriangles, AreBulletsOwnForEveryBoxAndEverySplit) {
       met += bullet.meeting.empty() ? 0 : 1;
     }
     EXPECT_GT(met, 700) << "many boxes should meet the ground for the check to mean much";
+  }
+}
+
+// A manifold's points as bits: where, how deep, along what, from which triangle.
+std::vector<uint32_t> point_bits(const btPersistentManifold& m) {
+  std::vector<uint32_t> out;
+  auto add = [&](const btVector3& v) {
+    for (int k = 0; k < 3; ++k) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &v[k], sizeof bits);
+      out.push_back(bits);
+    }
+  };
+  for (int i = 0; i < m.getNumContacts(); ++i) {
+    const btManifoldPoint& p = m.getContactPoint(i);
+    add(p.m_localPointA);
+    add(p.m_localPointB);
+    add(p.m_positionWorldOnB);
+    add(p.m_normalWorldOnB);
+    add({p.getDistance(), static_cast<btScalar>(p.m_index1), static_cast<btScalar>(p.getLifeTime())});
+  }
+  return out;
+}
+
+// A tank hull's box sinking onto bumpy ground, turning and sliding as it goes, in both
+// orders of the pair: the persistent manifold holds the same points, bit for bit, after
+// every pass as Bullet's own test leaves in its manifold, from well clear to deep in.
+TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
+  const int columns = 33, rows = 33;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> bumpy(0.f, 1.5f);
+  std::vector<float> heights(static_cast<size_t>(columns * rows));
+  for (float& h : heights) h = bumpy(rng);
+  GroundShape ground_shape(columns, rows, heights.data(), 0.f, 1.5f, 1, false);
+  ground_shape.setLocalScaling({2, 1, 2});
+  btBoxShape box_shape({1.6f, 0.5f, 2.8f});
+  btCollisionObject ground, box;
+  ground.setCollisionShape(&ground_shape);
+  ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), {3, 0.75f, -2}));
+  box.setCollisionShape(&box_shape);
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDispatcherInfo info;
+  std::uniform_real_distribution<float> turn(-0.3f, 0.3f), drift(-0.4f, 0.4f);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "swapped " << swapped);
+    btCollisionObjectWrapper box_wrap(nullptr, &box_shape, &box, box.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper ground_wrap(nullptr, &ground_shape, &ground, ground.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper* first = swapped ? &ground_wrap : &box_wrap;
+    const btCollisionObjectWrapper* second = swapped ? &box_wrap : &ground_wrap;
+    btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+    btCollisionAlgorithm* bullet =
+        config
+            .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
+                                             second->getCollisionShape()->getShapeType())
+            ->CreateCollisionAlgorithm(ci, first, second);
+    btCollisionAlgorithm* ours = box_on_ground(ci, &box_wrap, &ground_wrap, swapped);
+    ASSERT_NE(ours, nullptr);
+    btVector3 at(4, 4, 1);
+    btQuaternion q = btQuaternion::getIdentity();
+    int touching = 0;
+    for (int pass = 0; pass < 400; ++pass) {
+      at += btVector3(drift(rng), pass < 200 ? -0.03f : 0.f, drift(rng));
+      q = btQuaternion(turn(rng) * 0.2f, turn(rng), turn(rng)) * q;
+      box.setWorldTransform(btTransform(q.normalized(), at));
+      btManifoldArray manifolds;
+      for (btCollisionAlgorithm* algo : {bullet, ours}) {
+        btManifoldResult result(first, second);
+        algo->processCollision(first, second, info, &result);
+        algo->getAllContactManifolds(manifolds);
+      }
+      ASSERT_EQ(manifolds.size(), 2);
+      ASSERT_EQ(point_bits(*manifolds[0]), point_bits(*manifolds[1])) << "pass " << pass;
+      touching += manifolds[0]->getNumContacts() > 0 ? 1 : 0;
+    }
+    EXPECT_GT(touching, 100) << "the box should spend a good part of its fall on the ground";
+    for (btCollisionAlgorithm* algo : {bullet, ours}) {
+      algo->~btCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(algo);
+    }
   }
 }
 

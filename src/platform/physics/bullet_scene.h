@@ -62,6 +62,13 @@ class GroundShape final : public btHeightfieldTerrainShape {
   // instead of through two virtual calls per corner (ground_triangles.cpp).
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                            const btVector3& aabbMax) const override;
+  // Whether processAllTriangles walks the cells itself (heights as floats, y up), which
+  // each_triangle needs.
+  bool walks_cells() const { return m_heightDataType == PHY_FLOAT && m_upAxis == 1; }
+  // The triangles processAllTriangles hands its callback, in the same order, to f(v, part,
+  // index) without the virtual call; only where walks_cells().
+  template <class F>
+  void each_triangle(const btVector3& aabbMin, const btVector3& aabbMax, F&& f) const;
 
  private:
   // A corner as Bullet's getVertex gives it, in the shape's scaled frame, read in place.
@@ -365,12 +372,27 @@ struct TriggerConvexConcave : btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* a,
                                                  const btCollisionObjectWrapper* b) override;
 };
+// A solid box against the ground, as Bullet's convex-concave test makes it
+// (ground_triangles.cpp); null when the concave side is not a ground that walks its cells.
+btCollisionAlgorithm* box_on_ground(btCollisionAlgorithmConstructionInfo& ci,
+                                    const btCollisionObjectWrapper* box,
+                                    const btCollisionObjectWrapper* ground, bool swapped);
+
 // Every convex shape a collider makes, against every concave one, in both orders.
 inline constexpr std::array kTriggerConvexShapes{BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                                  CAPSULE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE};
 inline constexpr std::array kTriggerConcaveShapes{TERRAIN_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE};
 using TriggerGroundFuncs =
     std::array<TriggerConvexConcave, 2 * kTriggerConvexShapes.size() * kTriggerConcaveShapes.size()>;
+
+// A compound (a body's solid shapes) against any other single shape: Bullet's own
+// compound test, with each part's placement and bounds, and the other shape's bounds,
+// worked out once per pass instead of again for every part and once more at the end.
+struct CompoundPairs : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override;
+};
 
 // Two static things never meet, nor two parts of one body.
 struct PairFilter : btOverlapFilterCallback {
@@ -434,6 +456,7 @@ struct PhysicsSystem::Impl {
   physics_detail::PairFilter filter;
   physics_detail::TriggerSphereBox sphere_box, box_sphere;
   physics_detail::TriggerGroundFuncs trigger_ground;
+  physics_detail::CompoundPairs compound_other, other_compound;
   std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
 
   uint64_t next_id = 1;

@@ -1,10 +1,13 @@
 // Contact events: which collider pairs touch after a step, compared with the step
 // before, delivered to the components of both sides.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 namespace engine {
@@ -66,7 +69,10 @@ bool as_seen(const ObjectTag& t, const btCollisionObject& o) {
          t.seen_friction == o.getFriction() && t.seen_restitution == o.getRestitution();
 }
 
+// Nothing moves while a pass works out its pairs: an object noted once in the pass is
+// as seen for the rest of it, however many pairs it is in (the ground is in most).
 void note(ObjectTag& t, const btCollisionObject& o, int pass) {
+  if (t.seen_last == pass) return;
   if (!as_seen(t, o)) {
     t.seen_at = o.getWorldTransform();
     t.seen_shape = o.getCollisionShape();
@@ -80,6 +86,7 @@ void note(ObjectTag& t, const btCollisionObject& o, int pass) {
 
 // Unchanged since the pass before this one, when its pair was last worked out.
 bool unchanged_since(const ObjectTag& t, const btCollisionObject& o, int pass) {
+  if (t.seen_last == pass + 1) return t.seen_since <= pass;  // noted in this pass already
   return t.seen_since <= pass && t.seen_last >= pass && as_seen(t, o);
 }
 
@@ -95,9 +102,10 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
   const bool tagged = ta && tb && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
   if (tagged && pair.m_algorithm && pair.m_internalTmpValue == pass - 1 &&
       unchanged_since(*ta, *a, pass - 1) && unchanged_since(*tb, *b, pass - 1)) {
+    // Both just found as seen: noted in this pass without looking again.
     pair.m_internalTmpValue = pass;
-    note(*ta, *a, pass);
-    note(*tb, *b, pass);
+    ta->seen_last = pass;
+    tb->seen_last = pass;
     return;
   }
   if (!dispatcher.needsCollision(a, b)) return;  // and the pair is worked out again when it is next needed
@@ -256,14 +264,193 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
   bool touching_ = false;
 };
 
+// Bullet's compound test step for step: the same child tests in the same order, on the
+// same manifolds, made and let go at the same passes. Only the bounds it would work out
+// again from the same numbers are kept from their first working out.
+class CompoundPair final : public btCompoundCollisionAlgorithm {
+ public:
+  using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+
+  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        const btDispatcherInfo& info, btManifoldResult* out) override {
+    const btCollisionObjectWrapper* compound = m_isSwapped ? body1 : body0;
+    const btCollisionObjectWrapper* other = m_isSwapped ? body0 : body1;
+    const auto* shape = static_cast<const btCompoundShape*>(compound->getCollisionShape());
+    if (shape->getUpdateRevision() != m_compoundShapeRevision) {
+      removeChildAlgorithms();
+      preallocateChildAlgorithms(body0, body1);
+      m_compoundShapeRevision = shape->getUpdateRevision();
+    }
+    const int children = m_childCollisionAlgorithms.size();
+    if (children == 0) return;
+
+    // The contacts kept from the last pass, refreshed before any part is tested again. The
+    // list is only filled and emptied here, and keeps its room from pass to pass.
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    for (int i = 0; i < children; ++i) {
+      if (!m_childCollisionAlgorithms[i]) continue;
+      m_childCollisionAlgorithms[i]->getAllContactManifolds(manifolds);
+      for (int m = 0; m < manifolds.size(); ++m)
+        if (manifolds[m]->getNumContacts()) {
+          out->setPersistentManifold(manifolds[m]);
+          out->refreshContactPoints();
+          out->setPersistentManifold(nullptr);
+        }
+      manifolds.resize(0);
+    }
+
+    Parts parts(children);
+    btVector3 other_lo, other_hi;
+    other->getCollisionShape()->getAabb(other->getWorldTransform(), other_lo, other_hi);
+    const btScalar reach = out->m_closestPointDistanceThreshold;
+    auto test_part = [&](int index) {
+      const btCollisionShape* child = shape->getChildShape(index);
+      if (gCompoundChildShapePairCallback &&
+          !gCompoundChildShapePairCallback(other->getCollisionShape(), child))
+        return;
+      Part& part = parts.at(index);
+      const btTransform& child_at = shape->getChildTransform(index);
+      part.world = compound->getWorldTransform() * child_at;
+      child->getAabb(part.world, part.lo, part.hi);
+      part.known = true;
+      const btVector3 extend(reach, reach, reach);
+      if (!TestAabbAgainstAabb2(part.lo - extend, part.hi + extend, other_lo, other_hi)) return;
+      btTransform pre = child_at;
+      if (compound->m_preTransform) pre = pre * *compound->m_preTransform;
+      btCollisionObjectWrapper wrap(compound, child, compound->getCollisionObject(), part.world, pre, -1,
+                                    index);
+      btCollisionAlgorithm* algo = nullptr;
+      const bool own_algo = reach > 0;
+      if (own_algo) {
+        algo = m_dispatcher->findAlgorithm(&wrap, other, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+      } else {
+        if (!m_childCollisionAlgorithms[index])
+          m_childCollisionAlgorithms[index] =
+              m_dispatcher->findAlgorithm(&wrap, other, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+        algo = m_childCollisionAlgorithms[index];
+      }
+      const bool compound_first = out->getBody0Internal() == compound->getCollisionObject();
+      const btCollisionObjectWrapper* was = compound_first ? out->getBody0Wrap() : out->getBody1Wrap();
+      if (compound_first) {
+        out->setBody0Wrap(&wrap);
+        out->setShapeIdentifiersA(-1, index);
+      } else {
+        out->setBody1Wrap(&wrap);
+        out->setShapeIdentifiersB(-1, index);
+      }
+      algo->processCollision(&wrap, other, info, out);
+      if (compound_first) out->setBody0Wrap(was);
+      else out->setBody1Wrap(was);
+      if (own_algo) {
+        algo->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(algo);
+      }
+    };
+
+    if (const btDbvt* tree = shape->getDynamicAabbTree()) {
+      // The parts whose bounds meet the other shape's, in the order Bullet's tree walk
+      // (last pushed, first looked at) finds them.
+      const btTransform other_in_compound =
+          compound->getWorldTransform().inverse() * other->getWorldTransform();
+      btVector3 lo, hi;
+      other->getCollisionShape()->getAabb(other_in_compound, lo, hi);
+      const btVector3 extend(reach, reach, reach);
+      const btDbvtVolume bounds = btDbvtVolume::FromMM(lo - extend, hi + extend);
+      if (tree->m_root) {
+        NodeStack stack;
+        stack.push(tree->m_root);
+        do {
+          const btDbvtNode* n = stack.pop();
+          if (!Intersect(n->volume, bounds)) continue;
+          if (n->isinternal()) {
+            stack.push(n->childs[0]);
+            stack.push(n->childs[1]);
+          } else {
+            test_part(n->dataAsInt);
+          }
+        } while (!stack.empty());
+      }
+    } else {
+      for (int i = 0; i < children; ++i) test_part(i);
+    }
+
+    // A part whose bounds no longer meet the other shape's lets its test go.
+    for (int i = 0; i < children; ++i) {
+      if (!m_childCollisionAlgorithms[i]) continue;
+      Part& part = parts.at(i);
+      if (!part.known) {
+        part.world = compound->getWorldTransform() * shape->getChildTransform(i);
+        shape->getChildShape(i)->getAabb(part.world, part.lo, part.hi);
+      }
+      if (!TestAabbAgainstAabb2(part.lo, part.hi, other_lo, other_hi)) {
+        m_childCollisionAlgorithms[i]->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(m_childCollisionAlgorithms[i]);
+        m_childCollisionAlgorithms[i] = nullptr;
+      }
+    }
+  }
+
+ private:
+  // A part's placement in the world and its bounds there, once worked out in this pass.
+  struct Part {
+    btTransform world;
+    btVector3 lo, hi;
+    bool known = false;
+  };
+  // A body has a few parts; more than that spill over onto the heap.
+  struct Parts {
+    explicit Parts(int count) {
+      if (count > static_cast<int>(kFew)) more.resize(static_cast<size_t>(count));
+    }
+    Part& at(int i) { return more.empty() ? few[static_cast<size_t>(i)] : more[static_cast<size_t>(i)]; }
+    static constexpr size_t kFew = 8;
+    std::array<Part, kFew> few;
+    std::vector<Part> more;
+  };
+  struct NodeStack {
+    std::array<const btDbvtNode*, 32> few;
+    std::vector<const btDbvtNode*> more;  // beyond the first 32
+    size_t size = 0;
+    void push(const btDbvtNode* n) {
+      if (size < few.size()) few[size] = n;
+      else more.push_back(n);
+      ++size;
+    }
+    const btDbvtNode* pop() {
+      --size;
+      if (size < few.size()) return few[size];
+      const btDbvtNode* n = more.back();
+      more.pop_back();
+      return n;
+    }
+    bool empty() const { return size == 0; }
+  };
+};
+static_assert(sizeof(CompoundPair) == sizeof(btCompoundCollisionAlgorithm),
+              "the compound test takes Bullet's own place in the dispatcher's pool");
+
 }  // namespace
+
+btCollisionAlgorithm* CompoundPairs::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                              const btCollisionObjectWrapper* a,
+                                                              const btCollisionObjectWrapper* b) {
+  void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CompoundPair));
+  return new (memory) CompoundPair(ci, a, b, m_swapped);
+}
 
 btCollisionAlgorithm* TriggerConvexConcave::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                                      const btCollisionObjectWrapper* a,
                                                                      const btCollisionObjectWrapper* b) {
   const bool trigger =
       !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
-  if (!trigger) return general->CreateCollisionAlgorithm(ci, a, b);
+  if (!trigger) {
+    const btCollisionObjectWrapper* convex = m_swapped ? b : a;
+    const btCollisionObjectWrapper* concave = m_swapped ? a : b;
+    if (convex->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+      if (btCollisionAlgorithm* own = box_on_ground(ci, convex, concave, m_swapped)) return own;
+    return general->CreateCollisionAlgorithm(ci, a, b);
+  }
   void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerTouch));
   return m_swapped ? new (memory) TriggerTouch(ci, b, a, true) : new (memory) TriggerTouch(ci, a, b, false);
 }
