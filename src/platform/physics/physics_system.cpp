@@ -2,14 +2,7 @@
 // components that join and leave the simulation.
 #include "platform/physics/physics_system.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
 
 #include "platform/physics/bullet_scene.h"
 
@@ -110,89 +103,6 @@ void DynamicsWorld::update_placed_aabbs() {
 }  // namespace physics_detail
 
 namespace {
-
-// Bullet's memory, in blocks kept for reuse by size: an object placed by hand moves between
-// the broad phase's two trees at every step, and each move lets a tree node go and makes
-// another. The blocks come zeroed, as Bullet's own allocator gives them.
-class BulletBlocks {
- public:
-  static void* take(size_t size, int alignment) {
-    const auto wanted = static_cast<size_t>(alignment);
-    if (size > kSmallest * kClasses || wanted > kHeader) return take_large(size, wanted);
-    const size_t cls = size == 0 ? 0 : (size - 1) / kSmallest;
-    BulletBlocks& self = blocks();
-    char* block = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(self.mutex_);
-      if (Spare* spare = self.spare_[cls]) {
-        self.spare_[cls] = spare->next;
-        block = reinterpret_cast<char*>(spare);
-      }
-    }
-    if (!block) block = static_cast<char*>(std::malloc(kHeader + (cls + 1) * kSmallest));
-    if (!block) return nullptr;
-    auto* header = reinterpret_cast<Header*>(block);
-    header->cls = cls;
-    header->real = block;
-    char* out = block + kHeader;
-    std::memset(out, 0, size);
-    return out;
-  }
-  static void give_back(void* memory) {
-    if (!memory) return;
-    const auto* header = reinterpret_cast<const Header*>(static_cast<char*>(memory) - kHeader);
-    if (header->cls == kLarge) {
-      std::free(header->real);
-      return;
-    }
-    BulletBlocks& self = blocks();
-    auto* spare = reinterpret_cast<Spare*>(header->real);
-    const std::lock_guard<std::mutex> lock(self.mutex_);
-    spare->next = self.spare_[header->cls];
-    self.spare_[header->cls] = spare;
-  }
-
- private:
-  static constexpr size_t kHeader = 16;    // keeps what follows on Bullet's 16-byte alignment
-  static constexpr size_t kSmallest = 16;  // the step between block sizes
-  static constexpr size_t kClasses = 16;   // blocks up to 256 bytes are kept
-  static constexpr size_t kLarge = kClasses;
-  struct Header {
-    size_t cls;  // kLarge: straight from malloc, freed at once
-    char* real;  // where the block begins
-  };
-  static_assert(sizeof(Header) == kHeader);
-  struct Spare {
-    Spare* next;
-  };
-  // Lives as long as the process: Bullet may free memory from any static destructor.
-  static BulletBlocks& blocks() {
-    static BulletBlocks* self = new BulletBlocks;
-    return *self;
-  }
-  static void* take_large(size_t size, size_t alignment) {
-    const size_t align = alignment > kHeader ? alignment : kHeader;
-    auto* real = static_cast<char*>(std::malloc(size + kHeader + align));
-    if (!real) return nullptr;
-    const auto at = reinterpret_cast<uintptr_t>(real + kHeader);
-    char* out = real + kHeader + ((align - at % align) % align);
-    auto* header = reinterpret_cast<Header*>(out - kHeader);
-    header->cls = kLarge;
-    header->real = real;
-    std::memset(out, 0, size);
-    return out;
-  }
-  std::mutex mutex_;
-  std::array<Spare*, kClasses> spare_{};
-};
-
-// Set before main, ahead of any Bullet allocation, so that every block Bullet frees is one
-// of these.
-const bool bullet_blocks_installed = [] {
-  btAlignedAllocSetCustomAligned(&BulletBlocks::take, &BulletBlocks::give_back);
-  return true;
-}();
-
 // Materials meet as the mean of their values, as a designer would expect.
 btScalar mean_friction(const btCollisionObject* a, const btCollisionObject* b) {
   return (a->getFriction() + b->getFriction()) * 0.5f;
