@@ -160,7 +160,7 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
         const btVector3 point = box_at * box_shape.btBoxShape::localGetSupportingVertex(to_box * normal);
         if (normal.dot(v0) - normal.dot(point) > threshold) return;
       }
-      if (clear_along_axes(box_at, half, v0, v1, v2, threshold)) return;
+      if (clear_along_axes(box_at, half, v0, v1, v2, threshold + margin)) return;
       closest_points(box, ground, triangle, part, index, margin, info, out);
     });
     out->refreshContactPoints();
@@ -175,8 +175,9 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
 
  private:
   // The box (with its margin) and the triangle lie apart along one of the box's axes by
-  // more than the threshold, with room for rounding: the closest-point search, which
-  // meets the box only within its margin, finds them further apart still.
+  // more than the threshold and the triangle's margin, with room for rounding: the
+  // closest-point search, which takes both margins off the distance, finds them further
+  // apart still.
   static bool clear_along_axes(const btTransform& box_at, const btVector3& half, const btVector3& v0,
                                const btVector3& v1, const btVector3& v2, btScalar threshold) {
     constexpr btScalar kRounding = 1e-2f;
