@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <typeinfo>
 
@@ -170,6 +172,30 @@ void Battlefield::scan(const engine::World& world) {
     for (const engine::Object* child : o.children()) self(self, *child, on);
   };
   for (const engine::Object* root : world.roots()) walk(walk, *root, true);
+  if (std::getenv("AP_COUNT")) {
+    size_t no = 0, nc = 0;
+    auto cnt = [&](auto& self, const engine::Object& o) -> void {
+      ++no;
+      nc += o.components().size();
+      for (auto* c : o.children()) self(self, *c);
+    };
+    for (auto* r : world.roots()) cnt(cnt, *r);
+    std::fprintf(stderr, "objects %zu comps %zu roots %zu; per level:", no, nc, world.roots().size());
+    for (size_t i = 0; i < gm->levels.size(); ++i) {
+      const engine::Object* l = engine::lists::at(gm->levels, i);
+      size_t a = 0, b = 0;
+      if (l) {
+        auto c2 = [&](auto& self, const engine::Object& o) -> void {
+          ++a;
+          b += o.components().size();
+          for (auto* c : o.children()) self(self, *c);
+        };
+        c2(c2, *l);
+      }
+      std::fprintf(stderr, " %zu:%zu/%zu%s", i, a, b, l && l->active_in_hierarchy() ? "*" : "");
+    }
+    std::fprintf(stderr, "\n");
+  }
   aircraft_.clear();
   for (const AircraftGunShooting* gun : guns) aircraft_.emplace_back(&gun->object());
 
@@ -187,6 +213,9 @@ void Battlefield::scan(const engine::World& world) {
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;
   previous.swap(enemies);
+  // None of the list made anew has been looked at yet.
+  on_field.clear();
+  gunners.clear();
   for (const E1health* hp : healths) {
     if (hp->object().destroyed()) continue;
     Enemy e;
@@ -206,6 +235,20 @@ void Battlefield::scan(const engine::World& world) {
       }
     enemies.push_back(e);
   }
+  // Each level's enemies, as the runs of the list below it.
+  sleepers_.clear();
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    const engine::Object* home = nullptr;
+    for (const engine::Object* o = enemies[i].body->parent(); o && !home; o = o->parent())
+      if (std::any_of(gm->levels.begin(), gm->levels.end(),
+                      [&](const engine::Ref<engine::Object>& l) { return l.get() == o; }))
+        home = o;
+    if (!home) continue;
+    if (sleepers_.empty() || sleepers_.back().end != i || sleepers_.back().level.get() != home)
+      sleepers_.push_back({i, i, engine::Ref<const engine::Object>(home)});
+    sleepers_.back().end = i + 1;
+    sleepers_.back().targets = sleepers_.back().targets || enemies[i].target;
+  }
   for (const auto& ref : aircraft_) {
     const engine::Object* craft = ref.get();
     if (!craft) continue;
@@ -217,10 +260,10 @@ void Battlefield::scan(const engine::World& world) {
   }
 }
 
-void Battlefield::read_enemies() {
+void Battlefield::read_enemies(const engine::World& world) {
   const double dt = time - enemies_read_at_;
   enemies_read_at_ = time;
-  for (Enemy& e : enemies) {
+  auto read = [&](Enemy& e) {
     if (e.aircraft) {
       // The body pointer is only compared once its object is gone.
       const engine::Object* craft = nullptr;
@@ -228,12 +271,12 @@ void Battlefield::read_enemies() {
         if (ref.get() == e.body) craft = ref.get();
       e.active = e.alive = craft && craft->active_in_hierarchy();
       if (e.alive) e.position = craft->position();
-      continue;
+      return false;
     }
     const E1health* hp = e.source.get();
     if (!hp) {
       e.active = e.alive = false;
-      continue;
+      return false;
     }
     const engine::Vec3 was = e.position;
     e.position = hp->object().position();
@@ -242,6 +285,51 @@ void Battlefield::read_enemies() {
     e.health = hp->e1health;
     e.active = hp->object().active_in_hierarchy();
     e.alive = hp->e1health > 0 && !hp->shader;
+    return true;
+  };
+  std::size_t next = 0;
+  auto read_up_to = [&](std::size_t end) {
+    for (; next < end; ++next) read(enemies[next]);
+  };
+  for (Sleepers& s : sleepers_) {
+    read_up_to(s.begin);
+    const engine::Object* level = s.level.get();
+    const bool still = s.seen && !s.targets && level && !level->active_in_hierarchy() &&
+                       level->subtree_moves() == s.moves && level->pose_still_since(s.pose) &&
+                       world.hierarchy_version() == s.hierarchy;
+    if (still) {
+      // Off the field, where they stood at the last read: their health is of no use
+      // until they wake, and is read then. Standing still, their speeds come out as
+      // they did at the last look of this kind.
+      if (!s.settled)
+        for (std::size_t i = s.begin; i < s.end; ++i) {
+          Enemy& e = enemies[i];
+          e.active = false;
+          const engine::Vec3 was = e.position;
+          if (dt > 0 && dt < 1 && !(was == engine::Vec3{}))
+            e.velocity = (e.position - was) / static_cast<float>(dt);
+        }
+      s.settled = s.settled || (dt > 0 && dt < 1);
+      next = s.end;
+      continue;
+    }
+    s.settled = false;
+    bool placed = false;  // a pose read below the level has brought the level's up to date
+    for (; next < s.end; ++next) placed = read(enemies[next]) || placed;
+    s.seen = placed && level;
+    if (s.seen) {
+      s.pose = level->transform_version();
+      s.moves = level->subtree_moves();
+      s.hierarchy = world.hierarchy_version();
+    }
+  }
+  read_up_to(enemies.size());
+  on_field.clear();
+  gunners.clear();
+  for (const Enemy& e : enemies) {
+    if (!e.active || !e.alive) continue;
+    on_field.push_back(&e);
+    if (e.range > 0) gunners.push_back(&e);
   }
 }
 
@@ -361,7 +449,7 @@ bool Battlefield::read(const engine::World& world) {
   heading = tank->euler().y;
   turret_yaw = turret ? turret->euler().y : heading;
   attack = GameManager::PlayerAttack.get();
-  read_enemies();
+  read_enemies(world);
   // The objective counter: the group counts its targets once it has started.
   if (const Complete* group = group_.get()) {
     const bool counting = group->tempEnemyCount > 0;
