@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "content/MissionScene.h"
 #include "enemies/AircraftGunShooting.h"
@@ -172,30 +171,6 @@ void Battlefield::scan(const engine::World& world) {
     for (const engine::Object* child : o.children()) self(self, *child, on);
   };
   for (const engine::Object* root : world.roots()) walk(walk, *root, true);
-  if (std::getenv("AP_COUNT")) {
-    size_t no = 0, nc = 0;
-    auto cnt = [&](auto& self, const engine::Object& o) -> void {
-      ++no;
-      nc += o.components().size();
-      for (auto* c : o.children()) self(self, *c);
-    };
-    for (auto* r : world.roots()) cnt(cnt, *r);
-    std::fprintf(stderr, "objects %zu comps %zu roots %zu; per level:", no, nc, world.roots().size());
-    for (size_t i = 0; i < gm->levels.size(); ++i) {
-      const engine::Object* l = engine::lists::at(gm->levels, i);
-      size_t a = 0, b = 0;
-      if (l) {
-        auto c2 = [&](auto& self, const engine::Object& o) -> void {
-          ++a;
-          b += o.components().size();
-          for (auto* c : o.children()) self(self, *c);
-        };
-        c2(c2, *l);
-      }
-      std::fprintf(stderr, " %zu:%zu/%zu%s", i, a, b, l && l->active_in_hierarchy() ? "*" : "");
-    }
-    std::fprintf(stderr, "\n");
-  }
   aircraft_.clear();
   for (const AircraftGunShooting* gun : guns) aircraft_.emplace_back(&gun->object());
 
@@ -213,6 +188,9 @@ void Battlefield::scan(const engine::World& world) {
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;
   previous.swap(enemies);
+  // Where each body stood at the last look, from its last entry there.
+  std::unordered_map<const engine::Object*, const Enemy*> last_of;
+  for (const Enemy& p : previous) last_of[p.body] = &p;
   // None of the list made anew has been looked at yet.
   on_field.clear();
   gunners.clear();
@@ -228,11 +206,10 @@ void Battlefield::scan(const engine::World& world) {
     e.chaser = Chases(*e.body);
     e.target = std::any_of(target_bodies_.begin(), target_bodies_.end(),
                            [&](const engine::Ref<const engine::Object>& b) { return b.get() == e.body; });
-    for (const Enemy& p : previous)
-      if (p.body == e.body) {
-        e.position = p.position;
-        e.velocity = p.velocity;
-      }
+    if (const auto was = last_of.find(e.body); was != last_of.end()) {
+      e.position = was->second->position;
+      e.velocity = was->second->velocity;
+    }
     enemies.push_back(e);
   }
   // Each level's enemies, as the runs of the list below it.
@@ -263,6 +240,14 @@ void Battlefield::scan(const engine::World& world) {
 void Battlefield::read_enemies(const engine::World& world) {
   const double dt = time - enemies_read_at_;
   enemies_read_at_ = time;
+  on_field.clear();
+  gunners.clear();
+  // The lists of those on the field fill as the enemies are read, in the list's order.
+  auto count = [&](const Enemy& e) {
+    if (!e.active || !e.alive) return;
+    on_field.push_back(&e);
+    if (e.range > 0) gunners.push_back(&e);
+  };
   auto read = [&](Enemy& e) {
     if (e.aircraft) {
       // The body pointer is only compared once its object is gone.
@@ -271,6 +256,7 @@ void Battlefield::read_enemies(const engine::World& world) {
         if (ref.get() == e.body) craft = ref.get();
       e.active = e.alive = craft && craft->active_in_hierarchy();
       if (e.alive) e.position = craft->position();
+      count(e);
       return false;
     }
     const E1health* hp = e.source.get();
@@ -285,6 +271,7 @@ void Battlefield::read_enemies(const engine::World& world) {
     e.health = hp->e1health;
     e.active = hp->object().active_in_hierarchy();
     e.alive = hp->e1health > 0 && !hp->shader;
+    count(e);
     return true;
   };
   std::size_t next = 0;
@@ -324,13 +311,6 @@ void Battlefield::read_enemies(const engine::World& world) {
     }
   }
   read_up_to(enemies.size());
-  on_field.clear();
-  gunners.clear();
-  for (const Enemy& e : enemies) {
-    if (!e.active || !e.alive) continue;
-    on_field.push_back(&e);
-    if (e.range > 0) gunners.push_back(&e);
-  }
 }
 
 void Battlefield::read_supplies() {
