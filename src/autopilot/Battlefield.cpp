@@ -139,6 +139,18 @@ void Battlefield::scan(const engine::World& world) {
     for (const engine::Object* root : group->object().children())
       if (const engine::Object* body = root ? root->child(0) : nullptr; body && body->get<E1health>())
         target_bodies_.emplace_back(body);
+  // The levels, and the one an object lies in.
+  levels_.clear();
+  for (const auto& l : gm->levels)
+    if (l.get()) levels_.emplace_back(l.get());
+  levels_hierarchy_ = world.hierarchy_version();
+  asleep_.assign(levels_.size(), 0);
+  auto level_of = [&](const engine::Object& o) {
+    for (const engine::Object* at = &o; at; at = at->parent())
+      for (std::size_t i = 0; i < levels_.size(); ++i)
+        if (levels_[i].get() == at) return static_cast<int>(i);
+    return -1;
+  };
   // One walk over the scene for all that is looked up: each list in the scene's order.
   std::vector<const AircraftGunShooting*> guns;
   std::vector<const LevelStarter*> starters;
@@ -164,10 +176,10 @@ void Battlefield::scan(const engine::World& world) {
     }
     // As a view, a tag of another length is passed over at once: most objects are untagged.
     const std::string_view tag = o.tag();
-    if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
-    else if (tag == "check1") tutorial_ends_.emplace_back(&o);
+    if (tag == "powerHealth" || tag == "powerAirStrike") items_.push_back({&o, level_of(o)});
+    else if (tag == "check1") tutorial_ends_.push_back({&o, level_of(o)});
     else if (tag == "check2" || tag == "check3" || tag == "check4") checks.push_back(&o);
-    else if (tag == "convey") convoy_.emplace_back(&o);
+    else if (tag == "convey") convoy_.push_back({&o, level_of(o)});
     for (const engine::Object* child : o.children()) self(self, *child, on);
   };
   for (const engine::Object* root : world.roots()) walk(walk, *root, true);
@@ -178,12 +190,12 @@ void Battlefield::scan(const engine::World& world) {
   wake_zones_.clear();
   for (const LevelStarter* zone : starters) {
     if (zone->colliderTag != "Player") continue;
-    if (zone->islast) last_zones_.emplace_back(zone);
-    else wake_zones_.emplace_back(&zone->object());
+    if (zone->islast) last_zones_.push_back({zone, level_of(zone->object())});
+    else wake_zones_.push_back({&zone->object(), level_of(zone->object())});
   }
   for (const activatorDeactivator* zone : switches)
-    if (zone->colliderTag == "Player") wake_zones_.emplace_back(&zone->object());
-  for (const engine::Object* zone : checks) wake_zones_.emplace_back(zone);
+    if (zone->colliderTag == "Player") wake_zones_.push_back({&zone->object(), level_of(zone->object())});
+  for (const engine::Object* zone : checks) wake_zones_.push_back({zone, level_of(*zone)});
 
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;
@@ -315,7 +327,8 @@ void Battlefield::read_enemies(const engine::World& world) {
 
 void Battlefield::read_supplies() {
   supplies.clear();
-  for (const auto& ref : items_) {
+  for (const auto& [ref, level] : items_) {
+    if (asleep(level)) continue;
     const engine::Object* item = ref.get();
     if (!item || !item->active_in_hierarchy()) continue;
     // A parachuted item rides in its smoke box: where the box is, is where to drive.
@@ -327,20 +340,21 @@ void Battlefield::read_supplies() {
 
 void Battlefield::read_goals() {
   goals.clear();
-  for (const auto& ref : last_zones_)
-    if (const LevelStarter* zone = ref.get(); zone && zone->running())
+  for (const auto& [ref, level] : last_zones_)
+    if (const LevelStarter* zone = asleep(level) ? nullptr : ref.get(); zone && zone->running())
       if (const auto z = TriggerZone(zone->object())) goals.push_back(*z);
   const GameManager* gm = manager_.get();
   if (const engine::Object* box = gm->CompletionBox.get(); box && box->active_in_hierarchy())
     if (const auto z = TriggerZone(*box)) goals.push_back(*z);
   wakes.clear();
-  for (const auto& ref : wake_zones_)
-    if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+  for (const auto& [ref, level] : wake_zones_)
+    if (const engine::Object* zone = asleep(level) ? nullptr : ref.get(); zone && zone->active_in_hierarchy())
       if (const auto z = TriggerZone(*zone)) wakes.push_back(*z);
   // The tutorial's last zone ends its mission.
   if (gm->templvl == 1)
-    for (const auto& ref : tutorial_ends_)
-      if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+    for (const auto& [ref, level] : tutorial_ends_)
+      if (const engine::Object* zone = asleep(level) ? nullptr : ref.get();
+          zone && zone->active_in_hierarchy())
         if (const auto z = TriggerZone(*zone)) goals.push_back(*z);
 }
 
@@ -348,7 +362,8 @@ void Battlefield::read_convoy() {
   convoy.reset();
   Convoy c;
   const engine::Object* lead = nullptr;
-  for (const auto& ref : convoy_) {
+  for (const auto& [ref, level] : convoy_) {
+    if (asleep(level)) continue;
     const engine::Object* v = ref.get();
     if (!v || !v->active_in_hierarchy()) continue;
     if (!lead) lead = v;
@@ -429,6 +444,11 @@ bool Battlefield::read(const engine::World& world) {
   heading = tank->euler().y;
   turret_yaw = turret ? turret->euler().y : heading;
   attack = GameManager::PlayerAttack.get();
+  // A level off the field, in the place among the others it had at the scan.
+  for (std::size_t i = 0; i < levels_.size(); ++i) {
+    const engine::Object* l = levels_[i].get();
+    asleep_[i] = l && !l->active_in_hierarchy() && world.hierarchy_version() == levels_hierarchy_;
+  }
   read_enemies(world);
   // The objective counter: the group counts its targets once it has started.
   if (const Complete* group = group_.get()) {

@@ -140,11 +140,22 @@ class Battlefield {
   engine::Ref<const Complete> group_;
   std::vector<engine::Ref<const engine::Object>> target_bodies_;
   std::vector<engine::Ref<const engine::Object>> aircraft_;
-  std::vector<engine::Ref<const engine::Object>> items_;
-  std::vector<engine::Ref<const LevelStarter>> last_zones_;
-  std::vector<engine::Ref<const engine::Object>> tutorial_ends_;
-  std::vector<engine::Ref<const engine::Object>> wake_zones_;
-  std::vector<engine::Ref<const engine::Object>> convoy_;
+  // What the scan found, with the level it lies in (-1: none): what lies in a level off
+  // the field is off too, and is passed over without a look.
+  template <class T>
+  struct InLevel {
+    engine::Ref<const T> ref;
+    int level = -1;
+  };
+  std::vector<InLevel<engine::Object>> items_;
+  std::vector<InLevel<LevelStarter>> last_zones_;
+  std::vector<InLevel<engine::Object>> tutorial_ends_;
+  std::vector<InLevel<engine::Object>> wake_zones_;
+  std::vector<InLevel<engine::Object>> convoy_;
+  std::vector<engine::Ref<const engine::Object>> levels_;
+  std::uint64_t levels_hierarchy_ = 0;  // the scene's hierarchy when the levels were told
+  std::vector<char> asleep_;            // by level, at this look
+  bool asleep(int level) const { return level >= 0 && asleep_[static_cast<std::size_t>(level)]; }
   // The enemies of one level, a run of the list: while the level is off the field and
   // nothing in it moved, none of them is on the field or anywhere else.
   struct Sleepers {
