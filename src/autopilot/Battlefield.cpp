@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "content/MissionScene.h"
 #include "enemies/AircraftGunShooting.h"
@@ -138,6 +139,18 @@ void Battlefield::scan(const engine::World& world) {
     for (const engine::Object* root : group->object().children())
       if (const engine::Object* body = root ? root->child(0) : nullptr; body && body->get<E1health>())
         target_bodies_.emplace_back(body);
+  // The levels, and the one an object lies in.
+  levels_.clear();
+  for (const auto& l : gm->levels)
+    if (l.get()) levels_.emplace_back(l.get());
+  levels_hierarchy_ = world.hierarchy_version();
+  asleep_.assign(levels_.size(), 0);
+  auto level_of = [&](const engine::Object& o) {
+    for (const engine::Object* at = &o; at; at = at->parent())
+      for (std::size_t i = 0; i < levels_.size(); ++i)
+        if (levels_[i].get() == at) return static_cast<int>(i);
+    return -1;
+  };
   // One walk over the scene for all that is looked up: each list in the scene's order.
   std::vector<const AircraftGunShooting*> guns;
   std::vector<const LevelStarter*> starters;
@@ -163,10 +176,10 @@ void Battlefield::scan(const engine::World& world) {
     }
     // As a view, a tag of another length is passed over at once: most objects are untagged.
     const std::string_view tag = o.tag();
-    if (tag == "powerHealth" || tag == "powerAirStrike") items_.emplace_back(&o);
-    else if (tag == "check1") tutorial_ends_.emplace_back(&o);
+    if (tag == "powerHealth" || tag == "powerAirStrike") items_.push_back({&o, level_of(o)});
+    else if (tag == "check1") tutorial_ends_.push_back({&o, level_of(o)});
     else if (tag == "check2" || tag == "check3" || tag == "check4") checks.push_back(&o);
-    else if (tag == "convey") convoy_.emplace_back(&o);
+    else if (tag == "convey") convoy_.push_back({&o, level_of(o)});
     for (const engine::Object* child : o.children()) self(self, *child, on);
   };
   for (const engine::Object* root : world.roots()) walk(walk, *root, true);
@@ -177,16 +190,22 @@ void Battlefield::scan(const engine::World& world) {
   wake_zones_.clear();
   for (const LevelStarter* zone : starters) {
     if (zone->colliderTag != "Player") continue;
-    if (zone->islast) last_zones_.emplace_back(zone);
-    else wake_zones_.emplace_back(&zone->object());
+    if (zone->islast) last_zones_.push_back({zone, level_of(zone->object())});
+    else wake_zones_.push_back({&zone->object(), level_of(zone->object())});
   }
   for (const activatorDeactivator* zone : switches)
-    if (zone->colliderTag == "Player") wake_zones_.emplace_back(&zone->object());
-  for (const engine::Object* zone : checks) wake_zones_.emplace_back(zone);
+    if (zone->colliderTag == "Player") wake_zones_.push_back({&zone->object(), level_of(zone->object())});
+  for (const engine::Object* zone : checks) wake_zones_.push_back({zone, level_of(*zone)});
 
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;
   previous.swap(enemies);
+  // Where each body stood at the last look, from its last entry there.
+  std::unordered_map<const engine::Object*, const Enemy*> last_of;
+  for (const Enemy& p : previous) last_of[p.body] = &p;
+  // None of the list made anew has been looked at yet.
+  on_field.clear();
+  gunners.clear();
   for (const E1health* hp : healths) {
     if (hp->object().destroyed()) continue;
     Enemy e;
@@ -199,12 +218,25 @@ void Battlefield::scan(const engine::World& world) {
     e.chaser = Chases(*e.body);
     e.target = std::any_of(target_bodies_.begin(), target_bodies_.end(),
                            [&](const engine::Ref<const engine::Object>& b) { return b.get() == e.body; });
-    for (const Enemy& p : previous)
-      if (p.body == e.body) {
-        e.position = p.position;
-        e.velocity = p.velocity;
-      }
+    if (const auto was = last_of.find(e.body); was != last_of.end()) {
+      e.position = was->second->position;
+      e.velocity = was->second->velocity;
+    }
     enemies.push_back(e);
+  }
+  // Each level's enemies, as the runs of the list below it.
+  sleepers_.clear();
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    const engine::Object* home = nullptr;
+    for (const engine::Object* o = enemies[i].body->parent(); o && !home; o = o->parent())
+      if (std::any_of(gm->levels.begin(), gm->levels.end(),
+                      [&](const engine::Ref<engine::Object>& l) { return l.get() == o; }))
+        home = o;
+    if (!home) continue;
+    if (sleepers_.empty() || sleepers_.back().end != i || sleepers_.back().level.get() != home)
+      sleepers_.push_back({i, i, engine::Ref<const engine::Object>(home)});
+    sleepers_.back().end = i + 1;
+    sleepers_.back().targets = sleepers_.back().targets || enemies[i].target;
   }
   for (const auto& ref : aircraft_) {
     const engine::Object* craft = ref.get();
@@ -217,10 +249,18 @@ void Battlefield::scan(const engine::World& world) {
   }
 }
 
-void Battlefield::read_enemies() {
+void Battlefield::read_enemies(const engine::World& world) {
   const double dt = time - enemies_read_at_;
   enemies_read_at_ = time;
-  for (Enemy& e : enemies) {
+  on_field.clear();
+  gunners.clear();
+  // The lists of those on the field fill as the enemies are read, in the list's order.
+  auto count = [&](const Enemy& e) {
+    if (!e.active || !e.alive) return;
+    on_field.push_back(&e);
+    if (e.range > 0) gunners.push_back(&e);
+  };
+  auto read = [&](Enemy& e) {
     if (e.aircraft) {
       // The body pointer is only compared once its object is gone.
       const engine::Object* craft = nullptr;
@@ -228,12 +268,13 @@ void Battlefield::read_enemies() {
         if (ref.get() == e.body) craft = ref.get();
       e.active = e.alive = craft && craft->active_in_hierarchy();
       if (e.alive) e.position = craft->position();
-      continue;
+      count(e);
+      return false;
     }
     const E1health* hp = e.source.get();
     if (!hp) {
       e.active = e.alive = false;
-      continue;
+      return false;
     }
     const engine::Vec3 was = e.position;
     e.position = hp->object().position();
@@ -242,12 +283,52 @@ void Battlefield::read_enemies() {
     e.health = hp->e1health;
     e.active = hp->object().active_in_hierarchy();
     e.alive = hp->e1health > 0 && !hp->shader;
+    count(e);
+    return true;
+  };
+  std::size_t next = 0;
+  auto read_up_to = [&](std::size_t end) {
+    for (; next < end; ++next) read(enemies[next]);
+  };
+  for (Sleepers& s : sleepers_) {
+    read_up_to(s.begin);
+    const engine::Object* level = s.level.get();
+    const bool still = s.seen && !s.targets && level && !level->active_in_hierarchy() &&
+                       level->subtree_moves() == s.moves && level->pose_still_since(s.pose) &&
+                       world.hierarchy_version() == s.hierarchy;
+    if (still) {
+      // Off the field, where they stood at the last read: their health is of no use
+      // until they wake, and is read then. Standing still, their speeds come out as
+      // they did at the last look of this kind.
+      if (!s.settled)
+        for (std::size_t i = s.begin; i < s.end; ++i) {
+          Enemy& e = enemies[i];
+          e.active = false;
+          const engine::Vec3 was = e.position;
+          if (dt > 0 && dt < 1 && !(was == engine::Vec3{}))
+            e.velocity = (e.position - was) / static_cast<float>(dt);
+        }
+      s.settled = s.settled || (dt > 0 && dt < 1);
+      next = s.end;
+      continue;
+    }
+    s.settled = false;
+    bool placed = false;  // a pose read below the level has brought the level's up to date
+    for (; next < s.end; ++next) placed = read(enemies[next]) || placed;
+    s.seen = placed && level;
+    if (s.seen) {
+      s.pose = level->transform_version();
+      s.moves = level->subtree_moves();
+      s.hierarchy = world.hierarchy_version();
+    }
   }
+  read_up_to(enemies.size());
 }
 
 void Battlefield::read_supplies() {
   supplies.clear();
-  for (const auto& ref : items_) {
+  for (const auto& [ref, level] : items_) {
+    if (asleep(level)) continue;
     const engine::Object* item = ref.get();
     if (!item || !item->active_in_hierarchy()) continue;
     // A parachuted item rides in its smoke box: where the box is, is where to drive.
@@ -259,20 +340,21 @@ void Battlefield::read_supplies() {
 
 void Battlefield::read_goals() {
   goals.clear();
-  for (const auto& ref : last_zones_)
-    if (const LevelStarter* zone = ref.get(); zone && zone->running())
+  for (const auto& [ref, level] : last_zones_)
+    if (const LevelStarter* zone = asleep(level) ? nullptr : ref.get(); zone && zone->running())
       if (const auto z = TriggerZone(zone->object())) goals.push_back(*z);
   const GameManager* gm = manager_.get();
   if (const engine::Object* box = gm->CompletionBox.get(); box && box->active_in_hierarchy())
     if (const auto z = TriggerZone(*box)) goals.push_back(*z);
   wakes.clear();
-  for (const auto& ref : wake_zones_)
-    if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+  for (const auto& [ref, level] : wake_zones_)
+    if (const engine::Object* zone = asleep(level) ? nullptr : ref.get(); zone && zone->active_in_hierarchy())
       if (const auto z = TriggerZone(*zone)) wakes.push_back(*z);
   // The tutorial's last zone ends its mission.
   if (gm->templvl == 1)
-    for (const auto& ref : tutorial_ends_)
-      if (const engine::Object* zone = ref.get(); zone && zone->active_in_hierarchy())
+    for (const auto& [ref, level] : tutorial_ends_)
+      if (const engine::Object* zone = asleep(level) ? nullptr : ref.get();
+          zone && zone->active_in_hierarchy())
         if (const auto z = TriggerZone(*zone)) goals.push_back(*z);
 }
 
@@ -280,7 +362,8 @@ void Battlefield::read_convoy() {
   convoy.reset();
   Convoy c;
   const engine::Object* lead = nullptr;
-  for (const auto& ref : convoy_) {
+  for (const auto& [ref, level] : convoy_) {
+    if (asleep(level)) continue;
     const engine::Object* v = ref.get();
     if (!v || !v->active_in_hierarchy()) continue;
     if (!lead) lead = v;
@@ -361,7 +444,12 @@ bool Battlefield::read(const engine::World& world) {
   heading = tank->euler().y;
   turret_yaw = turret ? turret->euler().y : heading;
   attack = GameManager::PlayerAttack.get();
-  read_enemies();
+  // A level off the field, in the place among the others it had at the scan.
+  for (std::size_t i = 0; i < levels_.size(); ++i) {
+    const engine::Object* l = levels_[i].get();
+    asleep_[i] = l && !l->active_in_hierarchy() && world.hierarchy_version() == levels_hierarchy_;
+  }
+  read_enemies(world);
   // The objective counter: the group counts its targets once it has started.
   if (const Complete* group = group_.get()) {
     const bool counting = group->tempEnemyCount > 0;

@@ -3,6 +3,8 @@
 // supplies lying about, the zones that end a mission, the convoy. Read from the scene
 // between frames; nothing here changes it. What is where in the scene (the tank's parts,
 // the enemies, the zones) is looked up now and then; what moves is read every frame.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +103,10 @@ class Battlefield {
   const engine::Object* highlighted = nullptr;
 
   std::vector<Enemy> enemies;
+  // Those of them on the field and alive, in the same order, as of the last look; and of
+  // these, the ones whose guns are on.
+  std::vector<const Enemy*> on_field;
+  std::vector<const Enemy*> gunners;
   std::vector<Supply> supplies;
   std::vector<Zone> goals;  // reaching any of them wins
   std::vector<Zone> wakes;  // rolling in wakes enemies (or the next step of a lesson)
@@ -115,7 +121,7 @@ class Battlefield {
 
  private:
   void scan(const engine::World& world);
-  void read_enemies();
+  void read_enemies(const engine::World& world);
   void read_supplies();
   void read_goals();
   void read_convoy();
@@ -134,11 +140,35 @@ class Battlefield {
   engine::Ref<const Complete> group_;
   std::vector<engine::Ref<const engine::Object>> target_bodies_;
   std::vector<engine::Ref<const engine::Object>> aircraft_;
-  std::vector<engine::Ref<const engine::Object>> items_;
-  std::vector<engine::Ref<const LevelStarter>> last_zones_;
-  std::vector<engine::Ref<const engine::Object>> tutorial_ends_;
-  std::vector<engine::Ref<const engine::Object>> wake_zones_;
-  std::vector<engine::Ref<const engine::Object>> convoy_;
+  // What the scan found, with the level it lies in (-1: none): what lies in a level off
+  // the field is off too, and is passed over without a look.
+  template <class T>
+  struct InLevel {
+    engine::Ref<const T> ref;
+    int level = -1;
+  };
+  std::vector<InLevel<engine::Object>> items_;
+  std::vector<InLevel<LevelStarter>> last_zones_;
+  std::vector<InLevel<engine::Object>> tutorial_ends_;
+  std::vector<InLevel<engine::Object>> wake_zones_;
+  std::vector<InLevel<engine::Object>> convoy_;
+  std::vector<engine::Ref<const engine::Object>> levels_;
+  std::uint64_t levels_hierarchy_ = 0;  // the scene's hierarchy when the levels were told
+  std::vector<char> asleep_;            // by level, at this look
+  bool asleep(int level) const { return level >= 0 && asleep_[static_cast<std::size_t>(level)]; }
+  // The enemies of one level, a run of the list: while the level is off the field and
+  // nothing in it moved, none of them is on the field or anywhere else.
+  struct Sleepers {
+    std::size_t begin = 0, end = 0;
+    engine::Ref<const engine::Object> level;
+    bool seen = false;     // the level's pose and moves below are as of the last read
+    bool settled = false;  // read still with a time step: a read again changes nothing
+    unsigned pose = 0;
+    unsigned moves = 0;
+    std::uint64_t hierarchy = 0;
+    bool targets = false;  // holds targets: always read, as those still asleep are driven to
+  };
+  std::vector<Sleepers> sleepers_;
   double enemies_read_at_ = -1;
   double looked_at_ = -1e9;
 };

@@ -80,11 +80,11 @@ std::string MissionPilot::status() const {
 float MissionPilot::exposure(const Battlefield& bf, Vec3 at, const engine::Object* except,
                              float closer) const {
   float e = 0;
-  for (const Enemy& enemy : bf.enemies) {
-    if (!enemy.active || !enemy.alive || enemy.range <= 0 || enemy.body == except) continue;
-    const float d = GroundDistance(enemy.position, at);
+  for (const Enemy* enemy : bf.gunners) {
+    if (enemy->body == except) continue;
+    const float d = GroundDistance(enemy->position, at);
     // A little beyond the range still counts: the tank moves on while it is fought.
-    if (closer > 0 ? d + closer < enemy.range + 6.f : d < enemy.range + 6.f) e += 1.f;
+    if (closer > 0 ? d + closer < enemy->range + 6.f : d < enemy->range + 6.f) e += 1.f;
   }
   return e;
 }
@@ -144,9 +144,10 @@ bool MissionPilot::shell_hits(const engine::World& world, const Battlefield& bf,
   }
   hull_balls_.clear();
   bool bounded = true;
-  for (const Enemy& e : bf.enemies) {
+  for (const Enemy* on : bf.on_field) {
+    const Enemy& e = *on;
     // One off the field has no hull in the physics (a live one's body is still there).
-    if (!e.alive || !e.body || !e.body->active_in_hierarchy()) continue;
+    if (!e.body || !e.body->active_in_hierarchy()) continue;
     const float foot = e.body->position().y + kGrazing - kHullSlack;
     if (hi.y <= foot) continue;
     const size_t first = hull_balls_.size();
@@ -361,8 +362,9 @@ void MissionPilot::plan(const engine::World& world, const Battlefield& bf) {
   // The enemy to fight: the nearest on the field, those already in reach of their guns
   // first, targets before the rest.
   float best = 1e30f;
-  for (const Enemy& e : bf.enemies) {
-    if (!e.active || !e.alive || e.aircraft) continue;
+  for (const Enemy* on : bf.on_field) {
+    const Enemy& e = *on;
+    if (e.aircraft) continue;
     float score = GroundDistance(e.position, me);
     if (e.range > 0 && score < e.range) score -= 30.f;
     if (!e.target) score += 40.f;

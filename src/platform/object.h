@@ -153,6 +153,13 @@ class Object : public Entity {
         if (auto* t = detail::component_as<T>(c.get())) return t;
     return nullptr;
   }
+  // Every T on this object itself, in the order they were added.
+  template <class T>
+  void get_all(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = detail::component_as<T>(c.get())) out.push_back(t);
+  }
   template <class T>
   T* get_in_children(bool include_inactive = false) const;
   template <class T>

@@ -115,6 +115,9 @@ TEST(ComesNear, MeasuresFromTheClosestPointOfTheSegment) {
       {{0.2f, 0.1f, 0}, {0.2f, 0.1f, 0}, true},  // no length, inside
       {{3, 3, 3}, {3, 3, 3}, false},             // no length, outside
       {{-3, -3, 0}, {3, 3, 0}, true},            // through the centre
+      {{5, 5, 0}, {1, 1, 0}, true},              // ends by the ball, off every axis
+      {{1.2f, 3, 0}, {3, 1.2f, 0}, false},       // across the corner, its box in reach
+      {{0, 0, 1.6f}, {0, 0, 4}, false},          // beyond the reach on one axis only
   };
   for (const Case& c : cases)
     EXPECT_EQ(autopilot::ComesNear(c.a, c.b, ball, 0.5f), c.near)
