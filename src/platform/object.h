@@ -153,7 +153,7 @@ class Object : public Entity {
         if (auto* t = detail::component_as<T>(c.get())) return t;
     return nullptr;
   }
-  // Every T on this object itself, in the order they were added.
+  // Every T on this object itself, in the order they were added, appended to `out`.
   template <class T>
   void get_all(std::vector<T*>& out) const {
     for (const auto& c : components_)
