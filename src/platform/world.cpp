@@ -65,6 +65,7 @@ World* World::current() { return g_current; }
 Object& World::create(std::string name, Object* parent) {
   owned_.push_back(std::make_unique<Object>(*this, std::move(name)));
   Object& o = *owned_.back();
+  o.owned_at_ = owned_.size() - 1;
   if (building_) built_.push_back(&o);
   if (parent && !parent->destroyed()) {
     o.parent_ = parent;
@@ -195,6 +196,7 @@ void World::flush_starts() {
 Object& World::clone_tree(const Object& t, Object* parent, detail::CloneContext& ctx) {
   owned_.push_back(std::make_unique<Object>(*this, t.name_));
   Object& o = *owned_.back();
+  o.owned_at_ = owned_.size() - 1;
   if (building_) built_.push_back(&o);
   o.tag_ = t.tag_;
   o.layer_ = t.layer_;
@@ -275,6 +277,7 @@ void World::destroy(Object& o) {
 void World::destroy_tree(Object& o) {
   o.destroyed_ = true;
   reclaim_due_ = true;
+  first_destroyed_ = objects_destroyed_ ? std::min(first_destroyed_, o.owned_at_) : o.owned_at_;
   objects_destroyed_ = true;
   const bool was_active = o.active_in_hierarchy_;
   o.active_in_hierarchy_ = false;
@@ -345,11 +348,16 @@ void World::reclaim() {
   shed_.clear();
   if (!objects_destroyed_) return;
   objects_destroyed_ = false;
-  // The living keep their order, in place: a shell gone should not cost a copy of the list.
-  size_t kept = 0;
-  for (size_t i = 0; i < owned_.size(); ++i) {
-    if (owned_[i]->destroyed_) graveyard_.push_back(std::move(owned_[i]));
-    else if (kept++ != i) owned_[kept - 1] = std::move(owned_[i]);
+  // The living keep their order, in place: a shell gone should not cost a copy of the list,
+  // nor a look at the thousands of objects made before the first one that went.
+  size_t kept = first_destroyed_;
+  for (size_t i = first_destroyed_; i < owned_.size(); ++i) {
+    if (owned_[i]->destroyed_) {
+      graveyard_.push_back(std::move(owned_[i]));
+    } else if (kept++ != i) {
+      owned_[kept - 1] = std::move(owned_[i]);
+      owned_[kept - 1]->owned_at_ = kept - 1;
+    }
   }
   owned_.resize(kept);
   graveyard_.clear();
@@ -406,21 +414,22 @@ const World::FrameOrder& World::ordered() {
   order_.frame.clear();
   order_.late_frame.clear();
   order_.physics_step.clear();
-  // Components below an inactive object cannot run until it is active again, which
-  // makes the order anew; an idle mission keeps most of its scene inactive. Most
-  // components (shapes, texts, renderers) have none of these moments at all.
-  std::function<void(Object&)> walk = [&](Object& o) {
-    if (!o.active_in_hierarchy_) return;
-    for (auto& c : o.components_) {
-      if (c->moments_ & Component::kFrame) order_.frame.push_back(c.get());
-      if (c->moments_ & Component::kLateFrame) order_.late_frame.push_back(c.get());
-      if (c->moments_ & Component::kPhysicsStep) order_.physics_step.push_back(c.get());
-    }
-    for (Object* k : o.children_) walk(*k);
-  };
-  for (Object* r : roots_) walk(*r);
+  for (Object* r : roots_) add_to_order(*r, order_);
   order_dirty_ = false;
   return order_;
+}
+
+// Components below an inactive object cannot run until it is active again, which makes the
+// order anew; an idle mission keeps most of its scene inactive. Most components (shapes,
+// texts, renderers) have none of these moments at all.
+void World::add_to_order(const Object& o, FrameOrder& order) {
+  if (!o.active_in_hierarchy_) return;
+  for (const auto& c : o.components_) {
+    if (c->moments_ & Component::kFrame) order.frame.push_back(c.get());
+    if (c->moments_ & Component::kLateFrame) order.late_frame.push_back(c.get());
+    if (c->moments_ & Component::kPhysicsStep) order.physics_step.push_back(c.get());
+  }
+  for (const Object* k : o.children_) add_to_order(*k, order);
 }
 
 // ---------------------------------------------------------------------------

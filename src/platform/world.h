@@ -220,6 +220,7 @@ class World {
     std::vector<Component*> frame, late_frame, physics_step;
   };
   const FrameOrder& ordered();
+  static void add_to_order(const Object& o, FrameOrder& order);
   void update_running(Component& c);
   void refresh_activity(Object& o);
   void activate_new(Object& o);
@@ -258,6 +259,7 @@ class World {
   std::vector<std::unique_ptr<Object>> graveyard_;
   bool reclaim_due_ = false;        // something was destroyed since the last reclaim
   bool objects_destroyed_ = false;  // an object was, since the last reclaim
+  size_t first_destroyed_ = 0;      // the first place in owned_ of those, when one was
   std::vector<Object*> shed_;       // objects that lost a component since the last reclaim
   FrameOrder order_;
   bool order_dirty_ = true;

@@ -237,6 +237,40 @@ TEST_F(Moments, DestroyingAComponentLeavesItsObject) {
   EXPECT_EQ(world->find_path("O"), o);
 }
 
+// Counts its own end: the memory of a destroyed object goes with the frame it went in.
+struct Freed : Behaviour<Freed> {
+  int* ends = nullptr;
+  ~Freed() override {
+    if (ends) ++*ends;
+  }
+};
+
+TEST_F(Moments, DestroyedObjectsAreFreedAtTheEndOfTheirFrameWhereverTheyWereMade) {
+  int ends = 0;
+  std::vector<Object*> made;
+  auto make = [&](const char* name) {
+    world->build([&] { made.push_back(&world->create(name)); });
+    made.back()->add<Freed>().ends = &ends;
+    return made.back();
+  };
+  Object *a = make("A"), *b = make("B"), *c = make("C"), *d = make("D");
+  frame();
+  world->destroy(*b);
+  frame();
+  EXPECT_EQ(ends, 1);
+  // Those made after the last one that went have moved up in the world's list since.
+  world->destroy(*d);
+  world->destroy(*a);
+  EXPECT_EQ(ends, 1) << "not before the frame ends";
+  frame();
+  EXPECT_EQ(ends, 3);
+  Object* e = make("E");
+  world->destroy(*e);
+  world->destroy(*c);
+  frame();
+  EXPECT_EQ(ends, 5);
+}
+
 struct Holder : Behaviour<Holder> {
   Ref<Object> inside;
   Ref<Object> outside;
