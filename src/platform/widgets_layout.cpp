@@ -177,18 +177,25 @@ Vec2 canvas_size_for(int width_px, int height_px) {
   return {kReferenceCanvas.x, kReferenceCanvas.x * h / w};
 }
 
+namespace {
+
+// Down from the root to `o`, each placed object's rectangle in its parent's; the HUD asks
+// this of its widgets every frame, so the chain is walked without a list of its own.
+void place_down_to(const Object& o, CanvasRect& rect, bool& placed) {
+  if (const Object* parent = o.parent()) place_down_to(*parent, rect, placed);
+  const Layout* layout = o.get<Layout>();
+  placed = placed || (layout && layout->running());
+  if (!placed) return;
+  const Vec3 local = o.local_position();
+  rect = (layout ? layout->rect : RectLayout{}).resolve(rect, {local.x, local.y});
+}
+
+}  // namespace
+
 std::optional<CanvasRect> layout_rect(const Object& object, Vec2 canvas) {
-  std::vector<const Object*> chain;
-  for (const Object* o = &object; o; o = o->parent()) chain.push_back(o);
   CanvasRect rect{{0, 0}, canvas};
   bool placed = false;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const Layout* layout = (*it)->get<Layout>();
-    placed = placed || (layout && layout->running());
-    if (!placed) continue;
-    const Vec3 local = (*it)->local_position();
-    rect = (layout ? layout->rect : RectLayout{}).resolve(rect, {local.x, local.y});
-  }
+  place_down_to(object, rect, placed);
   if (!placed) return std::nullopt;
   return rect;
 }
