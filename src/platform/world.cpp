@@ -86,11 +86,13 @@ void World::activate_new(Object& o) {
 void World::add_root(Object& o) {
   roots_.push_back(&o);
   structure_changed();
+  order_dirty_ = true;
 }
 
 void World::remove_root(Object& o) {
   std::erase(roots_, &o);
   structure_changed();
+  order_dirty_ = true;
 }
 
 void World::build(const std::function<void()>& fn) {
@@ -114,8 +116,9 @@ void World::build(const std::function<void()>& fn) {
 
 void World::object_attached(Object& o, Component&) {
   structure_changed();
-  if (!o.in_scene_) return;
   Component& c = *o.components_.back();
+  if (c.moments_) order_dirty_ = true;
+  if (!o.in_scene_) return;
   update_running(c);
 }
 
@@ -129,7 +132,7 @@ void World::refresh_activity(Object& o) {
   const bool now = o.in_scene_ && o.active_self_ && parent_active;
   if (now != o.active_in_hierarchy_) {
     o.active_in_hierarchy_ = now;
-    order_dirty_ = true;  // the frame order holds only what is active
+    if (has_moments(o)) order_dirty_ = true;  // the frame order holds only what is active
     if (!now)
       for (auto& c : o.components_) scheduler_.stop_all(c.get());
   }
@@ -231,6 +234,7 @@ Object& World::copy_of(const Object& templ, Object* parent) {
     for (const auto& c : from->components_) {
       if (c->destroyed_) continue;
       auto dup = c->clone();
+      if (dup->moments_) order_dirty_ = true;
       dup->object_ = to;
       ctx.map.emplace(c->life().get(), dup->life());
       to->components_.push_back(std::move(dup));
@@ -301,6 +305,7 @@ void World::destroy_component(Component& c) {
   if (c.destroyed_) return;
   if (c.awoken_) c.on_destroy();
   c.destroyed_ = true;
+  if (c.moments_) moments_destroyed_ = true;
   reclaim_due_ = true;
   if (c.object_) shed_.push_back(c.object_);
   scheduler_.stop_all(&c);
@@ -339,6 +344,9 @@ void World::reclaim() {
   // when an object went.
   if (!reclaim_due_) return;
   reclaim_due_ = false;
+  // The frame order may point at components whose memory goes now.
+  if (moments_destroyed_) order_dirty_ = true;
+  moments_destroyed_ = false;
   for (Object* o : shed_) {
     if (o->destroyed_) continue;  // goes below, whole
     const size_t before = o->components_.size();
@@ -417,6 +425,12 @@ const World::FrameOrder& World::ordered() {
   for (Object* r : roots_) add_to_order(*r, order_);
   order_dirty_ = false;
   return order_;
+}
+
+bool World::has_moments(const Object& o) {
+  for (const auto& c : o.components_)
+    if (c->moments_) return true;
+  return false;
 }
 
 // Components below an inactive object cannot run until it is active again, which makes the

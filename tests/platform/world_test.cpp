@@ -118,6 +118,41 @@ TEST_F(Moments, ComponentsWithSomeMomentsGetThoseInHierarchyOrder) {
                                               "b.late", "c.late"}));
 }
 
+// Objects without moments (a blast, a plain group) coming, going and switching leave the
+// order to what it was; what they hold, or a copy with moments, still counts.
+TEST_F(Moments, TheFrameOrderFollowsMomentsBelowPlainObjects) {
+  Object *group = nullptr, *gun = nullptr;
+  world->build([&] {
+    group = &world->create("Group");
+    gun = &world->create("Gun", group);
+    auto& f = gun->add<FrameOnly>();
+    f.journal = &journal;
+    f.id = "gun";
+  });
+  frame();
+  take();
+  using Notes = std::vector<std::string>;
+  world->destroy(world->create("Blast", group));
+  frame();
+  EXPECT_EQ(take(), Notes{"gun.frame"});
+  group->set_active(false);
+  frame();
+  EXPECT_EQ(take(), Notes{}) << "below a plain group switched off";
+  group->set_active(true);
+  frame();
+  EXPECT_EQ(take(), Notes{"gun.frame"});
+  Object& second = world->instantiate(*gun, group);
+  frame();
+  EXPECT_EQ(take(), (Notes{"gun.frame", "gun.frame"})) << "a copy with moments";
+  world->destroy(*gun);
+  frame();
+  EXPECT_EQ(take(), Notes{"gun.frame"});
+  world->destroy(second);
+  frame();
+  frame();
+  EXPECT_EQ(take(), Notes{}) << "the order made anew once the gone were freed";
+}
+
 TEST_F(Moments, PhysicsStepsFollowAccumulatedTimeAndScale) {
   world->build([&] { probe(world->create("A"), "a"); });
   world->set_fixed_delta_time(0.02);
