@@ -111,10 +111,10 @@ void E1health::killEnemy() {
     Offset = Offset + Scroll * (dt / kScrollDivisor);
     auto* renderer = part->get<engine::Renderer>();
     if (!renderer) continue;
-    if (dyingMat) renderer->set_material(dyingMat);
     // The part's own copy scrolls; the tint stays on the shared asset and is taken
     // again with each new copy.
-    renderer->own_material().main_texture_offset = Offset;
+    engine::Material& own = dyingMat ? renderer->own_copy_of(dyingMat) : renderer->own_material();
+    own.main_texture_offset = Offset;
   }
 
   if (!shader) {

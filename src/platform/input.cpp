@@ -14,7 +14,7 @@ void Input::begin_frame() {
   // A touch that ended last frame is gone; one that began or moved is now stationary.
   origins_.clear();
   if (touches_given_) {
-    touches_ = std::move(next_touches_);
+    touches_.swap(next_touches_);
     next_touches_.clear();
     origins_ = std::move(next_origins_);
     next_origins_.clear();

@@ -61,8 +61,10 @@ class Input {
   }
   void pointer_move(Vec2 at) { queued_.push_back({Kind::ptr_move, {}, at, 0, false}); }
   void pointer_up(Vec2 at, int b = 0) { queued_.push_back({Kind::ptr_up, {}, at, b, false}); }
-  void set_touches(std::vector<Touch> touches, std::map<int, TouchOrigin> origins = {}) {
-    next_touches_ = std::move(touches);
+  // Copied into a list that keeps its room from frame to frame: a finger held down for a
+  // whole battle costs no allocation a frame.
+  void set_touches(const std::vector<Touch>& touches, std::map<int, TouchOrigin> origins = {}) {
+    next_touches_.assign(touches.begin(), touches.end());
     next_origins_ = std::move(origins);
     touches_given_ = true;
   }

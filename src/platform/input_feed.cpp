@@ -131,13 +131,13 @@ void InputFeed::send(World& world, const InputEvent& e) {
 
 void InputFeed::deliver(World& world) {
   if (touches_changed_ || !fingers_.empty()) {
-    std::vector<Touch> touches;
+    touches_.clear();
     std::map<int, TouchOrigin> origins;
     for (const Finger& f : fingers_) {
-      touches.push_back({f.id, f.position, f.delta, f.phase});
+      touches_.push_back({f.id, f.position, f.delta, f.phase});
       if (f.phase == TouchPhase::began) origins[f.id] = {f.down_at, f.on_widget};
     }
-    world.input().set_touches(std::move(touches), std::move(origins));
+    world.input().set_touches(touches_, std::move(origins));
   }
   touches_changed_ = false;
   // Fingers that lifted are gone by the next frame; the rest stand still until they move.

@@ -115,6 +115,7 @@ class InputFeed {
   std::map<std::string, float> axes_;
   PointerRouter router_;
   std::vector<Finger> fingers_;
+  std::vector<Touch> touches_;  // handed to the world each frame, its room kept
   bool touches_changed_ = false;
   bool left_held_ = false;
   Vec2 canvas_{1280.f, 720.f};

@@ -214,6 +214,7 @@ class Object : public Entity {
   bool destroyed_ = false;
   bool keep_alive_ = false;
   bool in_scene_ = false;  // set-up moments only run once an object is part of the scene
+  size_t owned_at_ = 0;    // where the world holds it among all its objects
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -42,6 +42,18 @@ Material& Renderer::own_material() {
   return *materials.front();
 }
 
+Material& Renderer::own_copy_of(const std::shared_ptr<Material>& shared) {
+  if (shared && *owns_first_ && !materials.empty() && materials.front() != shared &&
+      materials.front().use_count() == 1) {
+    Material& mine = *materials.front();
+    mine = *shared;
+    mine.name += " (Instance)";
+    return mine;
+  }
+  set_material(shared);
+  return own_material();
+}
+
 // ---------------------------------------------------------------------------
 // Camera
 

@@ -74,6 +74,10 @@ class Renderer : public Behaviour<Renderer> {
   // that later changes (a tread scrolling while only this tank moves) stay on this
   // renderer. A renderer without materials gets a new one.
   Material& own_material();
+  // set_material(shared) then own_material() in one: an own copy of `shared` as it is now.
+  // A copy that only this renderer holds is written over instead of made anew, as a dying
+  // enemy takes its fading look again at every frame.
+  Material& own_copy_of(const std::shared_ptr<Material>& shared);
   bool owns_material() const { return *owns_first_; }
   // Drawn when the renderer runs: enabled, and its object active in the hierarchy.
   bool visible() const { return running(); }

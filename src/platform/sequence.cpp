@@ -135,18 +135,18 @@ void Scheduler::resume_due() {
   pop_due(scaled_, clocks_.game_ns, batch_);
   pop_due(unscaled_, clocks_.unscaled_ns, batch_);
   if (!until_.empty()) {
-    std::vector<uint64_t> waiting;
-    waiting.swap(until_);
-    for (uint64_t id : waiting) {
+    waiting_.swap(until_);
+    for (uint64_t id : waiting_) {
       auto it = entries_.find(id);
       if (it == entries_.end()) continue;
       if (it->second.until && it->second.until()) batch_.push_back(id);
       else until_.push_back(id);
     }
+    waiting_.clear();
   }
   std::sort(batch_.begin(), batch_.end());
-  const std::vector<uint64_t> due = batch_;  // resumed sequences may start others
-  for (uint64_t id : due) {
+  due_.assign(batch_.begin(), batch_.end());  // resumed sequences may start others
+  for (uint64_t id : due_) {
     auto it = entries_.find(id);
     if (it == entries_.end() || it->second.cancelled) continue;
     Entry& e = it->second;

@@ -177,6 +177,8 @@ class Scheduler {
   std::vector<Timer> scaled_, unscaled_;
   std::vector<uint64_t> until_;
   std::vector<uint64_t> batch_;
+  // Lists resume_due() works through, kept with their room from frame to frame.
+  std::vector<uint64_t> waiting_, due_;
   std::vector<Timer> not_yet_;
   Entry* current_ = nullptr;
   std::vector<Invoke> invokes_;

@@ -167,6 +167,19 @@ class Layout : public Behaviour<Layout> {
   // Drawn (and hit) over every widget of a lower layer, whatever the hierarchy: dialogs
   // over the guides' hints over the screens. Children share their parent's layer.
   int layer = 0;
+
+  // Every layout made so far, added by hand or copied with its object: a part of the scene
+  // with none below it gains one only when this grows or objects change parents.
+  static uint64_t made() { return Made::count; }
+
+ private:
+  struct Made {
+    static inline uint64_t count = 0;
+    Made() { ++count; }
+    Made(const Made&) { ++count; }
+    Made& operator=(const Made&) = delete;
+  };
+  Made made_;
 };
 
 // Canvas size in reference units for a window of that many pixels: the whole reference

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -27,23 +28,32 @@ bool has_layout(const Object& o) {
   return false;
 }
 
-// The same for a root, kept while the scene's make-up stands: a mission's root holds the
-// whole battlefield, and the screen is laid out several times a frame.
+// The same for a root, kept: a mission's root holds the whole battlefield, and the screen
+// is laid out several times a frame. A root found with a layout keeps it while the scene's
+// make-up stands; one found without stays so while no layout is made and nothing changes
+// parents, however many shells and blasts come and go below it.
 bool root_has_layout(const World& world, const Object& root) {
-  struct Known {
-    const Object* root;
-    bool has;
-  };
-  thread_local uint64_t known_at = 0;
-  thread_local std::vector<Known> known;
-  if (known_at != world.structure_version()) {
-    known.clear();
-    known_at = world.structure_version();
+  thread_local uint64_t with_at = 0;
+  thread_local std::vector<const Object*> with;
+  thread_local const World* without_in = nullptr;
+  thread_local uint64_t without_at_hierarchy = 0, without_at_made = 0;
+  thread_local std::vector<const Object*> without;
+  if (with_at != world.structure_version()) {
+    with.clear();
+    with_at = world.structure_version();
   }
-  for (const Known& k : known)
-    if (k.root == &root) return k.has;
-  known.push_back({&root, has_layout(root)});
-  return known.back().has;
+  if (without_in != &world || without_at_hierarchy != world.hierarchy_version() ||
+      without_at_made != Layout::made()) {
+    without.clear();
+    without_in = &world;
+    without_at_hierarchy = world.hierarchy_version();
+    without_at_made = Layout::made();
+  }
+  if (std::find(with.begin(), with.end(), &root) != with.end()) return true;
+  if (std::find(without.begin(), without.end(), &root) != without.end()) return false;
+  const bool has = has_layout(root);
+  (has ? with : without).push_back(&root);
+  return has;
 }
 
 bool flows(const Object& o) {
@@ -167,18 +177,25 @@ Vec2 canvas_size_for(int width_px, int height_px) {
   return {kReferenceCanvas.x, kReferenceCanvas.x * h / w};
 }
 
+namespace {
+
+// Down from the root to `o`, each placed object's rectangle in its parent's; the HUD asks
+// this of its widgets every frame, so the chain is walked without a list of its own.
+void place_down_to(const Object& o, CanvasRect& rect, bool& placed) {
+  if (const Object* parent = o.parent()) place_down_to(*parent, rect, placed);
+  const Layout* layout = o.get<Layout>();
+  placed = placed || (layout && layout->running());
+  if (!placed) return;
+  const Vec3 local = o.local_position();
+  rect = (layout ? layout->rect : RectLayout{}).resolve(rect, {local.x, local.y});
+}
+
+}  // namespace
+
 std::optional<CanvasRect> layout_rect(const Object& object, Vec2 canvas) {
-  std::vector<const Object*> chain;
-  for (const Object* o = &object; o; o = o->parent()) chain.push_back(o);
   CanvasRect rect{{0, 0}, canvas};
   bool placed = false;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const Layout* layout = (*it)->get<Layout>();
-    placed = placed || (layout && layout->running());
-    if (!placed) continue;
-    const Vec3 local = (*it)->local_position();
-    rect = (layout ? layout->rect : RectLayout{}).resolve(rect, {local.x, local.y});
-  }
+  place_down_to(object, rect, placed);
   if (!placed) return std::nullopt;
   return rect;
 }

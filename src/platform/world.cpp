@@ -65,6 +65,7 @@ World* World::current() { return g_current; }
 Object& World::create(std::string name, Object* parent) {
   owned_.push_back(std::make_unique<Object>(*this, std::move(name)));
   Object& o = *owned_.back();
+  o.owned_at_ = owned_.size() - 1;
   if (building_) built_.push_back(&o);
   if (parent && !parent->destroyed()) {
     o.parent_ = parent;
@@ -85,11 +86,13 @@ void World::activate_new(Object& o) {
 void World::add_root(Object& o) {
   roots_.push_back(&o);
   structure_changed();
+  order_dirty_ = true;
 }
 
 void World::remove_root(Object& o) {
   std::erase(roots_, &o);
   structure_changed();
+  order_dirty_ = true;
 }
 
 void World::build(const std::function<void()>& fn) {
@@ -113,8 +116,9 @@ void World::build(const std::function<void()>& fn) {
 
 void World::object_attached(Object& o, Component&) {
   structure_changed();
-  if (!o.in_scene_) return;
   Component& c = *o.components_.back();
+  if (c.moments_) order_dirty_ = true;
+  if (!o.in_scene_) return;
   update_running(c);
 }
 
@@ -128,7 +132,7 @@ void World::refresh_activity(Object& o) {
   const bool now = o.in_scene_ && o.active_self_ && parent_active;
   if (now != o.active_in_hierarchy_) {
     o.active_in_hierarchy_ = now;
-    order_dirty_ = true;  // the frame order holds only what is active
+    if (has_moments(o)) order_dirty_ = true;  // the frame order holds only what is active
     if (!now)
       for (auto& c : o.components_) scheduler_.stop_all(c.get());
   }
@@ -195,6 +199,7 @@ void World::flush_starts() {
 Object& World::clone_tree(const Object& t, Object* parent, detail::CloneContext& ctx) {
   owned_.push_back(std::make_unique<Object>(*this, t.name_));
   Object& o = *owned_.back();
+  o.owned_at_ = owned_.size() - 1;
   if (building_) built_.push_back(&o);
   o.tag_ = t.tag_;
   o.layer_ = t.layer_;
@@ -229,6 +234,7 @@ Object& World::copy_of(const Object& templ, Object* parent) {
     for (const auto& c : from->components_) {
       if (c->destroyed_) continue;
       auto dup = c->clone();
+      if (dup->moments_) order_dirty_ = true;
       dup->object_ = to;
       ctx.map.emplace(c->life().get(), dup->life());
       to->components_.push_back(std::move(dup));
@@ -275,6 +281,7 @@ void World::destroy(Object& o) {
 void World::destroy_tree(Object& o) {
   o.destroyed_ = true;
   reclaim_due_ = true;
+  first_destroyed_ = objects_destroyed_ ? std::min(first_destroyed_, o.owned_at_) : o.owned_at_;
   objects_destroyed_ = true;
   const bool was_active = o.active_in_hierarchy_;
   o.active_in_hierarchy_ = false;
@@ -298,6 +305,7 @@ void World::destroy_component(Component& c) {
   if (c.destroyed_) return;
   if (c.awoken_) c.on_destroy();
   c.destroyed_ = true;
+  if (c.moments_) moments_destroyed_ = true;
   reclaim_due_ = true;
   if (c.object_) shed_.push_back(c.object_);
   scheduler_.stop_all(&c);
@@ -336,6 +344,9 @@ void World::reclaim() {
   // when an object went.
   if (!reclaim_due_) return;
   reclaim_due_ = false;
+  // The frame order may point at components whose memory goes now.
+  if (moments_destroyed_) order_dirty_ = true;
+  moments_destroyed_ = false;
   for (Object* o : shed_) {
     if (o->destroyed_) continue;  // goes below, whole
     const size_t before = o->components_.size();
@@ -345,11 +356,16 @@ void World::reclaim() {
   shed_.clear();
   if (!objects_destroyed_) return;
   objects_destroyed_ = false;
-  // The living keep their order, in place: a shell gone should not cost a copy of the list.
-  size_t kept = 0;
-  for (size_t i = 0; i < owned_.size(); ++i) {
-    if (owned_[i]->destroyed_) graveyard_.push_back(std::move(owned_[i]));
-    else if (kept++ != i) owned_[kept - 1] = std::move(owned_[i]);
+  // The living keep their order, in place: a shell gone should not cost a copy of the list,
+  // nor a look at the thousands of objects made before the first one that went.
+  size_t kept = first_destroyed_;
+  for (size_t i = first_destroyed_; i < owned_.size(); ++i) {
+    if (owned_[i]->destroyed_) {
+      graveyard_.push_back(std::move(owned_[i]));
+    } else if (kept++ != i) {
+      owned_[kept - 1] = std::move(owned_[i]);
+      owned_[kept - 1]->owned_at_ = kept - 1;
+    }
   }
   owned_.resize(kept);
   graveyard_.clear();
@@ -406,21 +422,28 @@ const World::FrameOrder& World::ordered() {
   order_.frame.clear();
   order_.late_frame.clear();
   order_.physics_step.clear();
-  // Components below an inactive object cannot run until it is active again, which
-  // makes the order anew; an idle mission keeps most of its scene inactive. Most
-  // components (shapes, texts, renderers) have none of these moments at all.
-  std::function<void(Object&)> walk = [&](Object& o) {
-    if (!o.active_in_hierarchy_) return;
-    for (auto& c : o.components_) {
-      if (c->moments_ & Component::kFrame) order_.frame.push_back(c.get());
-      if (c->moments_ & Component::kLateFrame) order_.late_frame.push_back(c.get());
-      if (c->moments_ & Component::kPhysicsStep) order_.physics_step.push_back(c.get());
-    }
-    for (Object* k : o.children_) walk(*k);
-  };
-  for (Object* r : roots_) walk(*r);
+  for (Object* r : roots_) add_to_order(*r, order_);
   order_dirty_ = false;
   return order_;
+}
+
+bool World::has_moments(const Object& o) {
+  for (const auto& c : o.components_)
+    if (c->moments_) return true;
+  return false;
+}
+
+// Components below an inactive object cannot run until it is active again, which makes the
+// order anew; an idle mission keeps most of its scene inactive. Most components (shapes,
+// texts, renderers) have none of these moments at all.
+void World::add_to_order(const Object& o, FrameOrder& order) {
+  if (!o.active_in_hierarchy_) return;
+  for (const auto& c : o.components_) {
+    if (c->moments_ & Component::kFrame) order.frame.push_back(c.get());
+    if (c->moments_ & Component::kLateFrame) order.late_frame.push_back(c.get());
+    if (c->moments_ & Component::kPhysicsStep) order.physics_step.push_back(c.get());
+  }
+  for (const Object* k : o.children_) add_to_order(*k, order);
 }
 
 // ---------------------------------------------------------------------------

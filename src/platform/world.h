@@ -180,6 +180,7 @@ class World {
   void object_attached(Object& o, Component& c);
   void hierarchy_changed() {
     structure_changed();
+    order_dirty_ = true;
     ++hierarchy_version_;
   }
   // Changes with every object made, destroyed or moved to another parent or place, and
@@ -204,10 +205,11 @@ class World {
     static std::atomic<uint64_t> last{0};
     return ++last;
   }
-  void structure_changed() {
-    order_dirty_ = true;
-    structure_version_ = next_structure_version();
-  }
+  // The frame order is made anew only when what it holds may change: a component with
+  // frame moments added, one going, an object holding one turning active or inactive,
+  // objects changing places. Shapes, looks and blasts come and go without it.
+  void structure_changed() { structure_version_ = next_structure_version(); }
+  static bool has_moments(const Object& o);
 
   struct SceneEntry {
     std::string name;
@@ -220,6 +222,7 @@ class World {
     std::vector<Component*> frame, late_frame, physics_step;
   };
   const FrameOrder& ordered();
+  static void add_to_order(const Object& o, FrameOrder& order);
   void update_running(Component& c);
   void refresh_activity(Object& o);
   void activate_new(Object& o);
@@ -258,9 +261,11 @@ class World {
   std::vector<std::unique_ptr<Object>> graveyard_;
   bool reclaim_due_ = false;        // something was destroyed since the last reclaim
   bool objects_destroyed_ = false;  // an object was, since the last reclaim
+  size_t first_destroyed_ = 0;      // the first place in owned_ of those, when one was
   std::vector<Object*> shed_;       // objects that lost a component since the last reclaim
   FrameOrder order_;
   bool order_dirty_ = true;
+  bool moments_destroyed_ = false;  // a component with frame moments, since the last reclaim
   uint64_t structure_version_ = next_structure_version();
   uint64_t hierarchy_version_ = 0;
   uint64_t layer_version_ = 0;

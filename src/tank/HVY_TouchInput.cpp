@@ -8,10 +8,11 @@
 
 #include "platform/object.h"
 
-std::vector<TouchEvent> TouchFollower::poll(const engine::Input& input,
-                                            const std::function<TouchArea()>& area) {
+const std::vector<TouchEvent>& TouchFollower::poll(const engine::Input& input,
+                                                   const std::function<TouchArea()>& area) {
   using engine::TouchPhase;
-  std::vector<TouchEvent> out;
+  std::vector<TouchEvent>& out = events_;
+  out.clear();
   auto release = [&](engine::Vec2 at) {
     out.push_back({TouchEvent::Kind::release, at, at - last_});
     last_ = at;

@@ -34,7 +34,8 @@ class TouchFollower {
  public:
   // The area is asked for only when a finger or the mouse goes down: working out where a
   // control lies on the screen takes a walk through the layout.
-  std::vector<TouchEvent> poll(const engine::Input& input, const std::function<TouchArea()>& area);
+  // The events stand until the next poll: a finger held on a control is polled every frame.
+  const std::vector<TouchEvent>& poll(const engine::Input& input, const std::function<TouchArea()>& area);
   bool following() const { return touch_id_ >= 0 || mouse_; }
   // Lets go of the finger without an event, as when the control is hidden.
   void forget() {
@@ -46,6 +47,7 @@ class TouchFollower {
   int touch_id_ = -1;
   bool mouse_ = false;
   engine::Vec2 last_;
+  std::vector<TouchEvent> events_;
 };
 
 // A released stick or aiming area falls back towards rest by the buttons' gravity; both

@@ -128,6 +128,10 @@ TEST(Layout, ARootFlowsOrIsLaidOutAsLayoutsComeAndGoBelowIt) {
   EXPECT_EQ(placed(), List{panel});
   panel->set_parent(hud);
   EXPECT_EQ(placed(), (List{play, panel})) << "the layout moved to another root";
+  world->destroy(world->create("Shell", menu));
+  EXPECT_EQ(placed(), (List{play, panel})) << "objects without layouts come and go";
+  Object& copy = world->instantiate(*panel, menu);
+  EXPECT_EQ(placed(), (List{&copy, panel})) << "a copy brings its layout";
 }
 
 TEST_F(Canvas, TheTopmostClickableWidgetTakesThePointer) {

@@ -410,6 +410,30 @@ TEST_F(Models, SharedMaterialChangeShowsOnTemplateAndCopy) {
   EXPECT_EQ(copy_turret->material()->main_texture_offset, (Vec2{0, 3}));
 }
 
+// A dying enemy's part takes the fading asset again every frame: each time an own copy of
+// the asset as it is then, whether its last copy is written over or another one is made.
+TEST_F(Models, AnOwnCopyOfASharedMaterialTakesItsLookAsItIsNow) {
+  auto fading = make_material("fading");
+  Renderer* part = nullptr;
+  world->build([&] { part = &world->create("Part").add<Renderer>(); });
+  for (const float alpha : {1.f, 0.6f, 0.2f}) {
+    fading->color.a = alpha;
+    Material& own = part->own_copy_of(fading);
+    own.main_texture_offset = {alpha, 0};
+    EXPECT_TRUE(part->owns_material());
+    EXPECT_NE(part->material(), fading);
+    EXPECT_EQ(own.name, "fading (Instance)");
+    EXPECT_EQ(own.color.a, alpha);
+    EXPECT_EQ(fading->main_texture_offset, (Vec2{0, 0})) << "the scroll stays on the part";
+  }
+  // Someone holding the last copy keeps it as it was.
+  const std::shared_ptr<Material> held = part->material();
+  fading->color.a = 0.1f;
+  part->own_copy_of(fading);
+  EXPECT_EQ(held->color.a, 0.2f);
+  EXPECT_EQ(part->material()->color.a, 0.1f);
+}
+
 TEST_F(Models, MainCameraIsTheFirstRunningTaggedCameraElseTheFirstRunning) {
   struct Case {
     const char* name;

@@ -118,6 +118,41 @@ TEST_F(Moments, ComponentsWithSomeMomentsGetThoseInHierarchyOrder) {
                                               "b.late", "c.late"}));
 }
 
+// Objects without moments (a blast, a plain group) coming, going and switching leave the
+// order to what it was; what they hold, or a copy with moments, still counts.
+TEST_F(Moments, TheFrameOrderFollowsMomentsBelowPlainObjects) {
+  Object *group = nullptr, *gun = nullptr;
+  world->build([&] {
+    group = &world->create("Group");
+    gun = &world->create("Gun", group);
+    auto& f = gun->add<FrameOnly>();
+    f.journal = &journal;
+    f.id = "gun";
+  });
+  frame();
+  take();
+  using Notes = std::vector<std::string>;
+  world->destroy(world->create("Blast", group));
+  frame();
+  EXPECT_EQ(take(), Notes{"gun.frame"});
+  group->set_active(false);
+  frame();
+  EXPECT_EQ(take(), Notes{}) << "below a plain group switched off";
+  group->set_active(true);
+  frame();
+  EXPECT_EQ(take(), Notes{"gun.frame"});
+  Object& second = world->instantiate(*gun, group);
+  frame();
+  EXPECT_EQ(take(), (Notes{"gun.frame", "gun.frame"})) << "a copy with moments";
+  world->destroy(*gun);
+  frame();
+  EXPECT_EQ(take(), Notes{"gun.frame"});
+  world->destroy(second);
+  frame();
+  frame();
+  EXPECT_EQ(take(), Notes{}) << "the order made anew once the gone were freed";
+}
+
 TEST_F(Moments, PhysicsStepsFollowAccumulatedTimeAndScale) {
   world->build([&] { probe(world->create("A"), "a"); });
   world->set_fixed_delta_time(0.02);
@@ -235,6 +270,40 @@ TEST_F(Moments, DestroyingAComponentLeavesItsObject) {
   EXPECT_TRUE(o->components().empty());
   EXPECT_TRUE(o->children().empty());
   EXPECT_EQ(world->find_path("O"), o);
+}
+
+// Counts its own end: the memory of a destroyed object goes with the frame it went in.
+struct Freed : Behaviour<Freed> {
+  int* ends = nullptr;
+  ~Freed() override {
+    if (ends) ++*ends;
+  }
+};
+
+TEST_F(Moments, DestroyedObjectsAreFreedAtTheEndOfTheirFrameWhereverTheyWereMade) {
+  int ends = 0;
+  std::vector<Object*> made;
+  auto make = [&](const char* name) {
+    world->build([&] { made.push_back(&world->create(name)); });
+    made.back()->add<Freed>().ends = &ends;
+    return made.back();
+  };
+  Object *a = make("A"), *b = make("B"), *c = make("C"), *d = make("D");
+  frame();
+  world->destroy(*b);
+  frame();
+  EXPECT_EQ(ends, 1);
+  // Those made after the last one that went have moved up in the world's list since.
+  world->destroy(*d);
+  world->destroy(*a);
+  EXPECT_EQ(ends, 1) << "not before the frame ends";
+  frame();
+  EXPECT_EQ(ends, 3);
+  Object* e = make("E");
+  world->destroy(*e);
+  world->destroy(*c);
+  frame();
+  EXPECT_EQ(ends, 5);
 }
 
 struct Holder : Behaviour<Holder> {
