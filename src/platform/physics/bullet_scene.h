@@ -64,6 +64,7 @@ class GroundShape : public btHeightfieldTerrainShape {
                            const btVector3& aabbMax) const override;
 
  private:
+  friend class WheelGround;  // the wheels' own rays, which read the corners in place too
   // A corner as Bullet's getVertex gives it, in the shape's scaled frame, read in place.
   btVector3 corner(int x, int z) const {
     btVector3 v((-m_width / btScalar(2.0)) + static_cast<btScalar>(x),

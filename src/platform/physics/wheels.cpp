@@ -6,6 +6,7 @@
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
+#include "platform/physics/wheel_ground.h"
 
 namespace engine {
 
@@ -186,18 +187,25 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
   // One broad-phase query for all the wheels of the body: they share the ground under them.
   gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
   // What each candidate is to every wheel of the body alike: left out by the rays' filter,
-  // the height-field ground, or anything else.
+  // the height-field ground, or anything else. The first ground among them is met the
+  // wheels' own way, which shares the triangles the rays find.
+  WheelGround ground;
+  size_t ground_at = 0;
   {
     RayHitCallback wanted;
     wanted.skip_body = &b;
     std::erase_if(wheel_ground,
                   [&](btCollisionObject* o) { return !wanted.needsCollision(o->getBroadphaseHandle()); });
+    ground_at = wheel_ground.size();
     wheel_ground_shapes.clear();
     for (const btCollisionObject* o : wheel_ground) {
       const btCollisionShape* shape = o->getCollisionShape();
       wheel_ground_shapes.push_back(shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
                                         ? dynamic_cast<const GroundShape*>(shape)
                                         : nullptr);
+      if (wheel_ground_shapes.back() && ground_at == wheel_ground.size() &&
+          ground.start(*o, *wheel_ground_shapes.back(), wanted))
+        ground_at = wheel_ground_shapes.size() - 1;
     }
   }
   for (WheelRec* w : b.wheels) {
@@ -205,15 +213,20 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
     const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
     RayHitCallback ray;
     ray.skip_body = &b;
+    const btVector3* ground_normal = nullptr;
     for (size_t i = 0; i < wheel_ground.size(); ++i) {
-      if (const GroundShape* shape = wheel_ground_shapes[i])
+      if (i == ground_at) ground_normal = ground.cast(from, to, ray);
+      else if (const GroundShape* shape = wheel_ground_shapes[i])
         ray_test_ground(from, to, *wheel_ground[i], *shape, ray);
       else ray_test_object(from, to, *wheel_ground[i], ray);
     }
     w->hit = ray.hasHit();
     if (w->hit) {
       w->point = from.lerp(to, ray.m_closestHitFraction);
-      w->normal = ray.normal.normalized();
+      // The ground's hit comes with its normal made unit already, unless something met
+      // after it came closer.
+      w->normal = ground_normal && ray.m_collisionObject == wheel_ground[ground_at] ? *ground_normal
+                                                                                    : ray.normal.normalized();
       w->distance = reach * ray.m_closestHitFraction;
       w->ground = ray.m_collisionObject;
       w->ground_collider = ray.collider;
