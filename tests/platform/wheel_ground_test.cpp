@@ -55,7 +55,8 @@ TEST(WheelGround, ShortRaysMeetTheGroundAsBulletDoes) {
   Ground g(41, 51, {4, 1, 4}, at);
   const float offsets[] = {-0.05f, -1e-3f, -1e-5f, 0.f, 1e-5f, 1e-3f, 0.05f};
   // Down as a wheel hangs, and up from under the ground, which meets its triangles from below.
-  const btVector3 leans[] = {{0, -1, 0}, {0.03f, -1, 0.02f}, {-0.1f, -1, 0.05f}, {0.4f, -1, -0.3f}, {0.05f, 1, 0}};
+  const btVector3 leans[] = {
+      {0, -1, 0}, {0.03f, -1, 0.02f}, {-0.1f, -1, 0.05f}, {0.4f, -1, -0.3f}, {0.05f, 1, 0}};
   const int cells[][2] = {{3, 4}, {20, 25}, {18, 22}, {31, 11}, {33, 5}, {39, 49}};
   // Many rays per body, as a tank's wheels cast them, so that triangles are met again.
   WheelGround wheels;

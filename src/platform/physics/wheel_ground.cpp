@@ -24,19 +24,36 @@ bool WheelGround::start(const btCollisionObject& o, const GroundShape& shape, co
   const bool kept = (ray.mask & layer_bit(c->obj->layer())) && (ray.hit_triggers || !c->trigger);
   collider_ = kept ? c : nullptr;
   to_local_ = o.getWorldTransform().inverse();
-  for (Triangle& t : triangles_) t.key = -1;
+  for (Cell& seen : cells_) seen.key = -1;
   next_ = 0;
   return true;
 }
 
-WheelGround::Triangle& WheelGround::triangle(int x, int z, int half) {
+WheelGround::Cell& WheelGround::cell(int x, int z) {
   const GroundShape& s = *shape_;
-  const int64_t key = (static_cast<int64_t>(z) * s.m_heightStickWidth + x) * 2 + half;
-  for (Triangle& t : triangles_)
-    if (t.key == key) return t;
-  Triangle& t = triangles_[next_];
-  next_ = (next_ + 1) % triangles_.size();
-  t.key = key;
+  const int width = s.m_heightStickWidth - 1;
+  const int64_t key = static_cast<int64_t>(z) * width + x;
+  for (Cell& c : cells_)
+    if (c.key == key) return c;
+  Cell& c = cells_[next_];
+  next_ = (next_ + 1) % cells_.size();
+  c.key = key;
+  // The margin is more than the triangle test's tolerance for a point past an edge (a
+  // ten-thousandth of the product of two sides, over the edge), in cells.
+  const btVector3& scale = s.m_localScaling;
+  const GroundShape::CellBounds bounds = s.cell_bounds_[static_cast<size_t>(key)];
+  const btScalar spread = (bounds.hi - bounds.lo) * scale.y();
+  c.margin =
+      1e-4f * (scale.x() * scale.x() + scale.z() * scale.z() + spread * spread) / (scale.x() * scale.z()) +
+      1e-3f;
+  for (Triangle& t : c.halves) t.made = false;
+  return c;
+}
+
+WheelGround::Triangle& WheelGround::triangle(Cell& c, int x, int z, int half) {
+  Triangle& t = c.halves[static_cast<size_t>(half)];
+  if (t.made) return t;
+  const GroundShape& s = *shape_;
   // Bullet's two triangles of a cell, in Bullet's order: (x, z) (x, z+1) (x+1, z), then
   // (x+1, z) (x, z+1) (x+1, z+1).
   if (half == 0) {
@@ -54,6 +71,7 @@ WheelGround::Triangle& WheelGround::triangle(int x, int z, int half) {
   t.tolerance = t.normal.length2();
   t.tolerance *= btScalar(-0.0001);
   t.ready = {};
+  t.made = true;
   return t;
 }
 
@@ -63,8 +81,7 @@ void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, 
   btScalar dist_b = t.normal.dot(to);
   dist_b -= t.plane;
   if (dist_a * dist_b >= btScalar(0.0)) return;  // both ends on one side
-  if ((ray.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0 && dist_a <= btScalar(0.0))
-    return;
+  if ((ray.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0 && dist_a <= btScalar(0.0)) return;
   const btScalar proj_length = dist_a - dist_b;
   const btScalar distance = dist_a / proj_length;
   if (!(distance < ray.m_closestHitFraction)) return;
@@ -98,27 +115,30 @@ const btVector3* WheelGround::cast(const btVector3& from, const btVector3& to, R
   const btVector3 local_from = to_local_ * from, local_to = to_local_ * to;
   const btVector3 begin = local_from / s.m_localScaling + s.m_localOrigin;
   const btVector3 end = local_to / s.m_localScaling + s.m_localOrigin;
-  const int x = static_cast<int>(std::floor(begin.x())), z = static_cast<int>(std::floor(begin.z()));
-  if (x != static_cast<int>(std::floor(end.x())) || z != static_cast<int>(std::floor(end.z()))) {
+  // The cell each end is over, as floor gives it: the ends of a ray far off the ground go
+  // the general way.
+  const auto cell_of = [](btScalar v, int& i) {
+    if (!(v > -1e9f && v < 1e9f)) return false;
+    i = static_cast<int>(v);
+    if (v < static_cast<btScalar>(i)) --i;
+    return true;
+  };
+  int x = 0, z = 0, end_x = 0, end_z = 0;
+  if (!cell_of(begin.x(), x) || !cell_of(begin.z(), z) || !cell_of(end.x(), end_x) ||
+      !cell_of(end.z(), end_z) || x != end_x || z != end_z) {
     ray_test_ground(from, to, *object_, s, ray);
     return nullptr;
   }
-  const int width = s.m_heightStickWidth - 1, length = s.m_heightStickLength - 1;
-  if (x < 0 || z < 0 || x >= width || z >= length) return nullptr;
+  if (x < 0 || z < 0 || x >= s.m_heightStickWidth - 1 || z >= s.m_heightStickLength - 1) return nullptr;
   // Which side of the cell's diagonal each end is on, in cells: below zero the first
   // triangle's, above it the second's. A triangle both ends stay beyond by more than the
-  // test's tolerance for a point past an edge is left out, as the general ray leaves it.
+  // margin is left out, as the general ray leaves it out.
   const btScalar s0 = (begin.x() - static_cast<btScalar>(x)) + (begin.z() - static_cast<btScalar>(z)) - 1;
   const btScalar s1 = (end.x() - static_cast<btScalar>(x)) + (end.z() - static_cast<btScalar>(z)) - 1;
-  const btVector3& scale = s.m_localScaling;
-  const GroundShape::CellBounds cell = s.cell_bounds_[static_cast<size_t>(z * width + x)];
-  const btScalar spread = (cell.hi - cell.lo) * scale.y();
-  const btScalar margin =
-      1e-4f * (scale.x() * scale.x() + scale.z() * scale.z() + spread * spread) / (scale.x() * scale.z()) +
-      1e-3f;
+  Cell& c = cell(x, z);
   met_ = nullptr;
-  if (std::min(s0, s1) <= margin) meet(triangle(x, z, 0), local_from, local_to, ray);
-  if (std::max(s0, s1) >= -margin) meet(triangle(x, z, 1), local_from, local_to, ray);
+  if (std::min(s0, s1) <= c.margin) meet(triangle(c, x, z, 0), local_from, local_to, ray);
+  if (std::max(s0, s1) >= -c.margin) meet(triangle(c, x, z, 1), local_from, local_to, ray);
   return met_;
 }
 

@@ -26,17 +26,25 @@ class WheelGround {
  private:
   // One of a cell's two triangles, as every ray finds it before the ray itself counts.
   struct Triangle {
-    int64_t key = -1;
+    bool made = false;
     btVector3 v0, v1, v2;
-    btVector3 normal;      // across the triangle, not unit, as the test reads it
-    btScalar plane = 0;    // where the plane lies along normal
+    btVector3 normal;        // across the triangle, not unit, as the test reads it
+    btScalar plane = 0;      // where the plane lies along normal
     btScalar tolerance = 0;  // for a ray on an edge, scaled to the triangle's size
     // The hit's normal in the world, for a ray from above (0) and from below (1), and the
     // same made unit; worked out at the first hit of each.
     std::array<btVector3, 2> world, unit;
     std::array<bool, 2> ready{};
   };
-  Triangle& triangle(int x, int z, int half);
+  // A cell the rays have come down in: how far past its diagonal a ray may pass and still
+  // meet the triangle beyond, and its triangles as far as worked out.
+  struct Cell {
+    int64_t key = -1;
+    btScalar margin = 0;
+    std::array<Triangle, 2> halves;
+  };
+  Cell& cell(int x, int z);
+  Triangle& triangle(Cell& c, int x, int z, int half);
   // The test of btTriangleRaycastCallback, step for step, on the ray in the shape's
   // frame: a hit before what the ray met so far is what the ray now holds.
   void meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray);
@@ -45,8 +53,8 @@ class WheelGround {
   const GroundShape* shape_ = nullptr;
   ColliderRec* collider_ = nullptr;  // null when the ray's filter leaves out every hit
   btTransform to_local_;
-  // The triangles the body's rays have looked at, the oldest given up first.
-  std::array<Triangle, 16> triangles_;
+  // The cells the body's rays have come down in, the oldest given up first.
+  std::array<Cell, 8> cells_;
   size_t next_ = 0;
   const btVector3* met_ = nullptr;  // the unit normal of the ray's hit on the ground
 };
