@@ -22,13 +22,14 @@ struct Ground {
   ColliderRec rec;
   float middle = 0;  // the height at the shape's origin
 
-  Ground(int columns, int rows, btVector3 cell, const btTransform& at) {
+  Ground(int columns, int rows, btVector3 cell, const btTransform& at, float hill_height = 6) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
     heights.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     for (int z = 0; z < rows; ++z)
       for (int x = 0; x < columns; ++x) {
-        const float hill = 6.f * std::exp(-((x - 20.f) * (x - 20.f) + (z - 25.f) * (z - 25.f)) / 80.f);
+        const float hill =
+            hill_height * std::exp(-((x - 20.f) * (x - 20.f) + (z - 25.f) * (z - 25.f)) / 80.f);
         const float step = (x > 30 && z < 12) ? 5.f : 0.f;  // a cliff: steep cells
         heights[static_cast<size_t>(z * columns + x)] = hill + step + noise(rng);
       }
@@ -98,6 +99,38 @@ TEST(WheelGround, ShortRaysMeetTheGroundAsBulletDoes) {
         }
   EXPECT_GT(hits, rays / 2);
   EXPECT_GT(own_way, hits / 2) << "most hits should be found within their cell";
+}
+
+// The triangles are kept from one body's rays to the next: a ground turned since, or
+// another ground in its place, is met as it now is.
+TEST(WheelGround, KeepsItsTrianglesOnlyWhileTheGroundStaysAsItWas) {
+  Ground hill(41, 51, {4, 1, 4}, btTransform::getIdentity());
+  Ground other(41, 51, {4, 1.5f, 4}, btTransform::getIdentity(), -3);
+  WheelGround wheels;
+  const auto cast_as_bullet = [&](Ground& g) {
+    RayHitCallback wanted;
+    ASSERT_TRUE(wheels.start(g.object, *g.shape, wanted));
+    for (int i = 0; i < 40; ++i) {
+      const btVector3 from(static_cast<float>(i % 8) * 1.3f - 5, 12, static_cast<float>(i / 8) * 1.7f - 4);
+      const btVector3 to = from + btVector3(0.01f, -20, 0.02f);
+      btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+      btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
+                                      btTransform(btMatrix3x3::getIdentity(), to), &g.object, g.shape.get(),
+                                      g.object.getWorldTransform(), bullet);
+      RayHitCallback ours;
+      wheels.cast(from, to, ours);
+      ASSERT_EQ(bullet.hasHit(), ours.hasHit()) << "ray " << i;
+      if (!bullet.hasHit()) continue;
+      EXPECT_EQ(bullet.m_closestHitFraction, ours.m_closestHitFraction) << "ray " << i;
+      EXPECT_TRUE(same_bits(bullet.m_hitNormalWorld, ours.normal)) << "ray " << i;
+    }
+  };
+  cast_as_bullet(hill);
+  cast_as_bullet(hill);  // the same triangles again
+  hill.object.setWorldTransform(btTransform(btQuaternion(btVector3(0, 0, 1), 0.05f), btVector3(0, 0.3f, 0)));
+  cast_as_bullet(hill);
+  cast_as_bullet(other);
+  cast_as_bullet(hill);
 }
 
 TEST(WheelGround, LeavesTheRayAsItWasWhereTheGroundIsNotToBeMet) {

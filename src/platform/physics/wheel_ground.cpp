@@ -2,11 +2,23 @@
 #include "platform/physics/wheel_ground.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace engine::physics_detail {
+
+namespace {
+
+bool same_bits3(const btVector3& a, const btVector3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+  return true;
+}
+
+}  // namespace
 
 bool WheelGround::start(const btCollisionObject& o, const GroundShape& shape, const RayHitCallback& ray) {
   const btVector3& scale = shape.m_localScaling;
@@ -17,15 +29,31 @@ bool WheelGround::start(const btCollisionObject& o, const GroundShape& shape, co
   btAssert(shape.m_heightDataType == PHY_FLOAT && shape.m_upAxis == 1 && !shape.m_flipQuadEdges &&
            !shape.m_useDiamondSubdivision);
   if (shape.cell_bounds_.empty()) shape.make_cell_bounds();
+  const btMatrix3x3& basis = o.getWorldTransform().getBasis();
+  const bool same_basis = [&] {
+    for (int i = 0; i < 3; ++i)
+      if (!same_bits3(basis[i], basis_[i])) return false;
+    return true;
+  }();
+  if (shape_ != &shape || heights_ != shape.m_heightfieldDataFloat || sticks_x_ != shape.m_heightStickWidth ||
+      sticks_z_ != shape.m_heightStickLength || !same_bits3(scaling_, scale) ||
+      !same_bits3(origin_, shape.m_localOrigin) || !same_basis) {
+    for (Cell& seen : cells_) seen.key = -1;
+    next_ = 0;
+    shape_ = &shape;
+    heights_ = shape.m_heightfieldDataFloat;
+    sticks_x_ = shape.m_heightStickWidth;
+    sticks_z_ = shape.m_heightStickLength;
+    scaling_ = scale;
+    origin_ = shape.m_localOrigin;
+    basis_ = basis;
+  }
   object_ = &o;
-  shape_ = &shape;
   // The ray's filter, as it would take each hit on this ground: the same for every one.
   ColliderRec* c = tag->collider;
   const bool kept = (ray.mask & layer_bit(c->obj->layer())) && (ray.hit_triggers || !c->trigger);
   collider_ = kept ? c : nullptr;
   to_local_ = o.getWorldTransform().inverse();
-  for (Cell& seen : cells_) seen.key = -1;
-  next_ = 0;
   return true;
 }
 
@@ -33,11 +61,20 @@ WheelGround::Cell& WheelGround::cell(int x, int z) {
   const GroundShape& s = *shape_;
   const int width = s.m_heightStickWidth - 1;
   const int64_t key = static_cast<int64_t>(z) * width + x;
+  const float* row = heights_ + static_cast<ptrdiff_t>(z) * s.m_heightStickWidth + x;
+  const std::array<btScalar, 4> heights{row[0], row[1], row[s.m_heightStickWidth],
+                                        row[s.m_heightStickWidth + 1]};
+  const auto same_heights = [&](const Cell& c) {
+    for (size_t i = 0; i < heights.size(); ++i)
+      if (std::bit_cast<uint32_t>(heights[i]) != std::bit_cast<uint32_t>(c.heights[i])) return false;
+    return true;
+  };
   for (Cell& c : cells_)
-    if (c.key == key) return c;
+    if (c.key == key && same_heights(c)) return c;
   Cell& c = cells_[next_];
   next_ = (next_ + 1) % cells_.size();
   c.key = key;
+  c.heights = heights;
   // The margin is more than the triangle test's tolerance for a point past an edge (a
   // ten-thousandth of the product of two sides, over the edge), in cells.
   const btVector3& scale = s.m_localScaling;

@@ -12,12 +12,13 @@ namespace engine::physics_detail {
 // one cell of the ground, and the wheels of a tank mostly stand on a few triangles. Such
 // a ray meets the ground as the general ground ray meets it, bit for bit, with what each
 // triangle is to any ray (its corners, its plane, its normal as the hit reports it)
-// worked out once for all the wheels of the body. A ray that leaves its cell goes the
-// general way.
+// worked out once and kept from step to step while the ground stays as it was. A ray that
+// leaves its cell goes the general way.
 class WheelGround {
  public:
   // The ground o under the wheels of one body, which ray stands for: false when these
-  // rays cannot be cast against it this way. Good for the body's rays of this step.
+  // rays cannot be cast against it this way. Good for the body's rays of this step; the
+  // cells found before stay while o's shape, its heights there and its turn are the same.
   bool start(const btCollisionObject& o, const GroundShape& shape, const RayHitCallback& ray);
   // The ground's part of the ray from -> to, as ray_test_ground gives it. When the ground
   // is what the ray met closest so far, its normal made unit; otherwise null.
@@ -40,6 +41,7 @@ class WheelGround {
   // meet the triangle beyond, and its triangles as far as worked out.
   struct Cell {
     int64_t key = -1;
+    std::array<btScalar, 4> heights{};  // at its corners, as the triangles were made from them
     btScalar margin = 0;
     std::array<Triangle, 2> halves;
   };
@@ -51,10 +53,15 @@ class WheelGround {
 
   const btCollisionObject* object_ = nullptr;
   const GroundShape* shape_ = nullptr;
+  // What the cells kept were worked out from, besides their heights.
+  const float* heights_ = nullptr;
+  int sticks_x_ = 0, sticks_z_ = 0;
+  btVector3 scaling_{0, 0, 0}, origin_{0, 0, 0};
+  btMatrix3x3 basis_ = btMatrix3x3::getIdentity();
   ColliderRec* collider_ = nullptr;  // null when the ray's filter leaves out every hit
   btTransform to_local_;
   // The cells the body's rays have come down in, the oldest given up first.
-  std::array<Cell, 8> cells_;
+  std::array<Cell, 16> cells_;
   size_t next_ = 0;
   const btVector3* met_ = nullptr;  // the unit normal of the ray's hit on the ground
 };

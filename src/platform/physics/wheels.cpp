@@ -211,8 +211,9 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
   gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
   // What each candidate is to every wheel of the body alike: left out by the rays' filter,
   // the height-field ground, or anything else. The first ground among them is met the
-  // wheels' own way, which shares the triangles the rays find.
-  WheelGround ground;
+  // wheels' own way, which keeps the triangles the rays find.
+  if (!wheel_ground_cells) wheel_ground_cells = std::make_shared<WheelGround>();
+  WheelGround& ground = *wheel_ground_cells;
   size_t ground_at = 0;
   {
     RayHitCallback wanted;
