@@ -275,6 +275,8 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
   Vec3 seen_forward{}, seen_right{}, seen_n{}, f{}, s{};
   float pull = 0;
   bool treads = false, pulled = false;
+  // The share of the body's mass each grounded wheel halts.
+  const float m_eff = b.grounded_wheels > 0 ? b.mass / static_cast<float>(b.grounded_wheels) : 0.f;
   for (WheelRec* w : b.wheels) {
     WheelCollider& wc = *w->w;
     const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
@@ -320,7 +322,6 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
     Vec3 tread{};
     float slip_long = 0;
     if (!b.kinematic && b.grounded_wheels > 0) {
-      const float m_eff = b.mass / static_cast<float>(b.grounded_wheels);
       // The force that would halt the tread this step, the pull of a slope along it included.
       if (!pulled) {
         pull = dot(vec(b.body->getGravity()), f);
