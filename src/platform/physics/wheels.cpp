@@ -121,7 +121,10 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     }
     // Rays first, so that every wheel knows how many share the load.
     b.grounded_wheels = 0;
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    // The box round the rays, as btVector3's setMin and setMax grow it, without a branch per
+    // side of every ray: which end lies lower is anyone's guess.
+    std::array<btScalar, 3> low{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT}, high{};
+    for (btScalar& h : high) h = -BT_LARGE_FLOAT;
     const Pose body_pose = world_pose(*b.obj);
     // The wheels of a body mostly sit on it turned alike: their axes are worked out once.
     Quat on_body_q{}, rot{};
@@ -154,11 +157,12 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       w->from = bt(w->mount);
       w->to = bt(w->mount - w->up * reach);
       w->ray_valid = true;
-      lo.setMin(w->from);
-      lo.setMin(w->to);
-      hi.setMax(w->from);
-      hi.setMax(w->to);
+      for (size_t i = 0; i < 3; ++i) {
+        low[i] = std::min(std::min(low[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
+        high[i] = std::max(std::max(high[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
+      }
     }
+    const btVector3 lo(low[0], low[1], low[2]), hi(high[0], high[1], high[2]);
     bool same_rays = b.rays_kept && b.rays_layers == world.layer_version() && same_bits(lo, b.rays_lo) &&
                      same_bits(hi, b.rays_hi);
     for (const WheelRec* w : b.wheels)
