@@ -52,6 +52,8 @@ constexpr float kWakeSlack = 0.25f;
 
 // The height-field ground, whose rays skip the cells they pass clear of (ground_ray.cpp).
 struct GroundRay;
+// The ground under the wheels, for their suspension rays (wheel_ground.h).
+class WheelGround;
 
 class GroundShape final : public btHeightfieldTerrainShape {
  public:
@@ -71,6 +73,7 @@ class GroundShape final : public btHeightfieldTerrainShape {
   void each_triangle(const btVector3& aabbMin, const btVector3& aabbMax, F&& f) const;
 
  private:
+  friend class WheelGround;  // the wheels' own rays, which read the corners in place too
   // A corner as Bullet's getVertex gives it, in the shape's scaled frame, read in place.
   btVector3 corner(int x, int z) const {
     btVector3 v((-m_width / btScalar(2.0)) + static_cast<btScalar>(x),
@@ -488,6 +491,7 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes;
   std::vector<btCollisionObject*> wheel_ground;                         // candidates under one body's wheels
   std::vector<const physics_detail::GroundShape*> wheel_ground_shapes;  // each one's, when the ground
+  std::shared_ptr<physics_detail::WheelGround> wheel_ground_cells;      // made at the first wheel ray
   std::vector<physics_detail::BodyRec*> write_order;
   std::vector<physics_detail::ColliderRec*> stale_aabbs;
   std::vector<physics_detail::ColliderRec*> to_place;  // stand-alone objects this sync places

@@ -2,10 +2,13 @@
 // holds within the friction ellipse and slides along the slip direction beyond it.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
+#include "platform/physics/wheel_ground.h"
 
 namespace engine {
 
@@ -26,8 +29,18 @@ Vec3 along_plane(Vec3 v, Vec3 n) {
   return l > 1e-6f ? p / l : Vec3{};
 }
 
-Vec3 velocity_at(const btRigidBody& b, Vec3 point) {
-  return vec(b.getVelocityInLocalPoint(bt(point) - b.getCenterOfMassPosition()));
+// Bit for bit, field by field: a copy just written a field at a time and then read back
+// whole, as a plain compare of its bytes reads it, waits for the writes to land.
+bool same_fields(const Vec3& a, const Vec3& b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+// The point by reference, as the ray pass stored it: a copy just made field by field and
+// handed over in registers waits for its fields to land.
+Vec3 velocity_at(const btRigidBody& b, const btVector3& point) {
+  return vec(b.getVelocityInLocalPoint(point - b.getCenterOfMassPosition()));
 }
 
 float spin_in_air(const WheelCollider& w, float spin, float dt) {
@@ -108,8 +121,15 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     }
     // Rays first, so that every wheel knows how many share the load.
     b.grounded_wheels = 0;
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    // The box round the rays, as btVector3's setMin and setMax grow it, without a branch per
+    // side of every ray: which end lies lower is anyone's guess.
+    std::array<btScalar, 3> low{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT}, high{};
+    for (btScalar& h : high) h = -BT_LARGE_FLOAT;
     const Pose body_pose = world_pose(*b.obj);
+    // The wheels of a body mostly sit on it turned alike: their axes are worked out once.
+    Quat on_body_q{}, rot{};
+    Vec3 up{}, forward{}, right{};
+    bool axes = false;
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const Object& o = wc.object();
@@ -120,21 +140,29 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
         w->center_seen = wc.center;
         w->on_body_valid = true;
       }
-      const Pose mount = body_pose * w->on_body;
-      w->mount = mount.p;
-      const Quat rot = mount.q;
-      w->up = rot * Vec3::up();
-      w->forward = rot * Vec3::forward();
-      w->right = rot * Vec3::right();
+      // body_pose * on_body, as Pose composes them.
+      w->mount = body_pose.p + body_pose.q * w->on_body.p;
+      if (!axes || !same_bits(w->on_body.q, on_body_q)) {
+        on_body_q = w->on_body.q;
+        rot = body_pose.q * on_body_q;
+        up = rot * Vec3::up();
+        forward = rot * Vec3::forward();
+        right = rot * Vec3::right();
+        axes = true;
+      }
+      w->up = up;
+      w->forward = forward;
+      w->right = right;
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
       w->from = bt(w->mount);
       w->to = bt(w->mount - w->up * reach);
       w->ray_valid = true;
-      lo.setMin(w->from);
-      lo.setMin(w->to);
-      hi.setMax(w->from);
-      hi.setMax(w->to);
+      for (size_t i = 0; i < 3; ++i) {
+        low[i] = std::min(std::min(low[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
+        high[i] = std::max(std::max(high[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
+      }
     }
+    const btVector3 lo(low[0], low[1], low[2]), hi(high[0], high[1], high[2]);
     bool same_rays = b.rays_kept && b.rays_layers == world.layer_version() && same_bits(lo, b.rays_lo) &&
                      same_bits(hi, b.rays_hi);
     for (const WheelRec* w : b.wheels)
@@ -186,18 +214,26 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
   // One broad-phase query for all the wheels of the body: they share the ground under them.
   gather_in_box(broadphase, lo, hi, b.body.get(), wheel_ground);
   // What each candidate is to every wheel of the body alike: left out by the rays' filter,
-  // the height-field ground, or anything else.
+  // the height-field ground, or anything else. The first ground among them is met the
+  // wheels' own way, which keeps the triangles the rays find.
+  if (!wheel_ground_cells) wheel_ground_cells = std::make_shared<WheelGround>();
+  WheelGround& ground = *wheel_ground_cells;
+  size_t ground_at = 0;
   {
     RayHitCallback wanted;
     wanted.skip_body = &b;
     std::erase_if(wheel_ground,
                   [&](btCollisionObject* o) { return !wanted.needsCollision(o->getBroadphaseHandle()); });
+    ground_at = wheel_ground.size();
     wheel_ground_shapes.clear();
     for (const btCollisionObject* o : wheel_ground) {
       const btCollisionShape* shape = o->getCollisionShape();
       wheel_ground_shapes.push_back(shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
                                         ? dynamic_cast<const GroundShape*>(shape)
                                         : nullptr);
+      if (wheel_ground_shapes.back() && ground_at == wheel_ground.size() &&
+          ground.start(*o, *wheel_ground_shapes.back(), wanted))
+        ground_at = wheel_ground_shapes.size() - 1;
     }
   }
   for (WheelRec* w : b.wheels) {
@@ -205,15 +241,20 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
     const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
     RayHitCallback ray;
     ray.skip_body = &b;
+    const btVector3* ground_normal = nullptr;
     for (size_t i = 0; i < wheel_ground.size(); ++i) {
-      if (const GroundShape* shape = wheel_ground_shapes[i])
+      if (i == ground_at) ground_normal = ground.cast(from, to, ray);
+      else if (const GroundShape* shape = wheel_ground_shapes[i])
         ray_test_ground(from, to, *wheel_ground[i], *shape, ray);
       else ray_test_object(from, to, *wheel_ground[i], ray);
     }
     w->hit = ray.hasHit();
     if (w->hit) {
       w->point = from.lerp(to, ray.m_closestHitFraction);
-      w->normal = ray.normal.normalized();
+      // The ground's hit comes with its normal made unit already, unless something met
+      // after it came closer.
+      w->normal = ground_normal && ray.m_collisionObject == wheel_ground[ground_at] ? *ground_normal
+                                                                                    : ray.normal.normalized();
       w->distance = reach * ray.m_closestHitFraction;
       w->ground = ray.m_collisionObject;
       w->ground_collider = ray.collider;
@@ -233,6 +274,13 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
 }
 
 void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
+  // The tread's directions over the ground, and the pull of gravity along it: the same
+  // for the wheels turned alike that stand on one triangle.
+  Vec3 seen_forward{}, seen_right{}, seen_n{}, f{}, s{};
+  float pull = 0;
+  bool treads = false, pulled = false;
+  // The share of the body's mass each grounded wheel halts.
+  const float m_eff = b.grounded_wheels > 0 ? b.mass / static_cast<float>(b.grounded_wheels) : 0.f;
   for (WheelRec* w : b.wheels) {
     WheelCollider& wc = *w->w;
     const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
@@ -258,21 +306,31 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
 
     const Vec3 n = vec(w->normal);
     const Vec3 p = vec(w->point);
-    const Vec3 f = along_plane(w->forward, n);
-    const Vec3 s = along_plane(w->right, n);
+    if (!treads || !same_fields(n, seen_n) || !same_fields(w->forward, seen_forward) ||
+        !same_fields(w->right, seen_right)) {
+      seen_n = n;
+      seen_forward = w->forward;
+      seen_right = w->right;
+      f = along_plane(seen_forward, n);
+      s = along_plane(seen_right, n);
+      treads = true;
+      pulled = false;
+    }
     const btRigidBody* ground = btRigidBody::upcast(w->ground);
     const bool ground_moves = ground && !ground->isStaticObject();
-    Vec3 v = velocity_at(*b.body, p);
-    if (ground_moves) v -= velocity_at(*ground, p);
+    Vec3 v = velocity_at(*b.body, w->point);
+    if (ground_moves) v -= velocity_at(*ground, w->point);
     const float v_long = dot(v, f), v_lat = dot(v, s);
     const float r = std::max(wc.radius, 0.01f);
 
     Vec3 tread{};
     float slip_long = 0;
     if (!b.kinematic && b.grounded_wheels > 0) {
-      const float m_eff = b.mass / static_cast<float>(b.grounded_wheels);
       // The force that would halt the tread this step, the pull of a slope along it included.
-      const float pull = dot(vec(b.body->getGravity()), f);
+      if (!pulled) {
+        pull = dot(vec(b.body->getGravity()), f);
+        pulled = true;
+      }
       const float stop = dt > 0 ? -(v_long / dt + pull) * m_eff : 0.f;
       const float drive = wc.motor_torque / r;
       float resist_cap = std::max(wc.brake_torque, 0.f) / r + kRollingResistance * load;

@@ -1,0 +1,69 @@
+#pragma once
+// Private to the physics folder: the height-field ground under one body's wheels, met by
+// their suspension rays.
+#include <array>
+#include <cstdint>
+
+#include "platform/physics/bullet_scene.h"
+
+namespace engine::physics_detail {
+
+// A wheel's ray is short and hangs nearly straight down, so that it mostly stays within
+// one cell of the ground, and the wheels of a tank mostly stand on a few triangles. Such
+// a ray meets the ground as the general ground ray meets it, bit for bit, with what each
+// triangle is to any ray (its corners, its plane, its normal as the hit reports it)
+// worked out once and kept from step to step while the ground stays as it was. A ray that
+// leaves its cell goes the general way.
+class WheelGround {
+ public:
+  // The ground o under the wheels of one body, which ray stands for: false when these
+  // rays cannot be cast against it this way. Good for the body's rays of this step; the
+  // cells found before stay while o's shape, its heights there and its turn are the same.
+  bool start(const btCollisionObject& o, const GroundShape& shape, const RayHitCallback& ray);
+  // The ground's part of the ray from -> to, as ray_test_ground gives it. When the ground
+  // is what the ray met closest so far, its normal made unit; otherwise null.
+  const btVector3* cast(const btVector3& from, const btVector3& to, RayHitCallback& ray);
+
+ private:
+  // One of a cell's two triangles, as every ray finds it before the ray itself counts.
+  struct Triangle {
+    bool made = false;
+    btVector3 v0, v1, v2;
+    btVector3 normal;        // across the triangle, not unit, as the test reads it
+    btScalar plane = 0;      // where the plane lies along normal
+    btScalar tolerance = 0;  // for a ray on an edge, scaled to the triangle's size
+    // The hit's normal in the world, for a ray from above (0) and from below (1), and the
+    // same made unit; worked out at the first hit of each.
+    std::array<btVector3, 2> world, unit;
+    std::array<bool, 2> ready{};
+  };
+  // A cell the rays have come down in: how far past its diagonal a ray may pass and still
+  // meet the triangle beyond, and its triangles as far as worked out.
+  struct Cell {
+    int64_t key = -1;
+    std::array<btScalar, 4> heights{};  // at its corners, as the triangles were made from them
+    btScalar margin = 0;
+    std::array<Triangle, 2> halves;
+  };
+  Cell& cell(int x, int z);
+  Triangle& triangle(Cell& c, int x, int z, int half);
+  // The test of btTriangleRaycastCallback, step for step, on the ray in the shape's
+  // frame: a hit before what the ray met so far is what the ray now holds.
+  void meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray);
+
+  const btCollisionObject* object_ = nullptr;
+  const GroundShape* shape_ = nullptr;
+  // What the cells kept were worked out from, besides their heights.
+  const float* heights_ = nullptr;
+  int sticks_x_ = 0, sticks_z_ = 0;
+  btVector3 scaling_{0, 0, 0}, origin_{0, 0, 0};
+  btMatrix3x3 basis_ = btMatrix3x3::getIdentity();
+  ColliderRec* collider_ = nullptr;  // null when the ray's filter leaves out every hit
+  btTransform to_local_;
+  // The cells the body's rays have come down in, the oldest given up first.
+  std::array<Cell, 16> cells_;
+  size_t next_ = 0;
+  const btVector3* met_ = nullptr;  // the unit normal of the ray's hit on the ground
+};
+
+}  // namespace engine::physics_detail
