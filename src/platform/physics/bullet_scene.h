@@ -365,6 +365,39 @@ struct TriggerSphereBox : btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* b) override;
 };
 
+// While one part of a side (a triangle of the ground, a child of a compound) is tested,
+// the contact result names that part as the side, as Bullet's own tests do; the side is
+// put back when this goes. The part's numbers stay, as Bullet leaves them.
+class PartAsSide {
+ public:
+  PartAsSide(btManifoldResult& out, const btCollisionObject& whole, const btCollisionObjectWrapper& part,
+             int part_id, int index)
+      : out_(out),
+        first_(out.getBody0Internal() == &whole),
+        was_(first_ ? out.getBody0Wrap() : out.getBody1Wrap()) {
+    if (first_) {
+      out.setBody0Wrap(&part);
+      out.setShapeIdentifiersA(part_id, index);
+    } else {
+      out.setBody1Wrap(&part);
+      out.setShapeIdentifiersB(part_id, index);
+    }
+  }
+  ~PartAsSide() {
+    if (first_) out_.setBody0Wrap(was_);
+    else out_.setBody1Wrap(was_);
+  }
+  PartAsSide(const PartAsSide&) = delete;
+  PartAsSide& operator=(const PartAsSide&) = delete;
+  // Whether the part's side is the result's first body.
+  bool first() const { return first_; }
+
+ private:
+  btManifoldResult& out_;
+  const bool first_;
+  const btCollisionObjectWrapper* const was_;
+};
+
 // A trigger against the ground or a mesh asks the same: whether it touches. Bullet's
 // general test works out every triangle under the volume, and a supply drop's reaches
 // well into the ground; this one stops at the first triangle the volume reaches into, and

@@ -173,26 +173,18 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
     shape.setMargin(margin_);
     btCollisionObjectWrapper wrap(concave_, &shape, concave_->getCollisionObject(),
                                   concave_->getWorldTransform(), part, index);
-    const bool concave_first = out_->getBody0Internal() == concave_->getCollisionObject();
-    const btCollisionObjectWrapper* was = concave_first ? out_->getBody0Wrap() : out_->getBody1Wrap();
-    if (concave_first) {
-      out_->setBody0Wrap(&wrap);
-      out_->setShapeIdentifiersA(part, index);
-    } else {
-      out_->setBody1Wrap(&wrap);
-      out_->setShapeIdentifiersB(part, index);
+    {
+      const PartAsSide side(*out_, *concave_->getCollisionObject(), wrap, part, index);
+      if (corner_inside(triangle, side.first())) {
+        touching_ = true;
+      } else {
+        btCollisionAlgorithm* algo =
+            m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
+        algo->processCollision(convex_, &wrap, *info_, out_);
+        algo->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(algo);
+      }
     }
-    if (corner_inside(triangle, concave_first)) {
-      touching_ = true;
-    } else {
-      btCollisionAlgorithm* algo =
-          m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
-      algo->processCollision(convex_, &wrap, *info_, out_);
-      algo->~btCollisionAlgorithm();
-      m_dispatcher->freeCollisionAlgorithm(algo);
-    }
-    if (concave_first) out_->setBody0Wrap(was);
-    else out_->setBody1Wrap(was);
     for (int i = 0; i < manifold_->getNumContacts(); ++i)
       if (manifold_->getContactPoint(i).getDistance() <= 0) touching_ = true;
   }
@@ -330,18 +322,10 @@ class CompoundPair final : public btCompoundCollisionAlgorithm {
               m_dispatcher->findAlgorithm(&wrap, other, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
         algo = m_childCollisionAlgorithms[index];
       }
-      const bool compound_first = out->getBody0Internal() == compound->getCollisionObject();
-      const btCollisionObjectWrapper* was = compound_first ? out->getBody0Wrap() : out->getBody1Wrap();
-      if (compound_first) {
-        out->setBody0Wrap(&wrap);
-        out->setShapeIdentifiersA(-1, index);
-      } else {
-        out->setBody1Wrap(&wrap);
-        out->setShapeIdentifiersB(-1, index);
+      {
+        const PartAsSide side(*out, *compound->getCollisionObject(), wrap, -1, index);
+        algo->processCollision(&wrap, other, info, out);
       }
-      algo->processCollision(&wrap, other, info, out);
-      if (compound_first) out->setBody0Wrap(was);
-      else out->setBody1Wrap(was);
       if (own_algo) {
         algo->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(algo);

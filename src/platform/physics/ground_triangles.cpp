@@ -204,18 +204,10 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
         out->m_closestPointDistanceThreshold > 0
             ? m_dispatcher->findAlgorithm(box, &wrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS)
             : m_dispatcher->findAlgorithm(box, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
-    const bool ground_first = out->getBody0Internal() == ground->getCollisionObject();
-    const btCollisionObjectWrapper* was = ground_first ? out->getBody0Wrap() : out->getBody1Wrap();
-    if (ground_first) {
-      out->setBody0Wrap(&wrap);
-      out->setShapeIdentifiersA(part, index);
-    } else {
-      out->setBody1Wrap(&wrap);
-      out->setShapeIdentifiersB(part, index);
+    {
+      const PartAsSide side(*out, *ground->getCollisionObject(), wrap, part, index);
+      algo->processCollision(box, &wrap, info, out);
     }
-    algo->processCollision(box, &wrap, info, out);
-    if (ground_first) out->setBody0Wrap(was);
-    else out->setBody1Wrap(was);
     algo->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(algo);
   }
