@@ -326,6 +326,21 @@ struct BodyRec {
   Pose com_pose() const { return {com, Quat{}}; }
 };
 
+// Bullet's broad phase, step for step, but an object placed by hand looks for its new
+// pairs by walking each tree against its one leaf, without Bullet's walk of two trees
+// against each other: the same pairs, in the same order, for a fraction of the work. A
+// truck or an enemy moved by its agent is placed at every step.
+class Broadphase : public btDbvtBroadphase {
+ public:
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
+               btDispatcher* dispatcher) override;
+
+ private:
+  // Every leaf of the tree under root whose bounds meet leaf's, but leaf itself, paired with it.
+  void pair_with(const btDbvtNode* root, const btDbvtNode* leaf);
+  std::vector<const btDbvtNode*> walk;  // kept between calls, so that a placing allocates nothing
+};
+
 // The dynamics world, with the bodies' angular-speed caps applied after the solver
 // and before the poses are integrated. Static objects and sleeping bodies keep their
 // bounds until they are placed again, instead of having them worked out at every step
@@ -487,7 +502,7 @@ struct PhysicsSystem::Impl {
   World& world;
   btDefaultCollisionConfiguration config;
   physics_detail::ContactDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_detail::Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::PairFilter filter;
   physics_detail::TriggerSphereBox sphere_box, box_sphere;
