@@ -82,8 +82,10 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
     hi.push_back(lo.back() + btVector3(size(rng), size(rng), size(rng)));
     // A few objects only meet some others, so the pair cache turns pairs away too.
     const int group = i % 5 == 0 ? 2 : 1, mask = i % 5 == 0 ? 1 : -1;
-    bullet_proxies.push_back(bullet.createProxy(lo[i], hi[i], BOX_SHAPE_PROXYTYPE, nullptr, group, mask, &dispatcher));
-    our_proxies.push_back(ours.createProxy(lo[i], hi[i], BOX_SHAPE_PROXYTYPE, nullptr, group, mask, &dispatcher));
+    bullet_proxies.push_back(
+        bullet.createProxy(lo[i], hi[i], BOX_SHAPE_PROXYTYPE, nullptr, group, mask, &dispatcher));
+    our_proxies.push_back(
+        ours.createProxy(lo[i], hi[i], BOX_SHAPE_PROXYTYPE, nullptr, group, mask, &dispatcher));
   }
   bullet.calculateOverlappingPairs(&dispatcher);
   ours.calculateOverlappingPairs(&dispatcher);
@@ -98,12 +100,9 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
       if (i < count / 3 && resting) continue;
       const float roll = chance(rng);
       btVector3 d(0, 0, 0);
-      if (roll < 0.05f)
-        d = btVector3(across(rng), 0, across(rng)) - lo[i];  // teleport
-      else if (roll < 0.45f)
-        d = btVector3(nudge(rng), nudge(rng), nudge(rng));  // inside the margin
-      else if (roll < 0.85f)
-        d = btVector3(step(rng), step(rng) * 0.2f, step(rng));
+      if (roll < 0.05f) d = btVector3(across(rng), 0, across(rng)) - lo[i];      // teleport
+      else if (roll < 0.45f) d = btVector3(nudge(rng), nudge(rng), nudge(rng));  // inside the margin
+      else if (roll < 0.85f) d = btVector3(step(rng), step(rng) * 0.2f, step(rng));
       // else placed again where it is
       lo[i] += d;
       hi[i] += d;

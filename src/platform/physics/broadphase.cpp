@@ -16,10 +16,8 @@ void stage_append(btDbvtProxy* item, btDbvtProxy*& list) {
 }
 
 void stage_remove(btDbvtProxy* item, btDbvtProxy*& list) {
-  if (item->links[0])
-    item->links[0]->links[1] = item->links[1];
-  else
-    list = item->links[1];
+  if (item->links[0]) item->links[0]->links[1] = item->links[1];
+  else list = item->links[1];
   if (item->links[1]) item->links[1]->links[0] = item->links[0];
 }
 
