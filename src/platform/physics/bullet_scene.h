@@ -363,6 +363,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void integrateTransforms(btScalar dt) override;
+  // Bullet's, over the bodies alone: it looks through every collision object for the
+  // kinematic ones, and the scenery, none of it a body, is most of them. Each body keeps
+  // its own move, so the order does not matter.
+  void saveKinematicState(btScalar dt) override;
 
  private:
   mutable std::vector<const btDbvtNode*> ray_stack;  // kept between rays, so that a ray allocates nothing

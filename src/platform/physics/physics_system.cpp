@@ -77,6 +77,16 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
   btDiscreteDynamicsWorld::integrateTransforms(dt);
 }
 
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+  // Every rigid body in the world is one of these (the colliders placed on their own are
+  // plain collision objects), and none has a motion state.
+  for (const auto& b : *bodies) {
+    btRigidBody* body = b->body.get();
+    if (body && b->in_world && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+      body->saveKinematicState(dt);
+  }
+}
+
 void DynamicsWorld::updateAabbs() {
   // A sleeping body lies where its bounds were last worked out.
   for (const auto& b : *bodies)
