@@ -686,6 +686,15 @@ TEST_P(ColliderChanges, AreSeenByTheNextQuery) {
 
 Object& Find(World& w, const char* path) { return *w.find_path(path); }
 Collider& PlateShape(World& w) { return *Find(w, "Stand/Plate").get<Collider>(); }
+// The stand made a kinematic body, and a query that syncs the scene as it now stands: a
+// change after this is one to a body the physics already has.
+RigidBody& StandOnABody(World& w) {
+  auto& rb = Find(w, "Stand").add<RigidBody>();
+  rb.is_kinematic = true;
+  RaycastHit hit;
+  w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+  return rb;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     PhysicsScene, ColliderChanges,
@@ -720,42 +729,31 @@ INSTANTIATE_TEST_SUITE_P(
                        9.5f},
         ColliderChange{"MovesOnItsBody",
                        [](World& w) {
-                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
-                         RaycastHit hit;
-                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         StandOnABody(w);
                          Find(w, "Stand/Plate").set_local_position({0, 0, 5});
                        },
                        14.5f},
         ColliderChange{"GrowsOnItsBody",
                        [](World& w) {
-                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
-                         RaycastHit hit;
-                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         StandOnABody(w);
                          PlateShape(w).set_size({2, 2, 5});
                        },
                        7.5f},
         ColliderChange{"BecomesATriggerOnItsBody",
                        [](World& w) {
-                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
-                         RaycastHit hit;
-                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         StandOnABody(w);
                          PlateShape(w).set_trigger(true);
                        },
                        -1.f},
         ColliderChange{"ItsBodyScales",
                        [](World& w) {
-                         Find(w, "Stand").add<RigidBody>().is_kinematic = true;
-                         RaycastHit hit;
-                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         StandOnABody(w);
                          Find(w, "Stand").set_local_scale({1, 1, 4});
                        },
                        8.f},
         ColliderChange{"LeavesItsBodyThenMoves",
                        [](World& w) {
-                         auto& rb = Find(w, "Stand").add<RigidBody>();
-                         rb.is_kinematic = true;
-                         RaycastHit hit;
-                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         auto& rb = StandOnABody(w);
                          w.destroy(rb);
                          Find(w, "Stand").set_position({0, 0, 20});
                        },
@@ -778,10 +776,7 @@ INSTANTIATE_TEST_SUITE_P(
                        4.5f},
         ColliderChange{"ItsBodyIsDisabled",
                        [](World& w) {
-                         auto& rb = Find(w, "Stand").add<RigidBody>();
-                         rb.is_kinematic = true;
-                         RaycastHit hit;
-                         w.system<PhysicsSystem>().raycast({0, 0, 0}, {0, 0, 1}, hit);
+                         auto& rb = StandOnABody(w);
                          rb.set_enabled(false);
                          Find(w, "Stand/Plate").set_local_position({0, 0, 5});
                        },

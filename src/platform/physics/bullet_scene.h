@@ -91,7 +91,47 @@ class GroundShape final : public btHeightfieldTerrainShape {
   };
   mutable std::vector<CellBounds> cell_bounds_;
   void make_cell_bounds() const;
+  // How far, in cells, a ray within the cell may stay beyond its diagonal and still meet
+  // the triangle there: more than the triangle test's tolerance for a point past an edge
+  // (a ten-thousandth of the product of two sides, over the edge). Needs the cell bounds.
+  btScalar diagonal_margin(size_t cell) const {
+    const btVector3& scale = m_localScaling;
+    const btScalar spread = (cell_bounds_[cell].hi - cell_bounds_[cell].lo) * scale.y();
+    return 1e-4f * (scale.x() * scale.x() + scale.z() * scale.z() + spread * spread) /
+               (scale.x() * scale.z()) +
+           1e-3f;
+  }
 };
+
+// Bullet's test of a ray against one triangle (btTriangleRaycastCallback's), step for step
+// so that the answers are the same bit for bit: the fraction along from -> to of a hit
+// closer than `closest`, and whether the ray came from behind the triangle's face. The
+// triangle's normal (across it, not unit) and its plane's place along it come worked out.
+inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const btVector3& v2,
+                               const btVector3& normal, btScalar plane, const btVector3& from,
+                               const btVector3& to, bool filter_backfaces, btScalar closest,
+                               btScalar& distance, bool& behind) {
+  btScalar dist_a = normal.dot(from);
+  dist_a -= plane;
+  btScalar dist_b = normal.dot(to);
+  dist_b -= plane;
+  if (dist_a * dist_b >= btScalar(0.0)) return false;  // both ends on one side
+  behind = dist_a <= btScalar(0.0);
+  if (filter_backfaces && behind) return false;
+  const btScalar proj_length = dist_a - dist_b;
+  distance = dist_a / proj_length;
+  if (!(distance < closest)) return false;
+  // Inside the triangle, with a tolerance for a ray just on an edge scaled to its size.
+  btScalar edge_tolerance = normal.length2();
+  edge_tolerance *= btScalar(-0.0001);
+  btVector3 point;
+  point.setInterpolate3(from, to, distance);
+  const btVector3 v0p = v0 - point, v1p = v1 - point;
+  if (!(v0p.cross(v1p).dot(normal) >= edge_tolerance)) return false;
+  const btVector3 v2p = v2 - point;
+  if (!(v1p.cross(v2p).dot(normal) >= edge_tolerance)) return false;
+  return v2p.cross(v0p).dot(normal) >= edge_tolerance;
+}
 
 struct BodyRec;
 struct ColliderRec;

@@ -107,29 +107,14 @@ struct GroundRay {
   void triangle(const btVector3& vert0, const btVector3& vert1, const btVector3& vert2, int part, int index) {
     const btVector3 v10 = vert1 - vert0, v20 = vert2 - vert0;
     btVector3 normal = v10.cross(v20);
-    const btScalar dist = vert0.dot(normal);
-    btScalar dist_a = normal.dot(from);
-    dist_a -= dist;
-    btScalar dist_b = normal.dot(to);
-    dist_b -= dist;
-    if (dist_a * dist_b >= btScalar(0.0)) return;  // both ends on one side
-    if ((flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0 && dist_a <= btScalar(0.0)) return;
-    const btScalar proj_length = dist_a - dist_b;
-    const btScalar distance = dist_a / proj_length;
-    if (!(distance < hit_fraction)) return;
-    // Inside the triangle, with a tolerance for a ray just on an edge scaled to its size.
-    btScalar edge_tolerance = normal.length2();
-    edge_tolerance *= btScalar(-0.0001);
-    btVector3 point;
-    point.setInterpolate3(from, to, distance);
-    const btVector3 v0p = vert0 - point, v1p = vert1 - point;
-    if (!(v0p.cross(v1p).dot(normal) >= edge_tolerance)) return;
-    const btVector3 v2p = vert2 - point;
-    if (!(v1p.cross(v2p).dot(normal) >= edge_tolerance)) return;
-    if (!(v2p.cross(v0p).dot(normal) >= edge_tolerance)) return;
+    btScalar distance = 0;
+    bool behind = false;
+    if (!ray_meets_triangle(vert0, vert1, vert2, normal, vert0.dot(normal), from, to,
+                            (flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0, hit_fraction,
+                            distance, behind))
+      return;
     normal.normalize();
-    if ((flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && dist_a <= btScalar(0.0))
-      normal = -normal;
+    if ((flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && behind) normal = -normal;
     // The hit to the ray's result, in the world's frame.
     btCollisionWorld::LocalShapeInfo info;
     info.m_shapePart = part;
@@ -180,11 +165,7 @@ struct GroundShape::CellTest {
       return (p.x() - a.x()) / scale.x() + (p.z() - a.z()) / scale.z() - 1;
     };
     const btScalar s0 = side(ray.from), s1 = side(ray.to);
-    const CellBounds cell = shape.cell_bounds_[static_cast<size_t>(z * width + x)];
-    const btScalar spread = (cell.hi - cell.lo) * scale.y();
-    const btScalar margin =
-        1e-4f * (scale.x() * scale.x() + scale.z() * scale.z() + spread * spread) / (scale.x() * scale.z()) +
-        1e-3f;
+    const btScalar margin = shape.diagonal_margin(static_cast<size_t>(z * width + x));
     if (std::min(s0, s1) <= margin) ray.triangle(a, b, c, x, z);
     if (std::max(s0, s1) >= -margin) ray.triangle(c, b, d, x, z);
   }

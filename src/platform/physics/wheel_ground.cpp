@@ -2,23 +2,12 @@
 #include "platform/physics/wheel_ground.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace engine::physics_detail {
-
-namespace {
-
-bool same_bits3(const btVector3& a, const btVector3& b) {
-  for (int i = 0; i < 3; ++i)
-    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 bool WheelGround::start(const btCollisionObject& o, const GroundShape& shape, const RayHitCallback& ray) {
   const btVector3& scale = shape.m_localScaling;
@@ -30,14 +19,9 @@ bool WheelGround::start(const btCollisionObject& o, const GroundShape& shape, co
            !shape.m_useDiamondSubdivision);
   if (shape.cell_bounds_.empty()) shape.make_cell_bounds();
   const btMatrix3x3& basis = o.getWorldTransform().getBasis();
-  const bool same_basis = [&] {
-    for (int i = 0; i < 3; ++i)
-      if (!same_bits3(basis[i], basis_[i])) return false;
-    return true;
-  }();
   if (shape_ != &shape || heights_ != shape.m_heightfieldDataFloat || sticks_x_ != shape.m_heightStickWidth ||
-      sticks_z_ != shape.m_heightStickLength || !same_bits3(scaling_, scale) ||
-      !same_bits3(origin_, shape.m_localOrigin) || !same_basis) {
+      sticks_z_ != shape.m_heightStickLength || !same_bits(scaling_, scale) ||
+      !same_bits(origin_, shape.m_localOrigin) || !same_bits(basis_, basis)) {
     for (Cell& seen : cells_) seen.key = -1;
     next_ = 0;
     shape_ = &shape;
@@ -64,25 +48,13 @@ WheelGround::Cell& WheelGround::cell(int x, int z) {
   const float* row = heights_ + static_cast<ptrdiff_t>(z) * s.m_heightStickWidth + x;
   const std::array<btScalar, 4> heights{row[0], row[1], row[s.m_heightStickWidth],
                                         row[s.m_heightStickWidth + 1]};
-  const auto same_heights = [&](const Cell& c) {
-    for (size_t i = 0; i < heights.size(); ++i)
-      if (std::bit_cast<uint32_t>(heights[i]) != std::bit_cast<uint32_t>(c.heights[i])) return false;
-    return true;
-  };
   for (Cell& c : cells_)
-    if (c.key == key && same_heights(c)) return c;
+    if (c.key == key && same_bits(c.heights, heights)) return c;
   Cell& c = cells_[next_];
   next_ = (next_ + 1) % cells_.size();
   c.key = key;
   c.heights = heights;
-  // The margin is more than the triangle test's tolerance for a point past an edge (a
-  // ten-thousandth of the product of two sides, over the edge), in cells.
-  const btVector3& scale = s.m_localScaling;
-  const GroundShape::CellBounds bounds = s.cell_bounds_[static_cast<size_t>(key)];
-  const btScalar spread = (bounds.hi - bounds.lo) * scale.y();
-  c.margin =
-      1e-4f * (scale.x() * scale.x() + scale.z() * scale.z() + spread * spread) / (scale.x() * scale.z()) +
-      1e-3f;
+  c.margin = s.diagonal_margin(static_cast<size_t>(key));
   for (Triangle& t : c.halves) t.made = false;
   return c;
 }
@@ -105,32 +77,19 @@ WheelGround::Triangle& WheelGround::triangle(Cell& c, int x, int z, int half) {
   const btVector3 v10 = t.v1 - t.v0, v20 = t.v2 - t.v0;
   t.normal = v10.cross(v20);
   t.plane = t.v0.dot(t.normal);
-  t.tolerance = t.normal.length2();
-  t.tolerance *= btScalar(-0.0001);
   t.ready = {};
   t.made = true;
   return t;
 }
 
 void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray) {
-  btScalar dist_a = t.normal.dot(from);
-  dist_a -= t.plane;
-  btScalar dist_b = t.normal.dot(to);
-  dist_b -= t.plane;
-  if (dist_a * dist_b >= btScalar(0.0)) return;  // both ends on one side
-  if ((ray.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0 && dist_a <= btScalar(0.0)) return;
-  const btScalar proj_length = dist_a - dist_b;
-  const btScalar distance = dist_a / proj_length;
-  if (!(distance < ray.m_closestHitFraction)) return;
-  btVector3 point;
-  point.setInterpolate3(from, to, distance);
-  const btVector3 v0p = t.v0 - point, v1p = t.v1 - point;
-  if (!(v0p.cross(v1p).dot(t.normal) >= t.tolerance)) return;
-  const btVector3 v2p = t.v2 - point;
-  if (!(v1p.cross(v2p).dot(t.normal) >= t.tolerance)) return;
-  if (!(v2p.cross(v0p).dot(t.normal) >= t.tolerance)) return;
-  const size_t below =
-      (ray.m_flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && dist_a <= btScalar(0.0);
+  btScalar distance = 0;
+  bool behind = false;
+  if (!ray_meets_triangle(t.v0, t.v1, t.v2, t.normal, t.plane, from, to,
+                          (ray.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0,
+                          ray.m_closestHitFraction, distance, behind))
+    return;
+  const size_t below = (ray.m_flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && behind;
   if (!t.ready[below]) {
     btVector3 n = t.normal;
     n.normalize();

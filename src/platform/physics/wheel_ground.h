@@ -29,9 +29,8 @@ class WheelGround {
   struct Triangle {
     bool made = false;
     btVector3 v0, v1, v2;
-    btVector3 normal;        // across the triangle, not unit, as the test reads it
-    btScalar plane = 0;      // where the plane lies along normal
-    btScalar tolerance = 0;  // for a ray on an edge, scaled to the triangle's size
+    btVector3 normal;    // across the triangle, not unit, as the test reads it
+    btScalar plane = 0;  // where the plane lies along normal
     // The hit's normal in the world, for a ray from above (0) and from below (1), and the
     // same made unit; worked out at the first hit of each.
     std::array<btVector3, 2> world, unit;
