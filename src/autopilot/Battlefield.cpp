@@ -227,12 +227,9 @@ void Battlefield::scan(const engine::World& world) {
   // Each level's enemies, as the runs of the list below it.
   sleepers_.clear();
   for (std::size_t i = 0; i < enemies.size(); ++i) {
-    const engine::Object* home = nullptr;
-    for (const engine::Object* o = enemies[i].body->parent(); o && !home; o = o->parent())
-      if (std::any_of(gm->levels.begin(), gm->levels.end(),
-                      [&](const engine::Ref<engine::Object>& l) { return l.get() == o; }))
-        home = o;
-    if (!home) continue;
+    const int at = level_of(*enemies[i].body);
+    if (at < 0) continue;
+    const engine::Object* home = levels_[static_cast<std::size_t>(at)].get();
     if (sleepers_.empty() || sleepers_.back().end != i || sleepers_.back().level.get() != home)
       sleepers_.push_back({i, i, engine::Ref<const engine::Object>(home)});
     sleepers_.back().end = i + 1;

@@ -24,6 +24,17 @@ class EffectSystem : public System {
 // ---------------------------------------------------------------------------
 // Renderer
 
+namespace {
+
+// A renderer's own copy of a material, named as such.
+Material instance_of(const Material& m) {
+  Material copy = m;
+  copy.name += " (Instance)";
+  return copy;
+}
+
+}  // namespace
+
 void Renderer::set_material(std::shared_ptr<Material> m) {
   if (materials.empty()) materials.push_back(std::move(m));
   else materials.front() = std::move(m);
@@ -34,9 +45,7 @@ Material& Renderer::own_material() {
   if (materials.empty() || !materials.front()) {
     set_material(std::make_shared<Material>());
   } else if (!*owns_first_) {
-    auto copy = std::make_shared<Material>(*materials.front());
-    copy->name += " (Instance)";
-    materials.front() = std::move(copy);
+    materials.front() = std::make_shared<Material>(instance_of(*materials.front()));
   }
   *owns_first_ = true;
   return *materials.front();
@@ -46,8 +55,7 @@ Material& Renderer::own_copy_of(const std::shared_ptr<Material>& shared) {
   if (shared && *owns_first_ && !materials.empty() && materials.front() != shared &&
       materials.front().use_count() == 1) {
     Material& mine = *materials.front();
-    mine = *shared;
-    mine.name += " (Instance)";
+    mine = instance_of(*shared);
     return mine;
   }
   set_material(shared);
