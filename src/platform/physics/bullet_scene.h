@@ -153,12 +153,14 @@ struct ObjectTag {
 
 // The narrow phase, which leaves a touching pair alone when neither side changed since
 // the pass before: contacts are worked out after every step for the game, and again as
-// the next step starts, where they would come out the same.
+// the next step starts, where they would come out the same. A trigger pair is only
+// worked out after the step: the solver never reads it.
 struct ContactDispatcher : btCollisionDispatcher {
   explicit ContactDispatcher(btCollisionConfiguration* config);
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   void releaseManifold(btPersistentManifold* manifold) override;
-  int pass = 0;  // counts the contact passes
+  int pass = 0;          // counts the contact passes
+  bool in_step = false;  // the step's own pass, which leaves trigger pairs for the pass after it
   // Counts what may have changed a contact point: a pair worked out, a manifold made or
   // let go. While it stands still, the contacts are the ones last reported.
   uint64_t changes = 0;
@@ -400,6 +402,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // The closest hit along the ray, as rayTest finds it, passing over what lies beyond it.
   void closest_ray(const btVector3& from, const btVector3& to, RayHitCallback& result) const;
   void performDiscreteCollisionDetection() override;
+  // One step of the simulation, all of dt. Its own contact pass works out the solid pairs
+  // the solver needs; trigger pairs wait for the pass after the step.
+  void step(btScalar dt);
 
  protected:
   void integrateTransforms(btScalar dt) override;

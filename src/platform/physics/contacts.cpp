@@ -84,24 +84,31 @@ void note(ObjectTag& t, const btCollisionObject& o, int pass) {
   t.seen_last = pass;
 }
 
-// Unchanged since the pass before this one, when its pair was last worked out.
-bool unchanged_since(const ObjectTag& t, const btCollisionObject& o, int pass) {
-  if (t.seen_last == pass + 1) return t.seen_since <= pass;  // noted in this pass already
-  return t.seen_since <= pass && t.seen_last >= pass && as_seen(t, o);
+// Unchanged from the pass `since`, when its pair was last worked out, to this pass.
+bool unchanged_since(const ObjectTag& t, const btCollisionObject& o, int since, int now) {
+  if (t.seen_since > since || t.seen_last < since) return false;
+  return t.seen_last == now || as_seen(t, o);  // noted in this pass already, or as it was then
 }
 
-// A pair worked out in the last pass, both sides as they were then, keeps its contact
-// points: Bullet would find the same ones again. The pair remembers its last pass in the
+// A pair worked out when it was last due, both sides as they were then, keeps its contact
+// points: Bullet would find the same ones again. A solid pair is due at every pass, a
+// trigger pair only at the passes after a step. The pair remembers its last pass in the
 // spare field Bullet clears for every new pair.
 void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  const int pass = static_cast<ContactDispatcher&>(dispatcher).pass;
+  auto& contacts = static_cast<ContactDispatcher&>(dispatcher);
+  const int pass = contacts.pass;
   auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // The step's solver never reads what a trigger touches, and the game hears of it from
+  // the pass after the step.
+  const bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
+  if (trigger && contacts.in_step) return;
   auto* ta = static_cast<ObjectTag*>(a->getUserPointer());
   auto* tb = static_cast<ObjectTag*>(b->getUserPointer());
   const bool tagged = ta && tb && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
-  if (tagged && pair.m_algorithm && pair.m_internalTmpValue == pass - 1 &&
-      unchanged_since(*ta, *a, pass - 1) && unchanged_since(*tb, *b, pass - 1)) {
+  const int since = trigger ? pair.m_internalTmpValue : pass - 1;
+  if (tagged && pair.m_algorithm && pair.m_internalTmpValue == since &&
+      unchanged_since(*ta, *a, since, pass) && unchanged_since(*tb, *b, since, pass)) {
     // Both just found as seen: noted in this pass without looking again.
     pair.m_internalTmpValue = pass;
     ta->seen_last = pass;
@@ -109,7 +116,7 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
     return;
   }
   if (!dispatcher.needsCollision(a, b)) return;  // and the pair is worked out again when it is next needed
-  ++static_cast<ContactDispatcher&>(dispatcher).changes;
+  ++contacts.changes;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
   if (!tagged) return;
   pair.m_internalTmpValue = pass;
@@ -457,6 +464,13 @@ void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
 void DynamicsWorld::performDiscreteCollisionDetection() {
   ++static_cast<ContactDispatcher*>(m_dispatcher1)->pass;
   btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+}
+
+void DynamicsWorld::step(btScalar dt) {
+  auto& contacts = *static_cast<ContactDispatcher*>(m_dispatcher1);
+  contacts.in_step = true;
+  stepSimulation(dt, 0);
+  contacts.in_step = false;
 }
 
 }  // namespace physics_detail

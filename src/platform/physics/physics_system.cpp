@@ -307,7 +307,7 @@ void PhysicsSystem::physics_step(double dt) {
     b->pre_w = vec(b->body->getAngularVelocity());
     b->pre_com = vec(b->body->getWorldTransform().getOrigin());
   }
-  im.dynamics->stepSimulation(static_cast<btScalar>(dt), 0);
+  im.dynamics->step(static_cast<btScalar>(dt));
   // Contacts as the bodies now stand: a shell stopped at a wall by its sweep touches it
   // now, not one step later and somewhere else.
   im.dynamics->performDiscreteCollisionDetection();
