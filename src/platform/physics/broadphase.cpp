@@ -1,6 +1,9 @@
 // Placing an object in the broad phase: Bullet's own steps, with the search for its new
 // pairs done as a walk of one tree against one leaf. What the broad phase's later steps
-// read (its counters, stages and trees) comes out as Bullet leaves it.
+// read (its counters, stages and trees) comes out as Bullet leaves it. Objects placed by
+// hand are then kept in the moving tree while they move.
+#include <algorithm>
+
 #include "platform/physics/bullet_scene.h"
 
 namespace engine::physics_detail {
@@ -29,10 +32,11 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const
   ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(lo, hi);
   bool docollide = false;
   if (proxy->stage == STAGECOUNT) {
-    // A fixed object that moves joins the moving tree.
+    // A fixed object that moves joins the moving tree, and stays there while it moves.
     m_sets[FIXED_SET].remove(proxy->leaf);
     proxy->leaf = m_sets[DYNAMIC_SET].insert(aabb, proxy);
     docollide = true;
+    kept.push_back({proxy, lo, hi, 0});
   } else {
     ++m_updates_call;
     if (Intersect(proxy->leaf->volume, aabb)) {
@@ -65,6 +69,41 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const
       pair_with(m_sets[DYNAMIC_SET].m_root, proxy->leaf);
     }
   }
+}
+
+void Broadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
+  // Nothing in the fixed tree is kept.
+  if (static_cast<btDbvtProxy*>(absproxy)->stage != STAGECOUNT)
+    std::erase_if(kept, [absproxy](const Kept& k) { return k.proxy == absproxy; });
+  btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  keep_moving();
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void Broadphase::keep_moving() {
+  // The pass moves the stage after the current one to the fixed tree: a kept object in the
+  // current stage stays, as a body whose bounds Bullet works out at every pass.
+  size_t left = 0;
+  for (Kept& k : kept) {
+    btDbvtProxy* proxy = k.proxy;
+    if (proxy->m_aabbMin == k.lo && proxy->m_aabbMax == k.hi) {
+      if (++k.still > kStillPasses) continue;  // let go, to fall into the fixed tree
+    } else {
+      k.lo = proxy->m_aabbMin;
+      k.hi = proxy->m_aabbMax;
+      k.still = 0;
+    }
+    if (proxy->stage != m_stageCurrent) {
+      stage_remove(proxy, m_stageRoots[proxy->stage]);
+      proxy->stage = m_stageCurrent;
+      stage_append(proxy, m_stageRoots[m_stageCurrent]);
+    }
+    kept[left++] = k;
+  }
+  kept.resize(left);
 }
 
 void Broadphase::pair_with(const btDbvtNode* root, const btDbvtNode* leaf) {
