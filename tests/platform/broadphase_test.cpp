@@ -75,6 +75,7 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase bullet;
   Broadphase ours;
+  ours.lookahead = 0;  // leaves padded by Bullet's margin alone
   std::vector<btBroadphaseProxy*> bullet_proxies, our_proxies;
 
   std::mt19937 rng(11);
@@ -156,12 +157,18 @@ TEST(Broadphase, KeepsAnObjectPlacedByHandInTheMovingTreeWhileItMoves) {
   ASSERT_TRUE(in_fixed_tree(truck)) << "what was never placed goes to the fixed tree";
   for (const btBroadphaseProxy* c : crates) ASSERT_TRUE(in_fixed_tree(c));
 
-  // Placed once a frame, between two passes, as the game places it: it never falls into the
-  // fixed tree, whether its steps leave the leaf's margin or not, and it meets each crate.
+  // Placed once a frame, between two passes, as the game places it, each step beyond the
+  // leaf's margin: it never falls into the fixed tree, its leaf reaching ahead mostly holds
+  // it, and it meets each crate.
   std::set<int> met;
-  for (int frame = 0; frame < 240; ++frame) {
-    lo += btVector3(frame % 4 == 0 ? 0.4f : 0.01f, 0, 0);
+  int leaf_moves = 0;
+  const int frames = 240;
+  for (int frame = 0; frame < frames; ++frame) {
+    lo += btVector3(0.1f, 0, 0);
+    const btDbvtVolume before = static_cast<btDbvtProxy*>(truck)->leaf->volume;
     bp.setAabb(truck, lo, lo + size, &dispatcher);
+    const btDbvtVolume& after = static_cast<btDbvtProxy*>(truck)->leaf->volume;
+    if (after.Mins() != before.Mins() || after.Maxs() != before.Maxs()) ++leaf_moves;
     for (int pass = 0; pass < 2; ++pass) {
       bp.calculateOverlappingPairs(&dispatcher);
       ASSERT_FALSE(in_fixed_tree(truck)) << "frame " << frame;
@@ -174,9 +181,11 @@ TEST(Broadphase, KeepsAnObjectPlacedByHandInTheMovingTreeWhileItMoves) {
     }
   }
   EXPECT_EQ(met.size(), crates.size());
+  EXPECT_LT(leaf_moves, frames / 2);
   for (const btBroadphaseProxy* c : crates) EXPECT_TRUE(in_fixed_tree(c)) << "the truck moves no crate";
 
-  // Stood still for a while, it goes to the fixed tree; moved again, it leaves it and stays out.
+  // Stood still for a while, it goes to the fixed tree; moved again, a little at a time inside
+  // the margin, it leaves it and stays out.
   for (int pass = 0; pass < Broadphase::kStillPasses / 2; ++pass) {
     bp.calculateOverlappingPairs(&dispatcher);
     ASSERT_FALSE(in_fixed_tree(truck)) << "pass " << pass;

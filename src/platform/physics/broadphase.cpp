@@ -37,6 +37,7 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const
     proxy->leaf = m_sets[DYNAMIC_SET].insert(aabb, proxy);
     docollide = true;
     kept.push_back({proxy, lo, hi, 0});
+    mark_kept(proxy, true);
   } else {
     ++m_updates_call;
     if (Intersect(proxy->leaf->volume, aabb)) {
@@ -46,6 +47,8 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const
       if (delta[0] < 0) velocity[0] = -velocity[0];
       if (delta[1] < 0) velocity[1] = -velocity[1];
       if (delta[2] < 0) velocity[2] = -velocity[2];
+      // A kept object moves on as it moved: its leaf reaches ahead, not its size around.
+      if (lookahead > 0 && is_kept(proxy)) velocity = delta * lookahead;
       if (m_sets[DYNAMIC_SET].update(proxy->leaf, aabb, velocity, gDbvtMargin)) {
         ++m_updates_done;
         docollide = true;
@@ -71,10 +74,23 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const
   }
 }
 
+bool Broadphase::is_kept(const btDbvtProxy* proxy) const {
+  const auto id = static_cast<size_t>(proxy->m_uniqueId);
+  return id < kept_by_id.size() && kept_by_id[id];
+}
+
+void Broadphase::mark_kept(const btDbvtProxy* proxy, bool on) {
+  const auto id = static_cast<size_t>(proxy->m_uniqueId);
+  if (id >= kept_by_id.size()) kept_by_id.resize(id + 1, 0);
+  kept_by_id[id] = on;
+}
+
 void Broadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
-  // Nothing in the fixed tree is kept.
-  if (static_cast<btDbvtProxy*>(absproxy)->stage != STAGECOUNT)
-    std::erase_if(kept, [absproxy](const Kept& k) { return k.proxy == absproxy; });
+  auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+  if (is_kept(proxy)) {
+    std::erase_if(kept, [proxy](const Kept& k) { return k.proxy == proxy; });
+    mark_kept(proxy, false);
+  }
   btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
 }
 
@@ -90,7 +106,10 @@ void Broadphase::keep_moving() {
   for (Kept& k : kept) {
     btDbvtProxy* proxy = k.proxy;
     if (proxy->m_aabbMin == k.lo && proxy->m_aabbMax == k.hi) {
-      if (++k.still > kStillPasses) continue;  // let go, to fall into the fixed tree
+      if (++k.still > kStillPasses) {  // let go, to fall into the fixed tree
+        mark_kept(proxy, false);
+        continue;
+      }
     } else {
       k.lo = proxy->m_aabbMin;
       k.hi = proxy->m_aabbMax;

@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -373,12 +374,16 @@ struct BodyRec {
 // body does: Bullet would pass it to the fixed tree two passes after each placing, and
 // take it out again (and look for all its pairs) at the next. A truck or an enemy moved
 // by its agent is placed at every frame; it now goes to the fixed tree only once it has
-// stood still for a while.
+// stood still for a while, and its leaf reaches a few placings ahead along its way, so
+// that most placings leave the tree as it is.
 class Broadphase : public btDbvtBroadphase {
  public:
   // Passes a placed object may stand still in the moving tree before it goes to the
   // fixed one: half a second of steps, each of two passes.
   static constexpr int kStillPasses = 50;
+  // How many more moves like its last one a kept object's leaf reaches ahead when the
+  // object leaves it. 0 pads by Bullet's margin alone.
+  float lookahead = 4;
 
   void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
                btDispatcher* dispatcher) override;
@@ -391,6 +396,8 @@ class Broadphase : public btDbvtBroadphase {
   // Before a pass: each kept object that moved lately joins the current stage, which the
   // pass leaves in the moving tree; one that stood still long enough is let go.
   void keep_moving();
+  bool is_kept(const btDbvtProxy* proxy) const;
+  void mark_kept(const btDbvtProxy* proxy, bool on);
   std::vector<const btDbvtNode*> walk;  // kept between calls, so that a placing allocates nothing
 
   // An object taken out of the fixed tree by a placing, with its bounds at the last pass.
@@ -400,6 +407,7 @@ class Broadphase : public btDbvtBroadphase {
     int still;  // passes since its bounds last changed
   };
   std::vector<Kept> kept;
+  std::vector<uint8_t> kept_by_id;  // 1 for each proxy id in kept
 };
 
 // The dynamics world, with the bodies' angular-speed caps applied after the solver
