@@ -1,9 +1,8 @@
 // Placing an object in the broad phase: Bullet's own steps, with the search for its new
 // pairs done as a walk of one tree against one leaf. What the broad phase's later steps
-// read (its counters, stages and trees) comes out as Bullet leaves it. Objects placed by
-// hand are then kept in the moving tree while they move.
-#include <algorithm>
-
+// read (its counters, stages and trees) comes out as Bullet leaves it, but for the leaf of
+// an object kept in the moving tree, which reaches ahead along its way. Objects placed by
+// hand are kept there while they move.
 #include "platform/physics/bullet_scene.h"
 
 namespace engine::physics_detail {
@@ -47,7 +46,7 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const
       if (delta[0] < 0) velocity[0] = -velocity[0];
       if (delta[1] < 0) velocity[1] = -velocity[1];
       if (delta[2] < 0) velocity[2] = -velocity[2];
-      // A kept object moves on as it moved: its leaf reaches ahead, not its size around.
+      // A kept object moves on as it moved: its leaf reaches ahead by its last move.
       if (lookahead > 0 && is_kept(proxy)) velocity = delta * lookahead;
       if (m_sets[DYNAMIC_SET].update(proxy->leaf, aabb, velocity, gDbvtMargin)) {
         ++m_updates_done;
