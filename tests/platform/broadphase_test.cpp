@@ -1,12 +1,17 @@
-// The game's broad phase against Bullet's own, fed the same objects placed by hand: small
-// moves inside the margin and out of it, teleports, objects left alone long enough to pass
-// to the fixed tree and then moved again. After every step both must hold the same pairs
-// in the same order, the same trees, stages and counters.
+// The game's broad phase. Its placing against Bullet's own, fed the same objects placed by
+// hand: small moves inside the margin and out of it, teleports, objects left alone long
+// enough to pass to the fixed tree and then moved again. After every step both must hold
+// the same pairs in the same order, the same trees, stages and counters. Then what it does
+// at a pass of its own: objects placed by hand stay in the moving tree while they move, and
+// no pair of objects that meet is missed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/bullet_scene.h"
@@ -70,6 +75,7 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase bullet;
   Broadphase ours;
+  ours.lookahead = 0;  // leaves padded by Bullet's margin alone
   std::vector<btBroadphaseProxy*> bullet_proxies, our_proxies;
 
   std::mt19937 rng(11);
@@ -87,8 +93,9 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
     our_proxies.push_back(
         ours.createProxy(lo[i], hi[i], BOX_SHAPE_PROXYTYPE, nullptr, group, mask, &dispatcher));
   }
+  // Bullet's own pass on both: here only the placing is compared.
   bullet.calculateOverlappingPairs(&dispatcher);
-  ours.calculateOverlappingPairs(&dispatcher);
+  ours.btDbvtBroadphase::calculateOverlappingPairs(&dispatcher);
   ASSERT_EQ(state(bullet, bullet_proxies), state(ours, our_proxies));
 
   // Objects of the first third sit still for long stretches: they pass to the fixed tree
@@ -114,7 +121,7 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
       }
     }
     bullet.calculateOverlappingPairs(&dispatcher);
-    ours.calculateOverlappingPairs(&dispatcher);
+    ours.btDbvtBroadphase::calculateOverlappingPairs(&dispatcher);
     ASSERT_EQ(state(bullet, bullet_proxies), state(ours, our_proxies)) << "frame " << frame;
     pairs_seen += bullet.m_paircache->getNumOverlappingPairs();
     fixed_seen += bullet.m_sets[btDbvtBroadphase::FIXED_SET].m_leaves;
@@ -126,6 +133,140 @@ TEST(Broadphase, PlacesObjectsAsBulletDoes) {
     bullet.destroyProxy(bullet_proxies[i], &dispatcher);
     ours.destroyProxy(our_proxies[i], &dispatcher);
   }
+}
+
+bool in_fixed_tree(const btBroadphaseProxy* p) {
+  return static_cast<const btDbvtProxy*>(p)->stage == btDbvtBroadphase::STAGECOUNT;
+}
+
+// A truck driven by hand past a row of crates that never move.
+TEST(Broadphase, KeepsAnObjectPlacedByHandInTheMovingTreeWhileItMoves) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  Broadphase bp;
+  std::vector<btBroadphaseProxy*> crates;
+  for (int i = 0; i < 6; ++i) {
+    const btVector3 lo(4.f * i, 0, 0);
+    crates.push_back(
+        bp.createProxy(lo, lo + btVector3(1, 1, 1), BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &dispatcher));
+  }
+  btVector3 lo(-3, 0, 0.2f);
+  const btVector3 size(1.5f, 1, 0.6f);
+  btBroadphaseProxy* truck = bp.createProxy(lo, lo + size, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &dispatcher);
+  for (int pass = 0; pass < 4; ++pass) bp.calculateOverlappingPairs(&dispatcher);
+  ASSERT_TRUE(in_fixed_tree(truck)) << "what was never placed goes to the fixed tree";
+  for (const btBroadphaseProxy* c : crates) ASSERT_TRUE(in_fixed_tree(c));
+
+  // Placed once a frame, between two passes, as the game places it, each step beyond the
+  // leaf's margin: it never falls into the fixed tree, its leaf reaching ahead mostly holds
+  // it, and it meets each crate.
+  std::set<int> met;
+  int leaf_moves = 0;
+  const int frames = 240;
+  for (int frame = 0; frame < frames; ++frame) {
+    lo += btVector3(0.1f, 0, 0);
+    const btDbvtVolume before = static_cast<btDbvtProxy*>(truck)->leaf->volume;
+    bp.setAabb(truck, lo, lo + size, &dispatcher);
+    const btDbvtVolume& after = static_cast<btDbvtProxy*>(truck)->leaf->volume;
+    if (after.Mins() != before.Mins() || after.Maxs() != before.Maxs()) ++leaf_moves;
+    for (int pass = 0; pass < 2; ++pass) {
+      bp.calculateOverlappingPairs(&dispatcher);
+      ASSERT_FALSE(in_fixed_tree(truck)) << "frame " << frame;
+    }
+    const btBroadphasePairArray& pairs = bp.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      const btBroadphaseProxy* other = pairs[i].m_pProxy0 == truck ? pairs[i].m_pProxy1 : pairs[i].m_pProxy0;
+      const auto at = std::find(crates.begin(), crates.end(), other);
+      if (at != crates.end()) met.insert(static_cast<int>(at - crates.begin()));
+    }
+  }
+  EXPECT_EQ(met.size(), crates.size());
+  EXPECT_LT(leaf_moves, frames / 2);
+  for (const btBroadphaseProxy* c : crates) EXPECT_TRUE(in_fixed_tree(c)) << "the truck moves no crate";
+
+  // Stood still for a while, it goes to the fixed tree; moved again, a little at a time inside
+  // the margin, it leaves it and stays out.
+  for (int pass = 0; pass < Broadphase::kStillPasses / 2; ++pass) {
+    bp.calculateOverlappingPairs(&dispatcher);
+    ASSERT_FALSE(in_fixed_tree(truck)) << "pass " << pass;
+  }
+  for (int pass = 0; pass < Broadphase::kStillPasses; ++pass) bp.calculateOverlappingPairs(&dispatcher);
+  EXPECT_TRUE(in_fixed_tree(truck));
+  for (int frame = 0; frame < 10; ++frame) {
+    lo += btVector3(0, 0, 0.02f);
+    bp.setAabb(truck, lo, lo + size, &dispatcher);
+    for (int pass = 0; pass < 2; ++pass) bp.calculateOverlappingPairs(&dispatcher);
+    ASSERT_FALSE(in_fixed_tree(truck)) << "frame " << frame;
+  }
+
+  bp.destroyProxy(truck, &dispatcher);
+  for (btBroadphaseProxy* c : crates) bp.destroyProxy(c, &dispatcher);
+}
+
+// Objects driven by hand, resting, teleported and taken away while kept: after every pass
+// the pair cache holds every pair whose bounds meet and which the filters let through.
+TEST(Broadphase, KeptObjectsMissNoPair) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  Broadphase bp;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> across(-30.f, 30.f), size(0.3f, 6.f), step(-0.3f, 0.3f),
+      chance(0.f, 1.f);
+  struct Obj {
+    btBroadphaseProxy* proxy;
+    btVector3 lo, hi;
+  };
+  std::vector<Obj> objs;
+  auto add = [&](int i) {
+    const btVector3 lo(across(rng), across(rng) * 0.1f, across(rng));
+    const btVector3 hi = lo + btVector3(size(rng), size(rng), size(rng));
+    const int group = i % 5 == 0 ? 2 : 1, mask = i % 5 == 0 ? 1 : -1;
+    objs.push_back({bp.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, nullptr, group, mask, &dispatcher), lo, hi});
+  };
+  for (int i = 0; i < 40; ++i) add(i);
+
+  int checked = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    // Each object drives for a while and rests for a while, on a rhythm of its own.
+    for (size_t i = 0; i < objs.size(); ++i) {
+      Obj& o = objs[i];
+      if ((frame / (20 + 7 * static_cast<int>(i % 9))) % 3 == 0) continue;
+      btVector3 d(step(rng), step(rng) * 0.1f, step(rng));
+      if (chance(rng) < 0.01f) d = btVector3(across(rng), 0, across(rng)) - o.lo;
+      o.lo += d;
+      o.hi += d;
+      bp.setAabb(o.proxy, o.lo, o.hi, &dispatcher);
+    }
+    if (frame % 50 == 25) {  // one goes away, most likely a kept one, and a new one comes
+      const auto gone =
+          std::find_if(objs.begin(), objs.end(), [](const Obj& o) { return !in_fixed_tree(o.proxy); });
+      ASSERT_NE(gone, objs.end());
+      bp.destroyProxy(gone->proxy, &dispatcher);
+      objs.erase(gone);
+      add(frame);
+    }
+    for (int pass = 0; pass < 2; ++pass) bp.calculateOverlappingPairs(&dispatcher);
+
+    std::set<std::pair<const btBroadphaseProxy*, const btBroadphaseProxy*>> cached;
+    const btBroadphasePairArray& pairs = bp.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      cached.insert({pairs[i].m_pProxy0, pairs[i].m_pProxy1});
+      cached.insert({pairs[i].m_pProxy1, pairs[i].m_pProxy0});
+    }
+    for (size_t a = 0; a < objs.size(); ++a)
+      for (size_t b = a + 1; b < objs.size(); ++b) {
+        const btBroadphaseProxy* pa = objs[a].proxy;
+        const btBroadphaseProxy* pb = objs[b].proxy;
+        if (!TestAabbAgainstAabb2(objs[a].lo, objs[a].hi, objs[b].lo, objs[b].hi)) continue;
+        if (!(pa->m_collisionFilterGroup & pb->m_collisionFilterMask) ||
+            !(pb->m_collisionFilterGroup & pa->m_collisionFilterMask))
+          continue;
+        ASSERT_TRUE(cached.count({pa, pb})) << "frame " << frame << ": " << a << " and " << b << " meet";
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 1000) << "objects should meet often for the check to mean much";
+  for (const Obj& o : objs) bp.destroyProxy(o.proxy, &dispatcher);
 }
 
 }  // namespace

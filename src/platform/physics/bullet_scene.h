@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -368,19 +369,47 @@ struct BodyRec {
   Pose com_pose() const { return {com, Quat{}}; }
 };
 
-// Bullet's broad phase, step for step, but an object placed by hand looks for its new
+// Bullet's broad phase, but for two things. An object placed by hand looks for its new
 // pairs by walking each tree against its one leaf, without Bullet's walk of two trees
-// against each other: the same pairs, in the same order, for a fraction of the work. A
-// truck or an enemy moved by its agent is placed at every step.
+// against each other: the same pairs, in the same order, for a fraction of the work. And
+// an object placed by hand stays in the moving tree while it keeps moving, as an active
+// body does: Bullet would pass it to the fixed tree two passes after each placing, and
+// take it out again (and look for all its pairs) at the next. A truck or an enemy moved
+// by its agent is placed at every frame; it now goes to the fixed tree only once it has
+// stood still for a while, and its leaf reaches a few placings ahead along its way, so
+// that most placings leave the tree as it is.
 class Broadphase : public btDbvtBroadphase {
  public:
+  // Passes a placed object may stand still in the moving tree before it goes to the
+  // fixed one: half a second of steps, each of two passes.
+  static constexpr int kStillPasses = 50;
+  // How many more moves like its last one a kept object's leaf reaches ahead when the
+  // object leaves it. 0 pads by Bullet's margin alone.
+  float lookahead = 4;
+
   void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
                btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
 
  private:
   // Every leaf of the tree under root whose bounds meet leaf's, but leaf itself, paired with it.
   void pair_with(const btDbvtNode* root, const btDbvtNode* leaf);
+  // Before a pass: each kept object that moved lately joins the current stage, which the
+  // pass leaves in the moving tree; one that stood still long enough is let go.
+  void keep_moving();
+  bool is_kept(const btDbvtProxy* proxy) const;
+  void mark_kept(const btDbvtProxy* proxy, bool on);
   std::vector<const btDbvtNode*> walk;  // kept between calls, so that a placing allocates nothing
+
+  // An object taken out of the fixed tree by a placing, with its bounds at the last pass.
+  struct Kept {
+    btDbvtProxy* proxy;
+    btVector3 lo, hi;
+    int still;  // passes since its bounds last changed
+  };
+  std::vector<Kept> kept;
+  std::vector<uint8_t> kept_by_id;  // 1 for each proxy id in kept
 };
 
 // The dynamics world, with the bodies' angular-speed caps applied after the solver
