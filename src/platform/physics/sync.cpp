@@ -80,10 +80,14 @@ bool unchanged(const Collider& c, const StillStatic& s) {
   return false;
 }
 
-// A stand-alone collider just synced, as the next sync checks it.
-StillStatic still_static(const ColliderRec& r, const OwnerStamp& stamp) {
-  StillStatic s;
-  if (!r.bound || r.owner || !r.synced_valid || !(r.owner_stamp == stamp)) return s;
+// A stand-alone collider just synced, as the next sync checks it. Written in place, field
+// by field: the record is read again at once, and a copy built beside it would wait for
+// its own narrow writes. Nothing else is read while it is not valid; its grouping stays.
+void keep_still(StillStatic& s, const ColliderRec& r, const OwnerStamp& stamp) {
+  if (!r.bound || r.owner || !r.synced_valid || !(r.owner_stamp == stamp)) {
+    s.valid = false;
+    return;
+  }
   const Collider& c = *r.c;
   s.valid = true;
   s.stamp = stamp;
@@ -102,7 +106,6 @@ StillStatic still_static(const ColliderRec& r, const OwnerStamp& stamp) {
   s.friction = c.friction();
   s.bounciness = c.bounciness();
   s.data = r.key.data;
-  return s;
 }
 
 // Nothing below the group's object was set by hand since it was sorted, nor the object or
@@ -331,11 +334,7 @@ void PhysicsSystem::Impl::resolve_colliders() {
       r.bounciness = c.bounciness();
     }
     to_place.push_back(&r);
-    if (!owner) {
-      const int depth = quick.group_depth;
-      quick = still_static(r, stamp);
-      quick.group_depth = depth;
-    }
+    if (!owner) keep_still(quick, r, stamp);
   };
   if (!grouped) {
     for (size_t i = 0; i < colliders.size(); ++i) resolve(i);
