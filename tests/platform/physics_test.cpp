@@ -257,6 +257,46 @@ TEST_F(PhysicsScene, TriggerNeedsABodyOnOneSide) {
   EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Wall"}));
 }
 
+// A trigger pair is worked out once a step, after it: what a placing by hand or the step
+// itself brings into a volume is told at the end of that very step, and no later.
+TEST_F(PhysicsScene, TriggerIsToldAtTheStepThatBringsSomethingIn) {
+  Object* zone = nullptr;
+  Object* ball = nullptr;
+  world->build([&] {
+    ground();
+    box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 20);
+    zone = &trigger_box("Zone", {8, 1.5f, 0}, {2, 2, 2});
+    zone->add<RigidBody>().is_kinematic = true;
+    record(*zone, "zone");
+    Object& drop = box("Drop", {20, 5, 0}, {1, 1, 1}, 1, false);
+    drop.get<Collider>()->set_trigger();
+    record(drop, "drop");
+    ball = &world->create("Ball");
+    ball->set_position({20, 7, 0});
+    ball->add<Collider>().set_sphere(0.25f);
+    ball->add<RigidBody>().mass = 1;
+  });
+  steps(1);
+  ASSERT_EQ(take(), std::vector<std::string>{});
+  zone->set_position({0.5f, 1.5f, 0});  // by hand, onto the resting crate
+  steps(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone enter Crate"}));
+  zone->set_position({8, 1.5f, 0});
+  steps(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"zone exit Crate"}));
+
+  // The falling ball: the first step that ends with it inside the volume tells it.
+  const auto inside = [&] { return ball->position().y - 0.25f < 5.5f; };
+  int step = 0;
+  while (!inside() && step < 200) {
+    ASSERT_TRUE(take().empty()) << "step " << step;
+    steps(1);
+    ++step;
+  }
+  ASSERT_TRUE(inside());
+  EXPECT_EQ(take(), (std::vector<std::string>{"drop enter Ball"}));
+}
+
 TEST_F(PhysicsScene, TriggerOnAMovingBodyFollowsIt) {
   // A weapon range: a trigger sphere on a child of a kinematic vehicle driven by hand.
   Object* vehicle = nullptr;
