@@ -183,14 +183,16 @@ class BoundsTest {
     inverse_ = _mm_setr_ps(inverse.x(), inverse.y(), inverse.z(), 0);
     const auto flip = [&](int i) { return ray.m_signs[i] ? -1 : 0; };
     flip_ = _mm_castsi128_ps(_mm_setr_epi32(flip(0), flip(1), flip(2), 0));
+    xyz_ = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
 #endif
   }
 
   bool meets(const btDbvtAabbMm& box, btScalar reach) const {
 #if defined(__x86_64__)
     if (exact_) {
-      const __m128 lo = _mm_setr_ps(box.Mins().x(), box.Mins().y(), box.Mins().z(), 0);
-      const __m128 hi = _mm_setr_ps(box.Maxs().x(), box.Maxs().y(), box.Maxs().z(), 0);
+      // The bounds' three numbers, the fourth lane of each (left as it was set) put to 0.
+      const __m128 lo = _mm_and_ps(_mm_loadu_ps(box.Mins().m_floats), xyz_);
+      const __m128 hi = _mm_and_ps(_mm_loadu_ps(box.Maxs().m_floats), xyz_);
       // The near and far side of each slab, as Bullet picks them by the ray's signs.
       const __m128 near_side = _mm_or_ps(_mm_and_ps(flip_, hi), _mm_andnot_ps(flip_, lo));
       const __m128 far_side = _mm_or_ps(_mm_and_ps(flip_, lo), _mm_andnot_ps(flip_, hi));
@@ -215,6 +217,7 @@ class BoundsTest {
 #if defined(__x86_64__)
   bool exact_ = false;
   __m128 from_, inverse_, flip_;  // flip_: all ones in the lanes where the ray runs backwards
+  __m128 xyz_;                    // all ones in the three lanes of a point
 #endif
 };
 
