@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/physics/bullet_scene.h"
@@ -170,6 +171,57 @@ TEST(DynamicsWorld, StepsAsBulletDoes) {
   EXPECT_GT(touching, 300) << "the bodies should rest on the ground for the check to mean much";
   EXPECT_GT(bullet.mover->getLinearVelocity().length(), 1.f) << "the mover's speed comes from its moves";
   EXPECT_EQ(bullet.bodies[1]->body->getActivationState(), ISLAND_SLEEPING) << "the box should come to rest";
+}
+
+// Any hit taken as the game's rays take one, without the game's colliders behind it.
+struct AnyHit : RayHitCallback {
+  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+// The closest-hit walk against Bullet's walk of every object along the ray: the same
+// object, fraction and normal. Twin boxes in one place and boxes flush on one face meet a
+// ray at the same fraction, and then the one Bullet's order comes to first is the hit.
+TEST(DynamicsWorld, ClosestRayMeetsWhatBulletsWalkMeetsFirst) {
+  Scene scene(true);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> across(-20.f, 20.f), unit(0.f, 1.f), dir(-1.f, 1.f);
+  for (int i = 0; i < 60; ++i) {
+    const btVector3 half(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng));
+    const btVector3 at(across(rng), 3 * unit(rng), across(rng));
+    scene.add_static(half, at);
+    if (i % 3 == 0) scene.add_static(half, at);                                              // a twin
+    if (i % 3 == 1) scene.add_static(half, at + btVector3(0, 2 * half.y() + unit(rng), 0));  // flush in x, z
+  }
+  for (int frame = 0; frame < 5; ++frame) scene.step(frame);  // both trees filled and rebalanced
+  int hits = 0;
+  const int kRays = 4000;
+  for (int i = 0; i < kRays; ++i) {
+    const btVector3 from(across(rng), 4 * unit(rng) - 0.5f, across(rng));
+    btVector3 d(dir(rng), dir(rng) * 0.3f, dir(rng));
+    if (i % 4 == 1) d[i % 3] = 0;  // along a plane of the axes
+    if (i % 8 == 2) {              // along an axis, either way
+      d = btVector3(0, 0, 0);
+      d[i % 3] = i % 16 < 8 ? 1.f : -1.f;
+    }
+    if (d.length2() < 1e-6f) continue;
+    const btVector3 to = from + d.normalized() * (1 + 40 * unit(rng));
+    AnyHit bullet, ours;
+    scene.world->rayTest(from, to, bullet);
+    scene.world->closest_ray(from, to, ours);
+    ASSERT_EQ(bullet.m_collisionObject, ours.m_collisionObject) << "ray " << i;
+    if (!bullet.hasHit()) continue;
+    ++hits;
+    ASSERT_EQ(bullet.m_closestHitFraction, ours.m_closestHitFraction) << "ray " << i;
+    ASSERT_EQ(bullet.normal, ours.normal) << "ray " << i;
+  }
+  EXPECT_GT(hits, kRays / 4) << "most of the rays should meet something for the check to mean much";
 }
 
 }  // namespace

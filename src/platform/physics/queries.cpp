@@ -185,11 +185,13 @@ float PhysicsSystem::Impl::ray_length(Vec3 origin, float max_distance) {
   // Nothing lies beyond the far corner of everything in the world, so the ray ends there.
   btVector3 lo, hi;
   broadphase.getBroadphaseAabb(lo, hi);
-  float reach = 0;
+  // The farthest corner's distance, by the squares: the root of the largest is the largest root.
+  float reach_sq = 0;
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner{(i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()};
-    reach = std::max(reach, distance(origin, corner));
+    reach_sq = std::max(reach_sq, (origin - corner).length_sq());
   }
+  float reach = std::sqrt(reach_sq);
   constexpr float kFarthest = 1e5f;
   if (!std::isfinite(reach) || reach > kFarthest) reach = kFarthest;
   return std::min(max_distance, reach + 1.f);

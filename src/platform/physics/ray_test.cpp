@@ -3,9 +3,13 @@
 // bodies, is met by the exact slab test instead of Bullet's iterative cast, which costs
 // dozens of times more.
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/physics/bullet_scene.h"
 
@@ -159,9 +163,70 @@ void DynamicsWorld::rayTest(const btVector3& from, const btVector3& to, RayResul
   m_broadphasePairCache->rayTest(from, to, candidates);
 }
 
+namespace {
+
+// Bullet's test of a ray against a tree node's bounds (btRayAabb2, from 0 to the reach),
+// with the same answers. Its slabs come out of the same subtractions and products, all
+// three at once, and whether they overlap is put together without a branch for each
+// comparison: a tree walk's tests go either way at random, and each wrong guess costs
+// more than the test. Each slab's near side lies before its far side, so Bullet's
+// comparisons in turn come to every near side before every far side.
+class BoundsTest {
+ public:
+  explicit BoundsTest(const RayCandidates& ray) : ray_(ray) {
+#if defined(__x86_64__)
+    const btVector3& inverse = ray.m_rayDirectionInverse;
+    // An inverse too large for a float (a direction of a few denormals) makes slabs of
+    // infinities, whose comparisons Bullet's order alone answers.
+    exact_ = std::isfinite(inverse.x()) && std::isfinite(inverse.y()) && std::isfinite(inverse.z());
+    from_ = _mm_setr_ps(ray.from.x(), ray.from.y(), ray.from.z(), 0);
+    inverse_ = _mm_setr_ps(inverse.x(), inverse.y(), inverse.z(), 0);
+    const auto flip = [&](int i) { return ray.m_signs[i] ? -1 : 0; };
+    flip_ = _mm_castsi128_ps(_mm_setr_epi32(flip(0), flip(1), flip(2), 0));
+    xyz_ = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+#endif
+  }
+
+  bool meets(const btDbvtAabbMm& box, btScalar reach) const {
+#if defined(__x86_64__)
+    if (exact_) {
+      // The bounds' three numbers, the fourth lane of each (left as it was set) put to 0.
+      const __m128 lo = _mm_and_ps(_mm_loadu_ps(box.Mins().m_floats), xyz_);
+      const __m128 hi = _mm_and_ps(_mm_loadu_ps(box.Maxs().m_floats), xyz_);
+      // The near and far side of each slab, as Bullet picks them by the ray's signs.
+      const __m128 near_side = _mm_or_ps(_mm_and_ps(flip_, hi), _mm_andnot_ps(flip_, lo));
+      const __m128 far_side = _mm_or_ps(_mm_and_ps(flip_, lo), _mm_andnot_ps(flip_, hi));
+      const __m128 enter = _mm_mul_ps(_mm_sub_ps(near_side, from_), inverse_);
+      const __m128 leave = _mm_mul_ps(_mm_sub_ps(far_side, from_), inverse_);
+      // Every slab entered before every other is left, before the reach, and left past 0.
+      const __m128 leave_next = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 0, 2, 1));
+      const __m128 leave_after = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 1, 0, 2));
+      const __m128 all = _mm_and_ps(
+          _mm_and_ps(_mm_cmple_ps(enter, leave_next), _mm_cmple_ps(enter, leave_after)),
+          _mm_and_ps(_mm_cmplt_ps(enter, _mm_set1_ps(reach)), _mm_cmpgt_ps(leave, _mm_setzero_ps())));
+      return (_mm_movemask_ps(all) & 7) == 7;
+    }
+#endif
+    const btVector3 bounds[2] = {box.Mins(), box.Maxs()};
+    btScalar enter = 1;
+    return btRayAabb2(ray_.from, ray_.m_rayDirectionInverse, ray_.m_signs, bounds, enter, 0, reach);
+  }
+
+ private:
+  const RayCandidates& ray_;
+#if defined(__x86_64__)
+  bool exact_ = false;
+  __m128 from_, inverse_, flip_;  // flip_: all ones in the lanes where the ray runs backwards
+  __m128 xyz_;                    // all ones in the three lanes of a point
+#endif
+};
+
+}  // namespace
+
 void DynamicsWorld::closest_ray(const btVector3& from, const btVector3& to, RayHitCallback& result) const {
   const auto& broadphase = *static_cast<const btDbvtBroadphase*>(m_broadphasePairCache);
   RayCandidates ray(from, to, result);
+  const BoundsTest bounds(ray);
   // A box is only entered from its bounds on: one whose bounds begin past the closest hit so
   // far has nothing closer, nor has anything below it. The slack is for rounding, so that a
   // hit on the bounds themselves is still looked at.
@@ -169,23 +234,32 @@ void DynamicsWorld::closest_ray(const btVector3& from, const btVector3& to, RayH
   const auto reach = [&] {
     return std::min(ray.m_lambda_max, result.m_closestHitFraction * ray.m_lambda_max + slack);
   };
-  // Bullet's walk of its two trees, the moving objects' first, node for node in its order.
+  // Bullet's walk of its two trees, the moving objects' first, the objects met in its
+  // order: the second child's subtree first, then the first's. Both children are tested
+  // as their parent is reached, the first against a reach that may since have shrunk: an
+  // object it lets through has nothing closer than the hit found by then.
   for (const btDbvt& tree : broadphase.m_sets) {
-    if (!tree.m_root) continue;
+    const btDbvtNode* node = tree.m_root;
+    if (!node || !bounds.meets(node->volume, reach())) continue;
     ray_stack.clear();
-    ray_stack.push_back(tree.m_root);
-    while (!ray_stack.empty()) {
-      const btDbvtNode* node = ray_stack.back();
-      ray_stack.pop_back();
-      const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
-      btScalar enter = 1;
-      if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, reach())) continue;
+    while (true) {
       if (node->isinternal()) {
-        ray_stack.push_back(node->childs[0]);
-        ray_stack.push_back(node->childs[1]);
+        const btDbvtNode* first = node->childs[0];
+        const btDbvtNode* second = node->childs[1];
+        const btScalar far = reach();
+        const bool meets_first = bounds.meets(first->volume, far);
+        const bool meets_second = bounds.meets(second->volume, far);
+        if (meets_first) ray_stack.push_back(first);
+        if (meets_second) {
+          node = second;
+          continue;
+        }
       } else {
         ray.process(static_cast<const btBroadphaseProxy*>(node->data));
       }
+      if (ray_stack.empty()) break;
+      node = ray_stack.back();
+      ray_stack.pop_back();
     }
   }
 }
