@@ -151,51 +151,60 @@ void Battlefield::scan(const engine::World& world) {
         if (levels_[i].get() == at) return static_cast<int>(i);
     return -1;
   };
-  // One walk over the scene for all that is looked up: each list in the scene's order.
-  std::vector<const AircraftGunShooting*> guns;
-  std::vector<const LevelStarter*> starters;
-  std::vector<const activatorDeactivator*> switches;
-  std::vector<const E1health*> healths;
-  std::vector<const engine::Object*> checks;
+  // One walk over the scene for all that is looked up, each list in the scene's order;
+  // while the scene holds the same objects, components and tags, the last walk's lists.
+  Found& f = found_;
+  if (f.structure != world.structure_version()) {
+    f = Found{};
+    f.structure = world.structure_version();
+    auto walk = [&](auto& self, const engine::Object& o) -> void {
+      // Every one on the object, switched on or not, in the order they were added.
+      for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        const unsigned kinds = KindsOf(*c);
+        if (!kinds) continue;
+        const engine::Component* p = c.get();
+        if (kinds & kGun) f.guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
+        if (kinds & kStarter) f.starters.push_back(dynamic_cast<const LevelStarter*>(p));
+        if (kinds & kSwitch) f.switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
+        if (kinds & kHealth) f.healths.push_back(dynamic_cast<const E1health*>(p));
+      }
+      // As a view, a tag of another length is passed over at once: most objects are untagged.
+      const std::string_view tag = o.tag();
+      if (tag == "powerHealth" || tag == "powerAirStrike") f.items.push_back(&o);
+      else if (tag == "check1") f.tutorial_ends.push_back(&o);
+      else if (tag == "check2" || tag == "check3" || tag == "check4") f.checks.push_back(&o);
+      else if (tag == "convey") f.convoy.push_back(&o);
+      for (const engine::Object* child : o.children()) self(self, *child);
+    };
+    for (const engine::Object* root : world.roots()) walk(walk, *root);
+  }
+  const std::vector<const E1health*>& healths = f.healths;
   items_.clear();
+  for (const engine::Object* o : f.items) items_.push_back({o, level_of(*o)});
   tutorial_ends_.clear();
+  for (const engine::Object* o : f.tutorial_ends) tutorial_ends_.push_back({o, level_of(*o)});
   convoy_.clear();
-  // `on`: the object and all above it are on the field, as the aircraft are looked for.
-  auto walk = [&](auto& self, const engine::Object& o, bool on) -> void {
-    on = on && o.active_in_hierarchy();
-    // Every one on the object, switched on or not, in the order they were added.
-    for (const auto& c : o.components()) {
-      if (c->destroyed()) continue;
-      const unsigned kinds = KindsOf(*c);
-      if (!kinds) continue;
-      const engine::Component* p = c.get();
-      if (on && (kinds & kGun)) guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
-      if (kinds & kStarter) starters.push_back(dynamic_cast<const LevelStarter*>(p));
-      if (kinds & kSwitch) switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
-      if (kinds & kHealth) healths.push_back(dynamic_cast<const E1health*>(p));
-    }
-    // As a view, a tag of another length is passed over at once: most objects are untagged.
-    const std::string_view tag = o.tag();
-    if (tag == "powerHealth" || tag == "powerAirStrike") items_.push_back({&o, level_of(o)});
-    else if (tag == "check1") tutorial_ends_.push_back({&o, level_of(o)});
-    else if (tag == "check2" || tag == "check3" || tag == "check4") checks.push_back(&o);
-    else if (tag == "convey") convoy_.push_back({&o, level_of(o)});
-    for (const engine::Object* child : o.children()) self(self, *child, on);
-  };
-  for (const engine::Object* root : world.roots()) walk(walk, *root, true);
+  for (const engine::Object* o : f.convoy) convoy_.push_back({o, level_of(*o)});
+  // The aircraft on the field: the object and all above it active.
   aircraft_.clear();
-  for (const AircraftGunShooting* gun : guns) aircraft_.emplace_back(&gun->object());
+  for (const AircraftGunShooting* gun : f.guns) {
+    bool on = true;
+    for (const engine::Object* at = &gun->object(); at && on; at = at->parent())
+      on = at->active_in_hierarchy();
+    if (on) aircraft_.emplace_back(&gun->object());
+  }
 
   last_zones_.clear();
   wake_zones_.clear();
-  for (const LevelStarter* zone : starters) {
+  for (const LevelStarter* zone : f.starters) {
     if (zone->colliderTag != "Player") continue;
     if (zone->islast) last_zones_.push_back({zone, level_of(zone->object())});
     else wake_zones_.push_back({&zone->object(), level_of(zone->object())});
   }
-  for (const activatorDeactivator* zone : switches)
+  for (const activatorDeactivator* zone : f.switches)
     if (zone->colliderTag == "Player") wake_zones_.push_back({&zone->object(), level_of(zone->object())});
-  for (const engine::Object* zone : checks) wake_zones_.push_back({zone, level_of(*zone)});
+  for (const engine::Object* zone : f.checks) wake_zones_.push_back({zone, level_of(*zone)});
 
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;

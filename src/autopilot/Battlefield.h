@@ -12,6 +12,7 @@
 #include "platform/entity.h"
 #include "platform/math.h"
 
+class AircraftGunShooting;
 class Complete;
 class E1health;
 class GameManager;
@@ -22,6 +23,7 @@ class HVY_UIDragController;
 class HVY_UIJoystickController;
 class LevelStarter;
 class WayPoints;
+class activatorDeactivator;
 
 namespace engine {
 class Image;
@@ -152,6 +154,17 @@ class Battlefield {
   std::vector<InLevel<engine::Object>> tutorial_ends_;
   std::vector<InLevel<engine::Object>> wake_zones_;
   std::vector<InLevel<engine::Object>> convoy_;
+  // What the walk over the scene found, as it was when the scene's structure (objects,
+  // components, tags) was last what it is: good while that stands, the pointers too.
+  struct Found {
+    std::uint64_t structure = 0;                   // none yet
+    std::vector<const AircraftGunShooting*> guns;  // on the field or not
+    std::vector<const LevelStarter*> starters;
+    std::vector<const activatorDeactivator*> switches;
+    std::vector<const E1health*> healths;
+    std::vector<const engine::Object*> items, tutorial_ends, checks, convoy;
+  };
+  Found found_;
   std::vector<engine::Ref<const engine::Object>> levels_;
   std::uint64_t levels_hierarchy_ = 0;  // the scene's hierarchy when the levels were told
   std::vector<char> asleep_;            // by level, at this look

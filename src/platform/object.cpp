@@ -110,6 +110,12 @@ void Object::moved() {
   mark_stale();
 }
 
+void Object::set_tag(std::string tag) {
+  if (tag_ == tag) return;
+  tag_ = std::move(tag);
+  world_->object_retagged();
+}
+
 void Object::set_position(Vec3 p) { set_local_position(parent_ ? parent_->inverse_transform_point(p) : p); }
 
 void Object::set_rotation(Quat q) {

@@ -370,6 +370,30 @@ TEST_F(Moments, FindByTagAndKindSkipInactive) {
   EXPECT_EQ(world->find_with_tag("Nobody"), nullptr);
 }
 
+// What the scene holds, tags included, is told by its structure version: a look kept
+// from an earlier walk stands while it does not change, and turning off is no change.
+TEST_F(Moments, StructureVersionChangesWithWhatTheSceneHoldsAndItsTags) {
+  Object* a = nullptr;
+  world->build([&] { a = &world->create("A"); });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"a tag", [&] { a->set_tag("powerHealth"); }, true},
+      {"the same tag again", [&] { a->set_tag("powerHealth"); }, false},
+      {"turned off", [&] { a->set_active(false); }, false},
+      {"a component", [&] { a->add<Holder>(); }, true},
+      {"a child", [&] { world->create("B", a); }, true},
+  };
+  for (const Step& s : steps) {
+    const uint64_t before = world->structure_version();
+    s.act();
+    EXPECT_EQ(world->structure_version() != before, s.changes) << s.what;
+  }
+}
+
 struct Shape : Behaviour<Shape> {};
 struct Round : Shape {};
 struct Marked {
