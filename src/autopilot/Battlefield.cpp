@@ -42,6 +42,9 @@ constexpr float kDegrees = 57.2957795f;
 // start, woken or not, so a look now and then only catches what a scene event adds.
 constexpr double kScanEvery = 10.0;
 constexpr double kLookEvery = 0.05;
+// How far down the scene's finds are kept part by part: a mission's levels, and what
+// each holds (its enemy group, its supplies).
+constexpr int kPartDepth = 2;
 
 float MaxScale(const engine::Object& o) {
   const engine::Vec3 s = o.lossy_scale();
@@ -116,6 +119,18 @@ engine::Ref<const T> First(const engine::World& world) {
 
 }  // namespace
 
+void Battlefield::Found::append(const Found& more) {
+  auto add = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+  add(guns, more.guns);
+  add(starters, more.starters);
+  add(switches, more.switches);
+  add(healths, more.healths);
+  add(items, more.items);
+  add(tutorial_ends, more.tutorial_ends);
+  add(checks, more.checks);
+  add(convoy, more.convoy);
+}
+
 void Battlefield::scan(const engine::World& world) {
   scanned_loads_ = world.scene_loads();
   scanned_at_ = world.time();
@@ -151,34 +166,50 @@ void Battlefield::scan(const engine::World& world) {
         if (levels_[i].get() == at) return static_cast<int>(i);
     return -1;
   };
-  // One walk over the scene for all that is looked up, each list in the scene's order;
-  // while the scene holds the same objects, components and tags, the last walk's lists.
-  Found& f = found_;
-  if (f.structure != world.structure_version()) {
-    f = Found{};
-    f.structure = world.structure_version();
-    auto walk = [&](auto& self, const engine::Object& o) -> void {
-      // Every one on the object, switched on or not, in the order they were added.
-      for (const auto& c : o.components()) {
-        if (c->destroyed()) continue;
-        const unsigned kinds = KindsOf(*c);
-        if (!kinds) continue;
-        const engine::Component* p = c.get();
-        if (kinds & kGun) f.guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
-        if (kinds & kStarter) f.starters.push_back(dynamic_cast<const LevelStarter*>(p));
-        if (kinds & kSwitch) f.switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
-        if (kinds & kHealth) f.healths.push_back(dynamic_cast<const E1health*>(p));
+  // One walk over the scene for all that is looked up, each list in the scene's order.
+  auto own = [](const engine::Object& o, Found& into) {
+    // Every one on the object, switched on or not, in the order they were added.
+    for (const auto& c : o.components()) {
+      if (c->destroyed()) continue;
+      const unsigned kinds = KindsOf(*c);
+      if (!kinds) continue;
+      const engine::Component* p = c.get();
+      if (kinds & kGun) into.guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
+      if (kinds & kStarter) into.starters.push_back(dynamic_cast<const LevelStarter*>(p));
+      if (kinds & kSwitch) into.switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
+      if (kinds & kHealth) into.healths.push_back(dynamic_cast<const E1health*>(p));
+    }
+    // As a view, a tag of another length is passed over at once: most objects are untagged.
+    const std::string_view tag = o.tag();
+    if (tag == "powerHealth" || tag == "powerAirStrike") into.items.push_back(&o);
+    else if (tag == "check1") into.tutorial_ends.push_back(&o);
+    else if (tag == "check2" || tag == "check3" || tag == "check4") into.checks.push_back(&o);
+    else if (tag == "convey") into.convoy.push_back(&o);
+  };
+  auto walk = [&](auto& self, const engine::Object& o, Found& into) -> void {
+    own(o, into);
+    for (const engine::Object* child : o.children()) self(self, *child, into);
+  };
+  // A part's finds as at the last look while it holds the same, else looked for now; the
+  // parts a few levels down are kept each on its own, so that a shell or a wreck made in
+  // one corner leaves the rest of the scene as it was found.
+  auto part = [&](auto& self, const engine::Object& top, int depth, Found& into) -> void {
+    Part& p = parts_[&top];
+    if (p.top.get() != &top || p.held != top.subtree_structure()) {
+      p.top = engine::Ref<const engine::Object>(&top);
+      p.held = top.subtree_structure();
+      p.found = Found{};
+      own(top, p.found);
+      for (const engine::Object* child : top.children()) {
+        if (depth < kPartDepth) self(self, *child, depth + 1, p.found);
+        else walk(walk, *child, p.found);
       }
-      // As a view, a tag of another length is passed over at once: most objects are untagged.
-      const std::string_view tag = o.tag();
-      if (tag == "powerHealth" || tag == "powerAirStrike") f.items.push_back(&o);
-      else if (tag == "check1") f.tutorial_ends.push_back(&o);
-      else if (tag == "check2" || tag == "check3" || tag == "check4") f.checks.push_back(&o);
-      else if (tag == "convey") f.convoy.push_back(&o);
-      for (const engine::Object* child : o.children()) self(self, *child);
-    };
-    for (const engine::Object* root : world.roots()) walk(walk, *root);
-  }
+    }
+    into.append(p.found);
+  };
+  Found f;
+  for (const engine::Object* root : world.roots()) part(part, *root, 0, f);
+  std::erase_if(parts_, [](const auto& kept) { return !kept.second.top.get(); });
   const std::vector<const E1health*>& healths = f.healths;
   items_.clear();
   for (const engine::Object* o : f.items) items_.push_back({o, level_of(*o)});

@@ -183,11 +183,10 @@ class World {
     order_dirty_ = true;
     ++hierarchy_version_;
   }
-  void object_retagged() { structure_changed(); }
-  // Changes with every object made, destroyed, retagged or moved to another parent or
-  // place, and every component added or destroyed (not when something turns active or
-  // inactive): which components and tags the scene holds stands while it is the same. No
-  // two worlds share a value.
+  // Changes with every object made, destroyed or moved to another parent or place, and
+  // every component added or destroyed (not when something turns active or inactive):
+  // which components the scene holds stands while it is the same. No two worlds share a
+  // value.
   uint64_t structure_version() const { return structure_version_; }
   // Bumped whenever an object takes a new parent or place among its siblings.
   uint64_t hierarchy_version() const { return hierarchy_version_; }

@@ -370,27 +370,44 @@ TEST_F(Moments, FindByTagAndKindSkipInactive) {
   EXPECT_EQ(world->find_with_tag("Nobody"), nullptr);
 }
 
-// What the scene holds, tags included, is told by its structure version: a look kept
-// from an earlier walk stands while it does not change, and turning off is no change.
-TEST_F(Moments, StructureVersionChangesWithWhatTheSceneHoldsAndItsTags) {
-  Object* a = nullptr;
-  world->build([&] { a = &world->create("A"); });
+// What a part of the scene holds, tags included, is told by the count at its top: a walk
+// kept from an earlier look stands while it does not change. Turning off, moving and
+// changes beside the part are no change to it.
+TEST_F(Moments, SubtreeStructureCountsWhatThePartHolds) {
+  Object *top = nullptr, *a = nullptr, *beside = nullptr;
+  world->build([&] {
+    top = &world->create("Top");
+    a = &world->create("A", top);
+    world->create("A2", a);
+    beside = &world->create("Beside");
+  });
   struct Step {
     const char* what;
     std::function<void()> act;
     bool changes;
   };
   const Step steps[] = {
-      {"a tag", [&] { a->set_tag("powerHealth"); }, true},
+      {"a tag below", [&] { a->set_tag("powerHealth"); }, true},
       {"the same tag again", [&] { a->set_tag("powerHealth"); }, false},
       {"turned off", [&] { a->set_active(false); }, false},
-      {"a component", [&] { a->add<Holder>(); }, true},
-      {"a child", [&] { world->create("B", a); }, true},
+      {"moved",
+       [&] {
+         a->set_local_position({1, 2, 3});
+       },
+       false},
+      {"a component below", [&] { a->add<Holder>(); }, true},
+      {"that component destroyed", [&] { world->destroy(*a->get<Holder>()); }, true},
+      {"an object made below", [&] { world->create("B", a); }, true},
+      {"a child put first", [&] { a->children().back()->set_sibling_index(0); }, true},
+      {"an object beside it made and given a component", [&] { world->create("C", beside).add<Holder>(); },
+       false},
+      {"a child taken away", [&] { a->children().front()->set_parent(beside); }, true},
+      {"a child destroyed", [&] { world->destroy(*a); }, true},
   };
   for (const Step& s : steps) {
-    const uint64_t before = world->structure_version();
+    const unsigned before = top->subtree_structure();
     s.act();
-    EXPECT_EQ(world->structure_version() != before, s.changes) << s.what;
+    EXPECT_EQ(top->subtree_structure() != before, s.changes) << s.what;
   }
 }
 
