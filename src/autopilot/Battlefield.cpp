@@ -42,6 +42,9 @@ constexpr float kDegrees = 57.2957795f;
 // start, woken or not, so a look now and then only catches what a scene event adds.
 constexpr double kScanEvery = 10.0;
 constexpr double kLookEvery = 0.05;
+// How far down the scene's finds are kept part by part: a mission's levels, and what
+// each holds (its enemy group, its supplies).
+constexpr int kPartDepth = 2;
 
 float MaxScale(const engine::Object& o) {
   const engine::Vec3 s = o.lossy_scale();
@@ -116,6 +119,18 @@ engine::Ref<const T> First(const engine::World& world) {
 
 }  // namespace
 
+void Battlefield::Found::append(const Found& more) {
+  auto add = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+  add(guns, more.guns);
+  add(starters, more.starters);
+  add(switches, more.switches);
+  add(healths, more.healths);
+  add(items, more.items);
+  add(tutorial_ends, more.tutorial_ends);
+  add(checks, more.checks);
+  add(convoy, more.convoy);
+}
+
 void Battlefield::scan(const engine::World& world) {
   scanned_loads_ = world.scene_loads();
   scanned_at_ = world.time();
@@ -151,51 +166,76 @@ void Battlefield::scan(const engine::World& world) {
         if (levels_[i].get() == at) return static_cast<int>(i);
     return -1;
   };
-  // One walk over the scene for all that is looked up: each list in the scene's order.
-  std::vector<const AircraftGunShooting*> guns;
-  std::vector<const LevelStarter*> starters;
-  std::vector<const activatorDeactivator*> switches;
-  std::vector<const E1health*> healths;
-  std::vector<const engine::Object*> checks;
-  items_.clear();
-  tutorial_ends_.clear();
-  convoy_.clear();
-  // `on`: the object and all above it are on the field, as the aircraft are looked for.
-  auto walk = [&](auto& self, const engine::Object& o, bool on) -> void {
-    on = on && o.active_in_hierarchy();
+  // One walk over the scene for all that is looked up, each list in the scene's order.
+  auto own = [](const engine::Object& o, Found& into) {
     // Every one on the object, switched on or not, in the order they were added.
     for (const auto& c : o.components()) {
       if (c->destroyed()) continue;
       const unsigned kinds = KindsOf(*c);
       if (!kinds) continue;
       const engine::Component* p = c.get();
-      if (on && (kinds & kGun)) guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
-      if (kinds & kStarter) starters.push_back(dynamic_cast<const LevelStarter*>(p));
-      if (kinds & kSwitch) switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
-      if (kinds & kHealth) healths.push_back(dynamic_cast<const E1health*>(p));
+      if (kinds & kGun) into.guns.push_back(dynamic_cast<const AircraftGunShooting*>(p));
+      if (kinds & kStarter) into.starters.push_back(dynamic_cast<const LevelStarter*>(p));
+      if (kinds & kSwitch) into.switches.push_back(dynamic_cast<const activatorDeactivator*>(p));
+      if (kinds & kHealth) into.healths.push_back(dynamic_cast<const E1health*>(p));
     }
     // As a view, a tag of another length is passed over at once: most objects are untagged.
     const std::string_view tag = o.tag();
-    if (tag == "powerHealth" || tag == "powerAirStrike") items_.push_back({&o, level_of(o)});
-    else if (tag == "check1") tutorial_ends_.push_back({&o, level_of(o)});
-    else if (tag == "check2" || tag == "check3" || tag == "check4") checks.push_back(&o);
-    else if (tag == "convey") convoy_.push_back({&o, level_of(o)});
-    for (const engine::Object* child : o.children()) self(self, *child, on);
+    if (tag == "powerHealth" || tag == "powerAirStrike") into.items.push_back(&o);
+    else if (tag == "check1") into.tutorial_ends.push_back(&o);
+    else if (tag == "check2" || tag == "check3" || tag == "check4") into.checks.push_back(&o);
+    else if (tag == "convey") into.convoy.push_back(&o);
   };
-  for (const engine::Object* root : world.roots()) walk(walk, *root, true);
+  auto walk = [&](auto& self, const engine::Object& o, Found& into) -> void {
+    own(o, into);
+    for (const engine::Object* child : o.children()) self(self, *child, into);
+  };
+  // A part's finds as at the last look while it holds the same, else looked for now; the
+  // parts a few levels down are kept each on its own, so that a shell or a wreck made in
+  // one corner leaves the rest of the scene as it was found.
+  auto part = [&](auto& self, const engine::Object& top, int depth, Found& into) -> void {
+    Part& p = parts_[&top];
+    if (p.top.get() != &top || p.held != top.subtree_structure()) {
+      p.top = engine::Ref<const engine::Object>(&top);
+      p.held = top.subtree_structure();
+      p.found = Found{};
+      own(top, p.found);
+      for (const engine::Object* child : top.children()) {
+        if (depth < kPartDepth) self(self, *child, depth + 1, p.found);
+        else walk(walk, *child, p.found);
+      }
+    }
+    into.append(p.found);
+  };
+  Found f;
+  for (const engine::Object* root : world.roots()) part(part, *root, 0, f);
+  std::erase_if(parts_, [](const auto& kept) { return !kept.second.top.get(); });
+  const std::vector<const E1health*>& healths = f.healths;
+  items_.clear();
+  for (const engine::Object* o : f.items) items_.push_back({o, level_of(*o)});
+  tutorial_ends_.clear();
+  for (const engine::Object* o : f.tutorial_ends) tutorial_ends_.push_back({o, level_of(*o)});
+  convoy_.clear();
+  for (const engine::Object* o : f.convoy) convoy_.push_back({o, level_of(*o)});
+  // The aircraft on the field: the object and all above it active.
   aircraft_.clear();
-  for (const AircraftGunShooting* gun : guns) aircraft_.emplace_back(&gun->object());
+  for (const AircraftGunShooting* gun : f.guns) {
+    bool on = true;
+    for (const engine::Object* at = &gun->object(); at && on; at = at->parent())
+      on = at->active_in_hierarchy();
+    if (on) aircraft_.emplace_back(&gun->object());
+  }
 
   last_zones_.clear();
   wake_zones_.clear();
-  for (const LevelStarter* zone : starters) {
+  for (const LevelStarter* zone : f.starters) {
     if (zone->colliderTag != "Player") continue;
     if (zone->islast) last_zones_.push_back({zone, level_of(zone->object())});
     else wake_zones_.push_back({&zone->object(), level_of(zone->object())});
   }
-  for (const activatorDeactivator* zone : switches)
+  for (const activatorDeactivator* zone : f.switches)
     if (zone->colliderTag == "Player") wake_zones_.push_back({&zone->object(), level_of(zone->object())});
-  for (const engine::Object* zone : checks) wake_zones_.push_back({zone, level_of(*zone)});
+  for (const engine::Object* zone : f.checks) wake_zones_.push_back({zone, level_of(*zone)});
 
   // Ranges do not change while an enemy lives; a dead one has none.
   std::vector<Enemy> previous;

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/entity.h"
 #include "platform/math.h"
 
+class AircraftGunShooting;
 class Complete;
 class E1health;
 class GameManager;
@@ -22,6 +24,7 @@ class HVY_UIDragController;
 class HVY_UIJoystickController;
 class LevelStarter;
 class WayPoints;
+class activatorDeactivator;
 
 namespace engine {
 class Image;
@@ -152,6 +155,23 @@ class Battlefield {
   std::vector<InLevel<engine::Object>> tutorial_ends_;
   std::vector<InLevel<engine::Object>> wake_zones_;
   std::vector<InLevel<engine::Object>> convoy_;
+  // What a walk over the scene finds, each list in the scene's order.
+  struct Found {
+    std::vector<const AircraftGunShooting*> guns;  // on the field or not
+    std::vector<const LevelStarter*> starters;
+    std::vector<const activatorDeactivator*> switches;
+    std::vector<const E1health*> healths;
+    std::vector<const engine::Object*> items, tutorial_ends, checks, convoy;
+    void append(const Found& more);
+  };
+  // The finds at and below an object near the top of the scene, as of what that part held
+  // when it was walked: good, the pointers too, while it holds the same.
+  struct Part {
+    engine::Ref<const engine::Object> top;
+    unsigned held = 0;
+    Found found;
+  };
+  std::unordered_map<const engine::Object*, Part> parts_;
   std::vector<engine::Ref<const engine::Object>> levels_;
   std::uint64_t levels_hierarchy_ = 0;  // the scene's hierarchy when the levels were told
   std::vector<char> asleep_;            // by level, at this look

@@ -30,11 +30,19 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
   if (parent && parent->destroyed_) return;
   const Vec3 wp = position();
   const Quat wr = rotation();
-  if (parent_) std::erase(parent_->children_, this);
-  else world_->remove_root(*this);
+  if (parent_) {
+    std::erase(parent_->children_, this);
+    parent_->held_changed();
+  } else {
+    world_->remove_root(*this);
+  }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
-  else world_->add_root(*this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->held_changed();
+  } else {
+    world_->add_root(*this);
+  }
   if (keep_world_pose) {
     set_position(wp);
     set_rotation(wr);
@@ -71,6 +79,7 @@ void Object::set_sibling_index(size_t index) {
   auto& list = parent_->children_;
   std::erase(list, this);
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), this);
+  parent_->held_changed();
   world_->hierarchy_changed();
 }
 
@@ -108,6 +117,12 @@ void Object::moved() {
   for (Object* at = this; at; at = at->parent_) ++at->subtree_moves_;
   world_->object_moved();
   mark_stale();
+}
+
+void Object::set_tag(std::string tag) {
+  if (tag_ == tag) return;
+  tag_ = std::move(tag);
+  held_changed();
 }
 
 void Object::set_position(Vec3 p) { set_local_position(parent_ ? parent_->inverse_transform_point(p) : p); }

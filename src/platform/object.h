@@ -50,7 +50,7 @@ class Object : public Entity {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void set_layer(int layer);
@@ -137,6 +137,10 @@ class Object : public Entity {
   // Bumped whenever this object or anything below it was set by hand, so that a still
   // part of the scene can be passed over without looking at each of its objects.
   unsigned subtree_moves() const { return subtree_moves_; }
+  // Bumped whenever what this object or anything below it holds changed: an object made,
+  // destroyed, retagged or moved to another parent or place below it, a component added
+  // or destroyed. A walk over this part of the scene stands while the count does.
+  unsigned subtree_structure() const { return subtree_structure_; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -183,6 +187,10 @@ class Object : public Entity {
   };
 
   void attach(std::unique_ptr<Component> c);
+  // What this object holds changed: so did what each of its ancestors holds.
+  void held_changed() {
+    for (Object* at = this; at; at = at->parent_) ++at->subtree_structure_;
+  }
   // Every write of a local value or of the parent ends here.
   void moved();
   // This object and everything below it work out their world values again at their next
@@ -209,6 +217,7 @@ class Object : public Entity {
   mutable WorldTransform pose_;
   unsigned local_version_ = 0;
   unsigned subtree_moves_ = 0;
+  unsigned subtree_structure_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when it joins the scene
   bool destroyed_ = false;

@@ -70,6 +70,7 @@ Object& World::create(std::string name, Object* parent) {
   if (parent && !parent->destroyed()) {
     o.parent_ = parent;
     parent->children_.push_back(&o);
+    parent->held_changed();
   } else {
     roots_.push_back(&o);
   }
@@ -116,6 +117,7 @@ void World::build(const std::function<void()>& fn) {
 
 void World::object_attached(Object& o, Component&) {
   structure_changed();
+  o.held_changed();
   Component& c = *o.components_.back();
   if (c.moments_) order_dirty_ = true;
   if (!o.in_scene_) return;
@@ -244,6 +246,7 @@ Object& World::copy_of(const Object& templ, Object* parent) {
   if (parent && !parent->destroyed_) {
     copy.parent_ = parent;
     parent->children_.push_back(&copy);
+    parent->held_changed();
   } else {
     roots_.push_back(&copy);
   }
@@ -271,8 +274,12 @@ void World::destroy(Object& o) {
   if (o.destroyed_) return;
   Object* parent = o.parent_;
   destroy_tree(o);
-  if (parent) std::erase(parent->children_, &o);
-  else std::erase(roots_, &o);
+  if (parent) {
+    std::erase(parent->children_, &o);
+    parent->held_changed();
+  } else {
+    std::erase(roots_, &o);
+  }
   o.parent_ = nullptr;
   o.moved();  // a destroyed object reads as a root where it stood locally
   structure_changed();
@@ -320,6 +327,7 @@ void World::destroy(Component& c) {
     c.on_disable();
   }
   destroy_component(c);
+  if (c.object_) c.object_->held_changed();
   structure_changed();
 }
 

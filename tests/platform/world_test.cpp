@@ -370,6 +370,47 @@ TEST_F(Moments, FindByTagAndKindSkipInactive) {
   EXPECT_EQ(world->find_with_tag("Nobody"), nullptr);
 }
 
+// What a part of the scene holds, tags included, is told by the count at its top: a walk
+// kept from an earlier look stands while it does not change. Turning off, moving and
+// changes beside the part are no change to it.
+TEST_F(Moments, SubtreeStructureCountsWhatThePartHolds) {
+  Object *top = nullptr, *a = nullptr, *beside = nullptr;
+  world->build([&] {
+    top = &world->create("Top");
+    a = &world->create("A", top);
+    world->create("A2", a);
+    beside = &world->create("Beside");
+  });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"a tag below", [&] { a->set_tag("powerHealth"); }, true},
+      {"the same tag again", [&] { a->set_tag("powerHealth"); }, false},
+      {"turned off", [&] { a->set_active(false); }, false},
+      {"moved",
+       [&] {
+         a->set_local_position({1, 2, 3});
+       },
+       false},
+      {"a component below", [&] { a->add<Holder>(); }, true},
+      {"that component destroyed", [&] { world->destroy(*a->get<Holder>()); }, true},
+      {"an object made below", [&] { world->create("B", a); }, true},
+      {"a child put first", [&] { a->children().back()->set_sibling_index(0); }, true},
+      {"an object beside it made and given a component", [&] { world->create("C", beside).add<Holder>(); },
+       false},
+      {"a child taken away", [&] { a->children().front()->set_parent(beside); }, true},
+      {"a child destroyed", [&] { world->destroy(*a); }, true},
+  };
+  for (const Step& s : steps) {
+    const unsigned before = top->subtree_structure();
+    s.act();
+    EXPECT_EQ(top->subtree_structure() != before, s.changes) << s.what;
+  }
+}
+
 struct Shape : Behaviour<Shape> {};
 struct Round : Shape {};
 struct Marked {
