@@ -146,9 +146,14 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
         half = box_shape.getHalfExtentsWithMargin();
         box_known = true;
       }
-      // Bullet's early out: the box wholly on one side of the triangle's plane.
+      // The cheaper test first, in the ground's frame where the triangle already is: a
+      // triangle goes on only if it passes both, and most that reach here lie clear of
+      // the box along its own up axis.
+      if (clear_along_axes(box_in_ground, half, triangle[0], triangle[1], triangle[2], threshold + margin))
+        return;
       const btVector3 v0 = ground_at * triangle[0], v1 = ground_at * triangle[1],
                       v2 = ground_at * triangle[2];
+      // Bullet's early out: the box wholly on one side of the triangle's plane.
       btVector3 normal = (v1 - v0).cross(v2 - v0);
       normal.normalize();
       {
@@ -160,7 +165,6 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
         const btVector3 point = box_at * box_shape.btBoxShape::localGetSupportingVertex(to_box * normal);
         if (normal.dot(v0) - normal.dot(point) > threshold) return;
       }
-      if (clear_along_axes(box_at, half, v0, v1, v2, threshold + margin)) return;
       closest_points(box, ground, triangle, part, index, margin, info, out);
     });
     out->refreshContactPoints();
@@ -175,9 +179,9 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
 
  private:
   // The box (with its margin) and the triangle lie apart along one of the box's axes by
-  // more than the threshold and the triangle's margin, with room for rounding: the
-  // closest-point search, which takes both margins off the distance, finds them further
-  // apart still.
+  // more than the threshold and the triangle's margin, with room for rounding (far more
+  // than the frame the two are placed in changes): the closest-point search, which takes
+  // both margins off the distance, finds them further apart still.
   static bool clear_along_axes(const btTransform& box_at, const btVector3& half, const btVector3& v0,
                                const btVector3& v1, const btVector3& v2, btScalar threshold) {
     constexpr btScalar kRounding = 1e-2f;
