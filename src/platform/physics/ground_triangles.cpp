@@ -21,6 +21,17 @@ void widen(btHeightfieldTerrainShape::Range& r, btScalar y) {
   r.max = btMax(r.max, y);
 }
 
+// std::floor and std::ceil for a place on the grid (a few thousand cells at most), without
+// the rounding calls: the whole cells below and above it.
+int floor_cell(btScalar x) {
+  const int i = static_cast<int>(x);
+  return static_cast<btScalar>(i) > x ? i - 1 : i;
+}
+int ceil_cell(btScalar x) {
+  const int i = static_cast<int>(x);
+  return static_cast<btScalar>(i) < x ? i + 1 : i;
+}
+
 }  // namespace
 
 template <class F>
@@ -36,10 +47,10 @@ void GroundShape::each_triangle(const btVector3& aabbMin, const btVector3& aabbM
   // turned away by the caller's own test against the box. The cells the box reaches, with
   // a sliver for rounding, give the same contacts.
   constexpr btScalar kSliver = 1e-3f;
-  const int start_x = btMax(0, static_cast<int>(std::floor(lo.getX() - kSliver)));
-  const int end_x = btMin(m_heightStickWidth - 1, static_cast<int>(std::ceil(hi.getX() + kSliver)));
-  const int start_j = btMax(0, static_cast<int>(std::floor(lo.getZ() - kSliver)));
-  const int end_j = btMin(m_heightStickLength - 1, static_cast<int>(std::ceil(hi.getZ() + kSliver)));
+  const int start_x = btMax(0, floor_cell(lo.getX() - kSliver));
+  const int end_x = btMin(m_heightStickWidth - 1, ceil_cell(hi.getX() + kSliver));
+  const int start_j = btMax(0, floor_cell(lo.getZ() - kSliver));
+  const int end_j = btMin(m_heightStickLength - 1, ceil_cell(hi.getZ() + kSliver));
 
   const Range wanted(aabbMin[1], aabbMax[1]);
   const int first = m_flipTriangleWinding ? 2 : 0, last = m_flipTriangleWinding ? 0 : 2;
@@ -123,7 +134,14 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
     const btScalar margin = shape.getMargin();
     out->setPersistentManifold(manifold_);
 
-    const btTransform box_in_ground = ground->getWorldTransform().inverse() * box->getWorldTransform();
+    // The ground lies unturned, as the game places it: the box in its frame is then only
+    // shifted, the numbers the full product gives (up to the sign of a zero).
+    const btTransform& ground_at = ground->getWorldTransform();
+    const btTransform& box_at = box->getWorldTransform();
+    const btTransform box_in_ground =
+        unturned(ground_at.getBasis())
+            ? btTransform(box_at.getBasis(), box_at.getOrigin() - ground_at.getOrigin())
+            : ground_at.inverse() * box_at;
     btVector3 lo, hi;
     box_shape.getAabb(box_in_ground, lo, hi);
     const btScalar extra = margin + out->m_closestPointDistanceThreshold;
@@ -131,8 +149,6 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
     lo -= btVector3(extra, extra, extra);
     manifold_->setBodies(box->getCollisionObject(), ground->getCollisionObject());
 
-    const btTransform& ground_at = ground->getWorldTransform();
-    const btTransform& box_at = box->getWorldTransform();
     const btScalar threshold =
         manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
     // Worked out at the first triangle that needs them: most passes meet none.
@@ -194,6 +210,13 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
       if (btMin(p0, btMin(p1, p2)) > reach || btMax(p0, btMax(p1, p2)) < -reach) return true;
     }
     return false;
+  }
+
+  static bool unturned(const btMatrix3x3& m) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (m[r][c] != (r == c ? 1 : 0)) return false;
+    return true;
   }
 
   // Bullet's own test of the box against one triangle, noting what it finds in out.
