@@ -100,7 +100,8 @@ std::vector<uint32_t> point_bits(const btPersistentManifold& m) {
 
 // A tank hull's box sinking onto bumpy ground, turning and sliding as it goes, in both
 // orders of the pair: the persistent manifold holds the same points, bit for bit, after
-// every pass as Bullet's own test leaves in its manifold, from well clear to deep in.
+// every pass as Bullet's own test leaves in its manifold, from well clear to deep in; on
+// level ground as the game places it and on ground tilted as a whole.
 TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
   const int columns = 33, rows = 33;
   std::mt19937 rng(11);
@@ -112,49 +113,52 @@ TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
   btBoxShape box_shape({1.6f, 0.5f, 2.8f});
   btCollisionObject ground, box;
   ground.setCollisionShape(&ground_shape);
-  ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), {3, 0.75f, -2}));
   box.setCollisionShape(&box_shape);
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDispatcherInfo info;
   std::uniform_real_distribution<float> turn(-0.3f, 0.3f), drift(-0.4f, 0.4f);
-  for (const bool swapped : {false, true}) {
-    SCOPED_TRACE(testing::Message() << "swapped " << swapped);
-    btCollisionObjectWrapper box_wrap(nullptr, &box_shape, &box, box.getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper ground_wrap(nullptr, &ground_shape, &ground, ground.getWorldTransform(), -1, -1);
-    const btCollisionObjectWrapper* first = swapped ? &ground_wrap : &box_wrap;
-    const btCollisionObjectWrapper* second = swapped ? &box_wrap : &ground_wrap;
-    btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
-    btCollisionAlgorithm* bullet =
-        config
-            .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
-                                             second->getCollisionShape()->getShapeType())
-            ->CreateCollisionAlgorithm(ci, first, second);
-    btCollisionAlgorithm* ours = box_on_ground(ci, &box_wrap, &ground_wrap, swapped);
-    ASSERT_NE(ours, nullptr);
-    btVector3 at(4, 4, 1);
-    btQuaternion q = btQuaternion::getIdentity();
-    int touching = 0;
-    for (int pass = 0; pass < 400; ++pass) {
-      at += btVector3(drift(rng), pass < 200 ? -0.03f : 0.f, drift(rng));
-      q = btQuaternion(turn(rng) * 0.2f, turn(rng), turn(rng)) * q;
-      box.setWorldTransform(btTransform(q.normalized(), at));
-      btManifoldArray manifolds;
-      for (btCollisionAlgorithm* algo : {bullet, ours}) {
-        btManifoldResult result(first, second);
-        algo->processCollision(first, second, info, &result);
-        algo->getAllContactManifolds(manifolds);
+  const btQuaternion tilts[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(1, 0, 0.5f), 0.15f)};
+  for (const btQuaternion& tilt : tilts)
+    for (const bool swapped : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "tilted " << (&tilt != tilts) << ", swapped " << swapped);
+      ground.setWorldTransform(btTransform(tilt, {3, 0.75f, -2}));
+      btCollisionObjectWrapper box_wrap(nullptr, &box_shape, &box, box.getWorldTransform(), -1, -1);
+      btCollisionObjectWrapper ground_wrap(nullptr, &ground_shape, &ground, ground.getWorldTransform(), -1,
+                                           -1);
+      const btCollisionObjectWrapper* first = swapped ? &ground_wrap : &box_wrap;
+      const btCollisionObjectWrapper* second = swapped ? &box_wrap : &ground_wrap;
+      btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+      btCollisionAlgorithm* bullet =
+          config
+              .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
+                                               second->getCollisionShape()->getShapeType())
+              ->CreateCollisionAlgorithm(ci, first, second);
+      btCollisionAlgorithm* ours = box_on_ground(ci, &box_wrap, &ground_wrap, swapped);
+      ASSERT_NE(ours, nullptr);
+      btVector3 at(4, 4, 1);
+      btQuaternion q = btQuaternion::getIdentity();
+      int touching = 0;
+      for (int pass = 0; pass < 400; ++pass) {
+        at += btVector3(drift(rng), pass < 200 ? -0.03f : 0.f, drift(rng));
+        q = btQuaternion(turn(rng) * 0.2f, turn(rng), turn(rng)) * q;
+        box.setWorldTransform(btTransform(q.normalized(), at));
+        btManifoldArray manifolds;
+        for (btCollisionAlgorithm* algo : {bullet, ours}) {
+          btManifoldResult result(first, second);
+          algo->processCollision(first, second, info, &result);
+          algo->getAllContactManifolds(manifolds);
+        }
+        ASSERT_EQ(manifolds.size(), 2);
+        ASSERT_EQ(point_bits(*manifolds[0]), point_bits(*manifolds[1])) << "pass " << pass;
+        touching += manifolds[0]->getNumContacts() > 0 ? 1 : 0;
       }
-      ASSERT_EQ(manifolds.size(), 2);
-      ASSERT_EQ(point_bits(*manifolds[0]), point_bits(*manifolds[1])) << "pass " << pass;
-      touching += manifolds[0]->getNumContacts() > 0 ? 1 : 0;
+      EXPECT_GT(touching, 100) << "the box should spend a good part of its fall on the ground";
+      for (btCollisionAlgorithm* algo : {bullet, ours}) {
+        algo->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(algo);
+      }
     }
-    EXPECT_GT(touching, 100) << "the box should spend a good part of its fall on the ground";
-    for (btCollisionAlgorithm* algo : {bullet, ours}) {
-      algo->~btCollisionAlgorithm();
-      dispatcher.freeCollisionAlgorithm(algo);
-    }
-  }
 }
 
 }  // namespace
