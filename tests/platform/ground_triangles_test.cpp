@@ -161,5 +161,80 @@ TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
     }
 }
 
+// A tank's body of parts (hull, a turned turret up top, a wheel) over bumpy ground with
+// one tall hill, sinking from above the hill's top to deep in, turning and sliding, in
+// both orders of the pair, on level and on tilted ground: every part's manifold holds the
+// same points, bit for bit, after every pass as under Bullet's own compound test.
+TEST(GroundTriangles, BodyContactsAreBulletsOwn) {
+  const int columns = 33, rows = 33;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> bumpy(0.f, 1.5f);
+  std::vector<float> heights(static_cast<size_t>(columns * rows));
+  for (float& h : heights) h = bumpy(rng);
+  heights[static_cast<size_t>(30 * columns + 30)] = 6.f;
+  GroundShape ground_shape(columns, rows, heights.data(), 0.f, 6.f, 1, false);
+  ground_shape.setLocalScaling({2, 1, 2});
+  btBoxShape hull({1.6f, 0.5f, 2.8f}), turret({0.9f, 0.4f, 1.1f});
+  btSphereShape wheel(0.45f);
+  btCompoundShape body;
+  body.addChildShape(btTransform::getIdentity(), &hull);
+  body.addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.6f), {0, 0.9f, -0.3f}), &turret);
+  body.addChildShape(btTransform(btQuaternion::getIdentity(), {1.7f, -0.5f, 2.f}), &wheel);
+  btCollisionObject ground, tank;
+  ground.setCollisionShape(&ground_shape);
+  tank.setCollisionShape(&body);
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDispatcherInfo info;
+  std::uniform_real_distribution<float> turn(-0.3f, 0.3f), drift(-0.3f, 0.3f);
+  const btQuaternion tilts[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(1, 0, 0.5f), 0.15f)};
+  for (const btQuaternion& tilt : tilts)
+    for (const bool swapped : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "tilted " << (&tilt != tilts) << ", swapped " << swapped);
+      ground.setWorldTransform(btTransform(tilt, {3, 0.75f, -2}));
+      btCollisionObjectWrapper tank_wrap(nullptr, &body, &tank, tank.getWorldTransform(), -1, -1);
+      btCollisionObjectWrapper ground_wrap(nullptr, &ground_shape, &ground, ground.getWorldTransform(), -1,
+                                           -1);
+      const btCollisionObjectWrapper* first = swapped ? &ground_wrap : &tank_wrap;
+      const btCollisionObjectWrapper* second = swapped ? &tank_wrap : &ground_wrap;
+      btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+      btCollisionAlgorithm* bullet =
+          config
+              .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
+                                               second->getCollisionShape()->getShapeType())
+              ->CreateCollisionAlgorithm(ci, first, second);
+      CompoundPairs pairs;
+      pairs.m_swapped = swapped;
+      btCollisionAlgorithm* ours = pairs.CreateCollisionAlgorithm(ci, first, second);
+      btVector3 at(20, 6, 20);
+      btQuaternion q = btQuaternion::getIdentity();
+      int touching = 0;
+      for (int pass = 0; pass < 300; ++pass) {
+        at += btVector3(drift(rng), pass < 200 ? -0.04f : 0.f, drift(rng));
+        q = btQuaternion(turn(rng) * 0.2f, turn(rng) * 0.3f, turn(rng) * 0.3f) * q;
+        tank.setWorldTransform(btTransform(q.normalized(), at));
+        btManifoldArray theirs, mine;
+        for (btCollisionAlgorithm* algo : {bullet, ours}) {
+          btManifoldResult result(first, second);
+          algo->processCollision(first, second, info, &result);
+        }
+        bullet->getAllContactManifolds(theirs);
+        ours->getAllContactManifolds(mine);
+        ASSERT_EQ(theirs.size(), mine.size()) << "pass " << pass;
+        bool touched = false;
+        for (int m = 0; m < theirs.size(); ++m) {
+          ASSERT_EQ(point_bits(*theirs[m]), point_bits(*mine[m])) << "pass " << pass << ", manifold " << m;
+          touched = touched || theirs[m]->getNumContacts() > 0;
+        }
+        touching += touched ? 1 : 0;
+      }
+      EXPECT_GT(touching, 80) << "the body should spend a good part of its fall on the ground";
+      for (btCollisionAlgorithm* algo : {bullet, ours}) {
+        algo->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(algo);
+      }
+    }
+}
+
 }  // namespace
 }  // namespace engine::physics_detail

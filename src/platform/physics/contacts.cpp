@@ -342,18 +342,23 @@ class CompoundPair final : public btCompoundCollisionAlgorithm {
     if (const btDbvt* tree = shape->getDynamicAabbTree()) {
       // The parts whose bounds meet the other shape's, in the order Bullet's tree walk
       // (last pushed, first looked at) finds them.
-      const btTransform other_in_compound =
-          compound->getWorldTransform().inverse() * other->getWorldTransform();
-      btVector3 lo, hi;
-      other->getCollisionShape()->getAabb(other_in_compound, lo, hi);
-      const btVector3 extend(reach, reach, reach);
-      const btDbvtVolume bounds = btDbvtVolume::FromMM(lo - extend, hi + extend);
+      const bool all =
+          tree->m_root && all_within_ground(*compound, *other, tree->m_root->volume, other_lo, other_hi);
+      btDbvtVolume bounds;
+      if (!all) {
+        const btTransform other_in_compound =
+            compound->getWorldTransform().inverse() * other->getWorldTransform();
+        btVector3 lo, hi;
+        other->getCollisionShape()->getAabb(other_in_compound, lo, hi);
+        const btVector3 extend(reach, reach, reach);
+        bounds = btDbvtVolume::FromMM(lo - extend, hi + extend);
+      }
       if (tree->m_root) {
         NodeStack stack;
         stack.push(tree->m_root);
         do {
           const btDbvtNode* n = stack.pop();
-          if (!Intersect(n->volume, bounds)) continue;
+          if (!all && !Intersect(n->volume, bounds)) continue;
           if (n->isinternal()) {
             stack.push(n->childs[0]);
             stack.push(n->childs[1]);
@@ -383,6 +388,32 @@ class CompoundPair final : public btCompoundCollisionAlgorithm {
   }
 
  private:
+  // Whether the body's parts all lie well within the block of ground under an unturned
+  // height field (its bounds less the margin, with room for rounding): the ground's bounds
+  // in the body's frame then hold every part's, and the tree walk meets them all.
+  static bool all_within_ground(const btCollisionObjectWrapper& compound,
+                                const btCollisionObjectWrapper& other, const btDbvtVolume& parts,
+                                const btVector3& ground_lo, const btVector3& ground_hi) {
+    const btCollisionShape& ground = *other.getCollisionShape();
+    if (ground.getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
+    const btMatrix3x3& turn = other.getWorldTransform().getBasis();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (turn[r][c] != (r == c ? 1 : 0)) return false;
+    btVector3 far = ground_lo.absolute();
+    far.setMax(ground_hi.absolute());
+    const btScalar rounding = 1e-2f + 1e-5f * btMax(far.x(), btMax(far.y(), far.z()));
+    const btScalar inset = ground.getMargin() + rounding;
+    const btTransform& at = compound.getWorldTransform();
+    const btVector3 centre = at * parts.Center();
+    const btVector3 reach = parts.Extents().dot3(at.getBasis()[0].absolute(), at.getBasis()[1].absolute(),
+                                                 at.getBasis()[2].absolute()) +
+                            btVector3(inset, inset, inset);
+    const btVector3 lo = centre - reach, hi = centre + reach;
+    return lo.x() > ground_lo.x() && lo.y() > ground_lo.y() && lo.z() > ground_lo.z() &&
+           hi.x() < ground_hi.x() && hi.y() < ground_hi.y() && hi.z() < ground_hi.z();
+  }
+
   // A part's placement in the world and its bounds there, once worked out in this pass.
   struct Part {
     btTransform world;
