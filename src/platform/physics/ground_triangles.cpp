@@ -4,8 +4,6 @@
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
-#include <cmath>
-
 namespace engine::physics_detail {
 
 namespace {
