@@ -201,7 +201,8 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
     constexpr btScalar kRounding = 1e-2f;
     const btVector3 d0 = v0 - box_at.getOrigin(), d1 = v1 - box_at.getOrigin(), d2 = v2 - box_at.getOrigin();
     const btMatrix3x3& basis = box_at.getBasis();
-    for (int k = 0; k < 3; ++k) {
+    // The box's up axis first: a box over the ground most often lies clear along it.
+    for (const int k : {1, 0, 2}) {
       const btVector3 axis = basis.getColumn(k);
       const btScalar p0 = axis.dot(d0), p1 = axis.dot(d1), p2 = axis.dot(d2);
       const btScalar reach = half[k] + threshold + kRounding;
