@@ -9,6 +9,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 
 namespace engine {
 
@@ -184,6 +186,8 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
       const PartAsSide side(*out_, *concave_->getCollisionObject(), wrap, part, index);
       if (corner_inside(triangle, side.first())) {
         touching_ = true;
+      } else if (convex_->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE) {
+        meet(shape, wrap);
       } else {
         btCollisionAlgorithm* algo =
             m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
@@ -195,6 +199,43 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
     for (int i = 0; i < manifold_->getNumContacts(); ++i)
       if (manifold_->getContactPoint(i).getDistance() <= 0) touching_ = true;
   }
+
+  // Bullet's general convex test of the volume against one triangle, as its own algorithm
+  // runs it, but shapes found to reach into each other are noted as such at once: how deep
+  // they reach is never asked of a trigger.
+  void meet(const btTriangleShape& triangle, const btCollisionObjectWrapper& wrap) {
+    const auto* convex = static_cast<const btConvexShape*>(convex_->getCollisionShape());
+    btVoronoiSimplexSolver simplex;
+    Overlap overlap(triangle);
+    btGjkPairDetector gjk(convex, &triangle, &simplex, &overlap);
+    btGjkPairDetector::ClosestPointInput input;
+    const btScalar reach = convex->getMargin() + triangle.getMargin() +
+                           manifold_->getContactBreakingThreshold() + out_->m_closestPointDistanceThreshold;
+    input.m_maximumDistanceSquared = reach * reach;
+    input.m_transformA = convex_->getWorldTransform();
+    input.m_transformB = wrap.getWorldTransform();
+    gjk.getClosestPoints(input, *out_, info_->m_debugDraw);
+  }
+
+  // Asked only once the shapes' cores meet, where the general test asks Bullet's depth
+  // search: the witnesses are a corner of the triangle and a point a margin's depth into
+  // it, for a point below zero at once, as the search's answer is. (Where that search would
+  // fail to confirm the meeting, a corner case not met in play, this one still says they meet.)
+  struct Overlap final : btConvexPenetrationDepthSolver {
+    explicit Overlap(const btTriangleShape& t) : triangle(t) {}
+    bool calcPenDepth(btSimplexSolverInterface&, const btConvexShape* a, const btConvexShape* b,
+                      const btTransform&, const btTransform& b_at, btVector3& v, btVector3& pa, btVector3& pb,
+                      btIDebugDraw*) override {
+      const btVector3& t0 = triangle.m_vertices1[0];
+      const btVector3 normal =
+          b_at.getBasis() * (triangle.m_vertices1[1] - t0).cross(triangle.m_vertices1[2] - t0).normalized();
+      pb = b_at * t0;
+      pa = pb - normal * btMax(a->getMargin() + b->getMargin(), btScalar(kTouchDistance));
+      v = normal;  // the search keeps only an answer with an axis
+      return true;
+    }
+    const btTriangleShape& triangle;
+  };
 
   // A corner of the triangle inside a box volume: the two reach into each other, which
   // the general test would only confirm at the cost of working out how deep. The point
