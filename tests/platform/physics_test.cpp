@@ -240,6 +240,83 @@ TEST_F(PhysicsScene, TriggersMeetTheGroundAndMeshesWhereTheirSurfacesMeet) {
     }
 }
 
+// Volumes that meet the ground between its grid points, or a tank-like body of two
+// boxes, carried in and out a centimetre a step: each enter and exit comes at the step it
+// always came at (the step at which the surfaces first meet or part, as far as the ground's
+// margins and the contact threshold place it).
+TEST_F(PhysicsScene, TriggersEnterAndLeaveAtTheirStepsOnTheGroundAndOnATank) {
+  enum class Volume { small_box, tilted_box, lying_capsule, sphere };
+  enum class Other { height_field, mesh, tank };
+  struct Case {
+    Volume volume;
+    Other other;
+    std::vector<std::string> events;  // "<step> <event>"; deep under a mesh is out of it
+  };
+  const std::vector<Case> cases = {
+      {Volume::small_box, Other::height_field, {"97 zone enter Ground", "209 zone exit Ground"}},
+      {Volume::small_box,
+       Other::mesh,
+       {"57 zone enter Ground", "110 zone exit Ground", "195 zone enter Ground", "248 zone exit Ground"}},
+      {Volume::tilted_box, Other::height_field, {"77 zone enter Ground", "229 zone exit Ground"}},
+      {Volume::tilted_box, Other::mesh, {"38 zone enter Ground", "267 zone exit Ground"}},
+      {Volume::lying_capsule, Other::height_field, {"92 zone enter Ground", "214 zone exit Ground"}},
+      {Volume::lying_capsule,
+       Other::mesh,
+       {"52 zone enter Ground", "116 zone exit Ground", "190 zone enter Ground", "254 zone exit Ground"}},
+      {Volume::sphere, Other::height_field, {"82 zone enter Ground", "224 zone exit Ground"}},
+      {Volume::small_box, Other::tank, {"96 zone enter Turret", "172 zone exit Turret"}},
+      {Volume::tilted_box, Other::tank, {"81 zone enter Turret", "203 zone exit Turret"}},
+      {Volume::sphere, Other::tank, {"81 zone enter Turret", "191 zone exit Turret"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "volume " << static_cast<int>(c.volume) << ", other "
+                                    << static_cast<int>(c.other));
+    world = World::fresh_run();
+    Object* carrier = nullptr;
+    world->build([&] {
+      if (c.other == Other::height_field) {
+        ground(40);
+      } else if (c.other == Other::mesh) {
+        auto mesh = std::make_shared<CollisionMesh>();
+        mesh->vertices = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}, {0, 0.4f, 0}};
+        mesh->indices = {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0};
+        world->create("Ground").add<Collider>().set_mesh(mesh);
+      } else {
+        Object& tank = world->create("Tank");
+        tank.add<RigidBody>().is_kinematic = true;
+        world->create("Hull", &tank).add<Collider>().set_box({3, 1.2f, 6.5f});
+        Object& turret = world->create("Turret", &tank);
+        turret.set_local_position({0, 1, -0.5f});
+        turret.add<Collider>().set_box({1.8f, 0.8f, 2});
+      }
+      carrier = &world->create("Carrier");
+      carrier->add<RigidBody>().is_kinematic = true;
+      Object& zone = world->create("Zone", carrier);
+      Collider& v = zone.add<Collider>();
+      if (c.volume == Volume::small_box || c.volume == Volume::tilted_box) v.set_box({0.6f, 0.5f, 0.8f});
+      if (c.volume == Volume::tilted_box) zone.set_euler({25, 40, 15});
+      if (c.volume == Volume::lying_capsule) v.set_capsule(0.3f, 1.5f, 0);
+      if (c.volume == Volume::sphere) v.set_sphere(0.4f);
+      v.set_trigger();
+      record(zone, "zone");
+    });
+    // Down onto the floor (or the tank's turret) off its grid points, across it, and up again.
+    const float top = c.other == Other::tank ? 1.4f : 0;
+    std::vector<std::string> seen;
+    int step = 0;
+    const auto move_to = [&](Vec3 p) {
+      carrier->set_position(p);
+      steps(1);
+      ++step;
+      for (const std::string& e : take()) seen.push_back(std::to_string(step) + " " + e);
+    };
+    for (int i = 0; i <= 120; ++i) move_to({0.7f, top + 1.2f - 0.01f * static_cast<float>(i), 0.3f});
+    for (int i = 0; i <= 60; ++i) move_to({0.7f + 0.01f * static_cast<float>(i), top, 0.3f});
+    for (int i = 0; i <= 120; ++i) move_to({1.3f, top + 0.01f * static_cast<float>(i), 0.3f});
+    EXPECT_EQ(seen, c.events);
+  }
+}
+
 TEST_F(PhysicsScene, TriggerNeedsABodyOnOneSide) {
   world->build([&] {
     record(trigger_box("Zone", {0, 0, 0}, {4, 4, 4}), "zone");

@@ -9,6 +9,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 
 namespace engine {
 
@@ -182,19 +184,62 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
                                   concave_->getWorldTransform(), part, index);
     {
       const PartAsSide side(*out_, *concave_->getCollisionObject(), wrap, part, index);
-      if (corner_inside(triangle, side.first())) {
+      const BoxReach reach =
+          corner_inside(triangle, side.first()) ? BoxReach::through : box_reach(triangle, side.first());
+      if (reach == BoxReach::through) {
         touching_ = true;
-      } else {
-        btCollisionAlgorithm* algo =
-            m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
-        algo->processCollision(convex_, &wrap, *info_, out_);
-        algo->~btCollisionAlgorithm();
-        m_dispatcher->freeCollisionAlgorithm(algo);
+      } else if (reach == BoxReach::unknown) {  // and a box apart is too far for any point
+        if (convex_->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE) {
+          meet(shape, wrap);
+        } else {
+          btCollisionAlgorithm* algo =
+              m_dispatcher->findAlgorithm(convex_, &wrap, manifold_, BT_CONTACT_POINT_ALGORITHMS);
+          algo->processCollision(convex_, &wrap, *info_, out_);
+          algo->~btCollisionAlgorithm();
+          m_dispatcher->freeCollisionAlgorithm(algo);
+        }
       }
     }
     for (int i = 0; i < manifold_->getNumContacts(); ++i)
       if (manifold_->getContactPoint(i).getDistance() <= 0) touching_ = true;
   }
+
+  // Bullet's general convex test of the volume against one triangle, as its own algorithm
+  // runs it, but shapes found to reach into each other are noted as such at once: how deep
+  // they reach is never asked of a trigger.
+  void meet(const btTriangleShape& triangle, const btCollisionObjectWrapper& wrap) {
+    const auto* convex = static_cast<const btConvexShape*>(convex_->getCollisionShape());
+    btVoronoiSimplexSolver simplex;
+    Overlap overlap(triangle);
+    btGjkPairDetector gjk(convex, &triangle, &simplex, &overlap);
+    btGjkPairDetector::ClosestPointInput input;
+    const btScalar reach = convex->getMargin() + triangle.getMargin() +
+                           manifold_->getContactBreakingThreshold() + out_->m_closestPointDistanceThreshold;
+    input.m_maximumDistanceSquared = reach * reach;
+    input.m_transformA = convex_->getWorldTransform();
+    input.m_transformB = wrap.getWorldTransform();
+    gjk.getClosestPoints(input, *out_, info_->m_debugDraw);
+  }
+
+  // Asked only once the shapes' cores meet, where the general test asks Bullet's depth
+  // search: the witnesses are a corner of the triangle and a point a margin's depth into
+  // it, for a point below zero at once, as the search's answer is. (Where that search would
+  // fail to confirm the meeting, a corner case not met in play, this one still says they meet.)
+  struct Overlap final : btConvexPenetrationDepthSolver {
+    explicit Overlap(const btTriangleShape& t) : triangle(t) {}
+    bool calcPenDepth(btSimplexSolverInterface&, const btConvexShape* a, const btConvexShape* b,
+                      const btTransform&, const btTransform& b_at, btVector3& v, btVector3& pa, btVector3& pb,
+                      btIDebugDraw*) override {
+      const btVector3& t0 = triangle.m_vertices1[0];
+      const btVector3 normal =
+          b_at.getBasis() * (triangle.m_vertices1[1] - t0).cross(triangle.m_vertices1[2] - t0).normalized();
+      pb = b_at * t0;
+      pa = pb - normal * btMax(a->getMargin() + b->getMargin(), btScalar(kTouchDistance));
+      v = normal;  // the search keeps only an answer with an axis
+      return true;
+    }
+    const btTriangleShape& triangle;
+  };
 
   // A corner of the triangle inside a box volume: the two reach into each other, which
   // the general test would only confirm at the cost of working out how deep. The point
@@ -231,6 +276,56 @@ class TriggerTouch final : public btCollisionAlgorithm, btTriangleCallback {
       return true;
     }
     return false;
+  }
+
+  // A box volume against a triangle, told from the axes that could part them: apart by
+  // more than any point's reach along one of them, Bullet's general test can only find no
+  // point; reaching into each other by more than a millimetre along all of them, it can
+  // only find them meeting, at the cost of its whole search. A meeting is noted at the
+  // triangle's first corner, a millimetre below zero.
+  enum class BoxReach { unknown, apart, through };
+  BoxReach box_reach(const btVector3* triangle, bool concave_first) const {
+    constexpr btScalar kDeep = 1e-3f;  // far above the rounding of either test
+    if (convex_->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return BoxReach::unknown;
+    const auto* box = static_cast<const btBoxShape*>(convex_->getCollisionShape());
+    const btVector3 half = box->getHalfExtentsWithoutMargin();
+    const btTransform& box_at = convex_->getWorldTransform();
+    std::array<btVector3, 3> v;
+    for (int i = 0; i < 3; ++i) v[i] = box_at.invXform(concave_->getWorldTransform() * triangle[i]);
+    const std::array<btVector3, 3> edges{v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+    const btVector3 normal = edges[0].cross(edges[1]);
+    if (normal.length2() < kDeep * kDeep) return BoxReach::unknown;  // a sliver: left to Bullet
+    // Bullet notes a point while the cores are less than twice both margins and its
+    // thresholds apart.
+    const btScalar margins = box->getMargin() + margin_;
+    const btScalar reach = 2 * margins + manifold_->getContactBreakingThreshold() +
+                           out_->m_closestPointDistanceThreshold + kDeep;
+    bool deep = true;
+    // Along an axis of any length, the overlap of the box's and the triangle's cores
+    // against kDeep and the reach, as lengths along it.
+    const auto apart_along = [&](const btVector3& axis) {
+      const btScalar p0 = axis.dot(v[0]), p1 = axis.dot(v[1]), p2 = axis.dot(v[2]);
+      const btScalar r =
+          half.x() * btFabs(axis.x()) + half.y() * btFabs(axis.y()) + half.z() * btFabs(axis.z());
+      const btScalar overlap = btMin(r - btMin(p0, btMin(p1, p2)), btMax(p0, btMax(p1, p2)) + r);
+      const btScalar length = axis.length();
+      deep = deep && overlap >= kDeep * length;
+      return overlap < -reach * length;
+    };
+    const std::array<btVector3, 3> faces{btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
+    for (const btVector3& f : faces)
+      if (apart_along(f)) return BoxReach::apart;
+    if (apart_along(normal)) return BoxReach::apart;
+    for (const btVector3& f : faces)
+      for (const btVector3& e : edges)
+        if (apart_along(f.cross(e))) return BoxReach::apart;
+    if (!deep) return BoxReach::unknown;
+    const btVector3 corner = concave_->getWorldTransform() * triangle[0];
+    const btVector3 face = box_at.getBasis() * normal.normalized();
+    const btScalar distance = -kDeep;
+    if (concave_first) out_->addContactPoint(face, corner - face * distance, distance);
+    else out_->addContactPoint(-face, corner, distance);
+    return BoxReach::through;
   }
 
   // Bullet's own early out: the volume lies wholly on one side of the triangle's plane.
