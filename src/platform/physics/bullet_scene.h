@@ -104,6 +104,15 @@ class GroundShape final : public btHeightfieldTerrainShape {
   }
 };
 
+// A placement without a turn, exactly: the ground as the game lays it. In its frame a box
+// is then only shifted.
+inline bool unturned(const btMatrix3x3& m) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m[r][c] != (r == c ? 1 : 0)) return false;
+  return true;
+}
+
 // Bullet's test of a ray against one triangle (btTriangleRaycastCallback's), step for step
 // so that the answers are the same bit for bit: the fraction along from -> to of a hit
 // closer than `closest`, and whether the ray came from behind the triangle's face. The

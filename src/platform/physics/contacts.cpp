@@ -491,10 +491,7 @@ class CompoundPair final : public btCompoundCollisionAlgorithm {
                                 const btVector3& ground_lo, const btVector3& ground_hi) {
     const btCollisionShape& ground = *other.getCollisionShape();
     if (ground.getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
-    const btMatrix3x3& turn = other.getWorldTransform().getBasis();
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        if (turn[r][c] != (r == c ? 1 : 0)) return false;
+    if (!unturned(other.getWorldTransform().getBasis())) return false;
     btVector3 far = ground_lo.absolute();
     far.setMax(ground_hi.absolute());
     const btScalar rounding = 1e-2f + 1e-5f * btMax(far.x(), btMax(far.y(), far.z()));

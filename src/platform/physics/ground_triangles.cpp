@@ -211,13 +211,6 @@ class BoxOnGround final : public btActivatingCollisionAlgorithm {
     return false;
   }
 
-  static bool unturned(const btMatrix3x3& m) {
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        if (m[r][c] != (r == c ? 1 : 0)) return false;
-    return true;
-  }
-
   // Bullet's own test of the box against one triangle, noting what it finds in out.
   void closest_points(const btCollisionObjectWrapper* box, const btCollisionObjectWrapper* ground,
                       const btVector3* triangle, int part, int index, btScalar margin,
