@@ -108,10 +108,12 @@ class GroundShape final : public btHeightfieldTerrainShape {
 // so that the answers are the same bit for bit: the fraction along from -> to of a hit
 // closer than `closest`, and whether the ray came from behind the triangle's face. The
 // triangle's normal (across it, not unit) and its plane's place along it come worked out.
+// edge_tolerance() gives normal.length2() * -0.0001, worked out or kept.
+template <class EdgeTolerance>
 inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const btVector3& v2,
                                const btVector3& normal, btScalar plane, const btVector3& from,
                                const btVector3& to, bool filter_backfaces, btScalar closest,
-                               btScalar& distance, bool& behind) {
+                               btScalar& distance, bool& behind, const EdgeTolerance& edge_tolerance_of) {
   btScalar dist_a = normal.dot(from);
   dist_a -= plane;
   btScalar dist_b = normal.dot(to);
@@ -123,8 +125,7 @@ inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const b
   distance = dist_a / proj_length;
   if (!(distance < closest)) return false;
   // Inside the triangle, with a tolerance for a ray just on an edge scaled to its size.
-  btScalar edge_tolerance = normal.length2();
-  edge_tolerance *= btScalar(-0.0001);
+  const btScalar edge_tolerance = edge_tolerance_of();
   btVector3 point;
   point.setInterpolate3(from, to, distance);
   const btVector3 v0p = v0 - point, v1p = v1 - point;
@@ -132,6 +133,18 @@ inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const b
   const btVector3 v2p = v2 - point;
   if (!(v1p.cross(v2p).dot(normal) >= edge_tolerance)) return false;
   return v2p.cross(v0p).dot(normal) >= edge_tolerance;
+}
+inline btScalar edge_tolerance_of(const btVector3& normal) {
+  btScalar edge_tolerance = normal.length2();
+  edge_tolerance *= btScalar(-0.0001);
+  return edge_tolerance;
+}
+inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const btVector3& v2,
+                               const btVector3& normal, btScalar plane, const btVector3& from,
+                               const btVector3& to, bool filter_backfaces, btScalar closest,
+                               btScalar& distance, bool& behind) {
+  return ray_meets_triangle(v0, v1, v2, normal, plane, from, to, filter_backfaces, closest, distance, behind,
+                            [&] { return edge_tolerance_of(normal); });
 }
 
 struct BodyRec;

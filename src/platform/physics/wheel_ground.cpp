@@ -48,8 +48,20 @@ WheelGround::Cell& WheelGround::cell(int x, int z) {
   const float* row = heights_ + static_cast<ptrdiff_t>(z) * s.m_heightStickWidth + x;
   const std::array<btScalar, 4> heights{row[0], row[1], row[s.m_heightStickWidth],
                                         row[s.m_heightStickWidth + 1]};
-  for (Cell& c : cells_)
-    if (c.key == key && same_bits(c.heights, heights)) return c;
+  // No two cells kept hold one key with the same heights: where the search starts does
+  // not change what it finds.
+  if (Cell& c = cells_[last_]; c.key == key && same_bits(c.heights, heights)) return c;
+  for (size_t i = 0; i < cells_.size(); ++i)
+    if (Cell& c = cells_[i]; c.key == key && same_bits(c.heights, heights)) {
+      last_ = i;
+      return c;
+    }
+  return new_cell(key, heights);
+}
+
+WheelGround::Cell& WheelGround::new_cell(int64_t key, const std::array<btScalar, 4>& heights) {
+  const GroundShape& s = *shape_;
+  last_ = next_;
   Cell& c = cells_[next_];
   next_ = (next_ + 1) % cells_.size();
   c.key = key;
@@ -59,9 +71,7 @@ WheelGround::Cell& WheelGround::cell(int x, int z) {
   return c;
 }
 
-WheelGround::Triangle& WheelGround::triangle(Cell& c, int x, int z, int half) {
-  Triangle& t = c.halves[static_cast<size_t>(half)];
-  if (t.made) return t;
+void WheelGround::make_triangle(Triangle& t, int x, int z, int half) {
   const GroundShape& s = *shape_;
   // Bullet's two triangles of a cell, in Bullet's order: (x, z) (x, z+1) (x+1, z), then
   // (x+1, z) (x, z+1) (x+1, z+1).
@@ -77,9 +87,9 @@ WheelGround::Triangle& WheelGround::triangle(Cell& c, int x, int z, int half) {
   const btVector3 v10 = t.v1 - t.v0, v20 = t.v2 - t.v0;
   t.normal = v10.cross(v20);
   t.plane = t.v0.dot(t.normal);
+  t.edge_tolerance = edge_tolerance_of(t.normal);
   t.ready = {};
   t.made = true;
-  return t;
 }
 
 void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray) {
@@ -87,7 +97,7 @@ void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, 
   bool behind = false;
   if (!ray_meets_triangle(t.v0, t.v1, t.v2, t.normal, t.plane, from, to,
                           (ray.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0,
-                          ray.m_closestHitFraction, distance, behind))
+                          ray.m_closestHitFraction, distance, behind, [&] { return t.edge_tolerance; }))
     return;
   const size_t below = (ray.m_flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && behind;
   if (!t.ready[below]) {

@@ -29,8 +29,9 @@ class WheelGround {
   struct Triangle {
     bool made = false;
     btVector3 v0, v1, v2;
-    btVector3 normal;    // across the triangle, not unit, as the test reads it
-    btScalar plane = 0;  // where the plane lies along normal
+    btVector3 normal;             // across the triangle, not unit, as the test reads it
+    btScalar plane = 0;           // where the plane lies along normal
+    btScalar edge_tolerance = 0;  // how far off an edge a ray still meets it, from normal
     // The hit's normal in the world, for a ray from above (0) and from below (1), and the
     // same made unit; worked out at the first hit of each.
     std::array<btVector3, 2> world, unit;
@@ -45,7 +46,14 @@ class WheelGround {
     std::array<Triangle, 2> halves;
   };
   Cell& cell(int x, int z);
-  Triangle& triangle(Cell& c, int x, int z, int half);
+  Cell& new_cell(int64_t key, const std::array<btScalar, 4>& heights);
+  // Mostly made already, by a ray of an earlier step or a wheel before.
+  Triangle& triangle(Cell& c, int x, int z, int half) {
+    Triangle& t = c.halves[static_cast<size_t>(half)];
+    if (!t.made) make_triangle(t, x, z, half);
+    return t;
+  }
+  void make_triangle(Triangle& t, int x, int z, int half);
   // The test of btTriangleRaycastCallback, step for step, on the ray in the shape's
   // frame: a hit before what the ray met so far is what the ray now holds.
   void meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray);
@@ -62,6 +70,7 @@ class WheelGround {
   // The cells the body's rays have come down in, the oldest given up first.
   std::array<Cell, 16> cells_;
   size_t next_ = 0;
+  size_t last_ = 0;                 // the cell found last: the next wheel in the row mostly stands in it too
   const btVector3* met_ = nullptr;  // the unit normal of the ray's hit on the ground
 };
 
