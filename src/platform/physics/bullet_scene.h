@@ -305,6 +305,7 @@ struct WheelRec {
   const btCollisionObject* ground = nullptr;
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
+  float reach = 0;                       // the ray's length, travel and radius
   btVector3 from, to;                    // the suspension ray
   bool ray_valid = false;                // from and to worked out at the body's last step awake
   const BodyRec* cast_by = nullptr;      // the body whose rays found hit, point... last

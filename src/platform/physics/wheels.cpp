@@ -130,10 +130,16 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     Quat on_body_q{}, rot{};
     Vec3 up{}, forward{}, right{};
     bool axes = false;
+    // place_stamp's parts that are the body's, the same for all its wheels.
+    PlaceStamp body_stamp;
+    body_stamp.hierarchy = b.obj->world().hierarchy_version();
+    body_stamp.scale = b.obj->lossy_scale();
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const Object& o = wc.object();
-      const PlaceStamp stamp_now = place_stamp(o, *b.obj);
+      PlaceStamp stamp_now = body_stamp;
+      for (const Object* cur = &o; cur && cur != b.obj; cur = cur->parent())
+        stamp_now.locals += cur->local_version();
       if (!w->on_body_valid || !(stamp_now == w->on_body_stamp) || !(wc.center == w->center_seen)) {
         w->on_body = relative_pose(o, *b.obj) * Pose{scale(wc.center, o.lossy_scale()), Quat{}};
         w->on_body_stamp = stamp_now;
@@ -154,6 +160,7 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       w->forward = forward;
       w->right = right;
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+      w->reach = reach;
       w->from = bt(w->mount);
       w->to = bt(w->mount - w->up * reach);
       w->ray_valid = true;
@@ -238,7 +245,7 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
   }
   for (WheelRec* w : b.wheels) {
     const btVector3 &from = w->from, &to = w->to;
-    const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
+    const float reach = w->reach;
     RayHitCallback ray;
     ray.skip_body = &b;
     const btVector3* ground_normal = nullptr;
@@ -283,7 +290,7 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
   const float m_eff = b.grounded_wheels > 0 ? b.mass / static_cast<float>(b.grounded_wheels) : 0.f;
   for (WheelRec* w : b.wheels) {
     WheelCollider& wc = *w->w;
-    const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+    const float reach = w->reach;
     wc.grounded_ = w->hit;
     Collider* on = w->hit && w->ground_collider ? w->ground_collider->c : nullptr;
     if (wc.hit_collider_.get() != on) wc.hit_collider_ = Ref<Collider>(on);
@@ -318,7 +325,10 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
     }
     const btRigidBody* ground = btRigidBody::upcast(w->ground);
     const bool ground_moves = ground && !ground->isStaticObject();
-    Vec3 v = velocity_at(*b.body, w->point);
+    // Where the wheel meets the ground, from the body's centre of mass: for its speed
+    // there and the force's turn alike.
+    const btVector3 on_body = w->point - b.body->getCenterOfMassPosition();
+    Vec3 v = vec(b.body->getVelocityInLocalPoint(on_body));
     if (ground_moves) v -= velocity_at(*ground, w->point);
     const float v_long = dot(v, f), v_lat = dot(v, s);
     const float r = std::max(wc.radius, 0.01f);
@@ -360,7 +370,7 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
       }
       tread = f * fx + s * fy;
       const Vec3 force = w->up * load + tread;
-      b.body->applyForce(bt(force), w->point - b.body->getCenterOfMassPosition());
+      b.body->applyForce(bt(force), on_body);
       if (ground_moves) {
         auto* other = const_cast<btRigidBody*>(ground);
         if (!other->isKinematicObject())
