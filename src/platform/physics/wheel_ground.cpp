@@ -6,6 +6,9 @@
 #include <cstddef>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace engine::physics_detail {
 
@@ -88,16 +91,51 @@ void WheelGround::make_triangle(Triangle& t, int x, int z, int half) {
   t.normal = v10.cross(v20);
   t.plane = t.v0.dot(t.normal);
   t.edge_tolerance = edge_tolerance_of(t.normal);
+  t.xs = {t.v0.x(), t.v1.x(), t.v2.x(), 0};
+  t.ys = {t.v0.y(), t.v1.y(), t.v2.y(), 0};
+  t.zs = {t.v0.z(), t.v1.z(), t.v2.z(), 0};
   t.ready = {};
   t.made = true;
+}
+
+// The edges v0 v1, v1 v2 and v2 v0 side by side, a lane each: every lane's products and
+// sums are the ones inside_triangle works out edge by edge, in its order.
+bool WheelGround::inside(const Triangle& t, const btVector3& point) {
+#if defined(__x86_64__)
+  const __m128 ax = _mm_sub_ps(_mm_load_ps(t.xs.data()), _mm_set1_ps(point.x()));
+  const __m128 ay = _mm_sub_ps(_mm_load_ps(t.ys.data()), _mm_set1_ps(point.y()));
+  const __m128 az = _mm_sub_ps(_mm_load_ps(t.zs.data()), _mm_set1_ps(point.z()));
+  // Each edge's far corner: the next one round.
+  const __m128 bx = _mm_shuffle_ps(ax, ax, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 by = _mm_shuffle_ps(ay, ay, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 bz = _mm_shuffle_ps(az, az, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 cx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+  const __m128 cy = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+  const __m128 cz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+  __m128 d = _mm_add_ps(_mm_mul_ps(cx, _mm_set1_ps(t.normal.x())), _mm_mul_ps(cy, _mm_set1_ps(t.normal.y())));
+  d = _mm_add_ps(d, _mm_mul_ps(cz, _mm_set1_ps(t.normal.z())));
+  // Ordered: an edge whose test gives no number fails, as it fails there.
+  return (_mm_movemask_ps(_mm_cmpge_ps(d, _mm_set1_ps(t.edge_tolerance))) & 7) == 7;
+#else
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t j = (i + 1) % 3;
+    const btScalar ax = t.xs[i] - point.x(), ay = t.ys[i] - point.y(), az = t.zs[i] - point.z();
+    const btScalar bx = t.xs[j] - point.x(), by = t.ys[j] - point.y(), bz = t.zs[j] - point.z();
+    const btScalar d = (ay * bz - az * by) * t.normal.x() + (az * bx - ax * bz) * t.normal.y() +
+                       (ax * by - ay * bx) * t.normal.z();
+    if (!(d >= t.edge_tolerance)) return false;
+  }
+  return true;
+#endif
 }
 
 void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray) {
   btScalar distance = 0;
   bool behind = false;
-  if (!ray_meets_triangle(t.v0, t.v1, t.v2, t.normal, t.plane, from, to,
+  if (!ray_meets_triangle(t.normal, t.plane, from, to,
                           (ray.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0,
-                          ray.m_closestHitFraction, distance, behind, [&] { return t.edge_tolerance; }))
+                          ray.m_closestHitFraction, distance, behind,
+                          [&](const btVector3& point) { return inside(t, point); }))
     return;
   const size_t below = (ray.m_flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && behind;
   if (!t.ready[below]) {

@@ -32,6 +32,9 @@ class WheelGround {
     btVector3 normal;             // across the triangle, not unit, as the test reads it
     btScalar plane = 0;           // where the plane lies along normal
     btScalar edge_tolerance = 0;  // how far off an edge a ray still meets it, from normal
+    // The corners' x, y and z side by side (v0, v1, v2 and a spare), for the three edges'
+    // tests at once.
+    alignas(16) std::array<btScalar, 4> xs{}, ys{}, zs{};
     // The hit's normal in the world, for a ray from above (0) and from below (1), and the
     // same made unit; worked out at the first hit of each.
     std::array<btVector3, 2> world, unit;
@@ -54,6 +57,8 @@ class WheelGround {
     return t;
   }
   void make_triangle(Triangle& t, int x, int z, int half);
+  // Whether the point on t's plane lies within t, as inside_triangle finds it.
+  static bool inside(const Triangle& t, const btVector3& point);
   // The test of btTriangleRaycastCallback, step for step, on the ray in the shape's
   // frame: a hit before what the ray met so far is what the ray now holds.
   void meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray);
