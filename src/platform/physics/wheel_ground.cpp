@@ -40,7 +40,17 @@ bool WheelGround::start(const btCollisionObject& o, const GroundShape& shape, co
   ColliderRec* c = tag->collider;
   const bool kept = (ray.mask & layer_bit(c->obj->layer())) && (ray.hit_triggers || !c->trigger);
   collider_ = kept ? c : nullptr;
-  to_local_ = o.getWorldTransform().inverse();
+  const btTransform to_local = o.getWorldTransform().inverse();
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row)
+      to_local_[static_cast<size_t>(column)][static_cast<size_t>(row)] = to_local.getBasis()[row][column];
+  for (int i = 0; i < 3; ++i) {
+    local_origin_[static_cast<size_t>(i)] = to_local.getOrigin()[i];
+    cell_scaling_[static_cast<size_t>(i)] = scale[i];
+    cell_origin_[static_cast<size_t>(i)] = shape.m_localOrigin[i];
+  }
+  // The spare lane divides one by one.
+  cell_scaling_[3] = 1;
   return true;
 }
 
@@ -129,6 +139,26 @@ bool WheelGround::inside(const Triangle& t, const btVector3& point) {
 #endif
 }
 
+// Lane by lane as btTransform and btVector3 work them out a component at a time: each row's
+// products summed in order, plus the origin; then over the scaling, plus the shape's origin.
+void WheelGround::into_ground(const btVector3& v, btVector3& local, btVector3& cells) const {
+#if defined(__x86_64__)
+  __m128 l = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.x()), _mm_load_ps(to_local_[0].data())),
+                        _mm_mul_ps(_mm_set1_ps(v.y()), _mm_load_ps(to_local_[1].data())));
+  l = _mm_add_ps(l, _mm_mul_ps(_mm_set1_ps(v.z()), _mm_load_ps(to_local_[2].data())));
+  l = _mm_add_ps(l, _mm_load_ps(local_origin_.data()));
+  _mm_store_ps(local.m_floats, l);
+  _mm_store_ps(cells.m_floats, _mm_add_ps(_mm_div_ps(l, _mm_load_ps(cell_scaling_.data())),
+                                          _mm_load_ps(cell_origin_.data())));
+#else
+  for (size_t i = 0; i < 4; ++i) {
+    local.m_floats[i] = v.x() * to_local_[0][i] + v.y() * to_local_[1][i] + v.z() * to_local_[2][i];
+    local.m_floats[i] += local_origin_[i];
+    cells.m_floats[i] = local.m_floats[i] / cell_scaling_[i] + cell_origin_[i];
+  }
+#endif
+}
+
 void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray) {
   btScalar distance = 0;
   bool behind = false;
@@ -156,9 +186,9 @@ void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, 
 const btVector3* WheelGround::cast(const btVector3& from, const btVector3& to, RayHitCallback& ray) {
   if (!collider_) return nullptr;  // every hit would be turned away
   const GroundShape& s = *shape_;
-  const btVector3 local_from = to_local_ * from, local_to = to_local_ * to;
-  const btVector3 begin = local_from / s.m_localScaling + s.m_localOrigin;
-  const btVector3 end = local_to / s.m_localScaling + s.m_localOrigin;
+  btVector3 local_from, local_to, begin, end;
+  into_ground(from, local_from, begin);
+  into_ground(to, local_to, end);
   // The cell each end is over, as floor gives it: the ends of a ray far off the ground go
   // the general way.
   const auto cell_of = [](btScalar v, int& i) {

@@ -59,6 +59,9 @@ class WheelGround {
   void make_triangle(Triangle& t, int x, int z, int half);
   // Whether the point on t's plane lies within t, as inside_triangle finds it.
   static bool inside(const Triangle& t, const btVector3& point);
+  // A ray's end in the ground's frame, as its inverse transform gives it, and in cells, as
+  // the ground's own ray finds them.
+  void into_ground(const btVector3& v, btVector3& local, btVector3& cells) const;
   // The test of btTriangleRaycastCallback, step for step, on the ray in the shape's
   // frame: a hit before what the ray met so far is what the ray now holds.
   void meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray);
@@ -71,7 +74,10 @@ class WheelGround {
   btVector3 scaling_{0, 0, 0}, origin_{0, 0, 0};
   btMatrix3x3 basis_ = btMatrix3x3::getIdentity();
   ColliderRec* collider_ = nullptr;  // null when the ray's filter leaves out every hit
-  btTransform to_local_;
+  // Into the ground's frame and on into its cells, by lanes: the basis of the ground's
+  // inverse transform by columns, its origin, and the shape's scaling and origin.
+  alignas(16) std::array<std::array<btScalar, 4>, 3> to_local_{};
+  alignas(16) std::array<btScalar, 4> local_origin_{}, cell_scaling_{}, cell_origin_{};
   // The cells the body's rays have come down in, the oldest given up first.
   std::array<Cell, 16> cells_;
   size_t next_ = 0;
