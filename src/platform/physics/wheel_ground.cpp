@@ -183,32 +183,61 @@ void WheelGround::meet(Triangle& t, const btVector3& from, const btVector3& to, 
   met_ = &t.unit[below];
 }
 
-const btVector3* WheelGround::cast(const btVector3& from, const btVector3& to, RayHitCallback& ray) {
-  if (!collider_) return nullptr;  // every hit would be turned away
-  const GroundShape& s = *shape_;
-  btVector3 local_from, local_to, begin, end;
-  into_ground(from, local_from, begin);
-  into_ground(to, local_to, end);
-  // The cell each end is over, as floor gives it: the ends of a ray far off the ground go
-  // the general way.
+// The cell each end is over, as floor gives it: the ends of a ray far off the ground go
+// the general way. Then which side of the cell's diagonal each end is on, in cells: below
+// zero the first triangle's, above it the second's.
+bool WheelGround::one_cell(const btVector3& begin, const btVector3& end, int& x, int& z, btScalar& s0,
+                           btScalar& s1) {
+#if defined(__x86_64__)
+  // begin x, begin z, end x, end z side by side, each lane as the one-by-one way has it.
+  const __m128 at =
+      _mm_shuffle_ps(_mm_load_ps(begin.m_floats), _mm_load_ps(end.m_floats), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 near = _mm_and_ps(_mm_cmpgt_ps(at, _mm_set1_ps(-1e9f)), _mm_cmplt_ps(at, _mm_set1_ps(1e9f)));
+  if (_mm_movemask_ps(near) != 15) return false;
+  __m128i cells = _mm_cvttps_epi32(at);
+  cells = _mm_add_epi32(cells, _mm_castps_si128(_mm_cmplt_ps(at, _mm_cvtepi32_ps(cells))));
+  alignas(16) std::array<int, 4> c{};
+  _mm_store_si128(reinterpret_cast<__m128i*>(c.data()), cells);
+  if (c[0] != c[2] || c[1] != c[3]) return false;
+  x = c[0];
+  z = c[1];
+  alignas(16) std::array<btScalar, 4> in{};
+  _mm_store_ps(in.data(), _mm_sub_ps(at, _mm_cvtepi32_ps(cells)));
+  s0 = in[0] + in[1] - 1;
+  s1 = in[2] + in[3] - 1;
+  return true;
+#else
   const auto cell_of = [](btScalar v, int& i) {
     if (!(v > -1e9f && v < 1e9f)) return false;
     i = static_cast<int>(v);
     if (v < static_cast<btScalar>(i)) --i;
     return true;
   };
-  int x = 0, z = 0, end_x = 0, end_z = 0;
+  int end_x = 0, end_z = 0;
   if (!cell_of(begin.x(), x) || !cell_of(begin.z(), z) || !cell_of(end.x(), end_x) ||
-      !cell_of(end.z(), end_z) || x != end_x || z != end_z) {
+      !cell_of(end.z(), end_z) || x != end_x || z != end_z)
+    return false;
+  s0 = (begin.x() - static_cast<btScalar>(x)) + (begin.z() - static_cast<btScalar>(z)) - 1;
+  s1 = (end.x() - static_cast<btScalar>(x)) + (end.z() - static_cast<btScalar>(z)) - 1;
+  return true;
+#endif
+}
+
+const btVector3* WheelGround::cast(const btVector3& from, const btVector3& to, RayHitCallback& ray) {
+  if (!collider_) return nullptr;  // every hit would be turned away
+  const GroundShape& s = *shape_;
+  btVector3 local_from, local_to, begin, end;
+  into_ground(from, local_from, begin);
+  into_ground(to, local_to, end);
+  int x = 0, z = 0;
+  btScalar s0 = 0, s1 = 0;
+  if (!one_cell(begin, end, x, z, s0, s1)) {
     ray_test_ground(from, to, *object_, s, ray);
     return nullptr;
   }
   if (x < 0 || z < 0 || x >= s.m_heightStickWidth - 1 || z >= s.m_heightStickLength - 1) return nullptr;
-  // Which side of the cell's diagonal each end is on, in cells: below zero the first
-  // triangle's, above it the second's. A triangle both ends stay beyond by more than the
-  // margin is left out, as the general ray leaves it out.
-  const btScalar s0 = (begin.x() - static_cast<btScalar>(x)) + (begin.z() - static_cast<btScalar>(z)) - 1;
-  const btScalar s1 = (end.x() - static_cast<btScalar>(x)) + (end.z() - static_cast<btScalar>(z)) - 1;
+  // A triangle both ends stay beyond by more than the margin is left out, as the general
+  // ray leaves it out.
   Cell& c = cell(x, z);
   met_ = nullptr;
   if (std::min(s0, s1) <= c.margin) meet(triangle(c, x, z, 0), local_from, local_to, ray);

@@ -62,6 +62,10 @@ class WheelGround {
   // A ray's end in the ground's frame, as its inverse transform gives it, and in cells, as
   // the ground's own ray finds them.
   void into_ground(const btVector3& v, btVector3& local, btVector3& cells) const;
+  // Whether a ray from begin to end (in cells) stays over one cell, which, and how far
+  // each end lies past the cell's diagonal.
+  static bool one_cell(const btVector3& begin, const btVector3& end, int& x, int& z, btScalar& s0,
+                       btScalar& s1);
   // The test of btTriangleRaycastCallback, step for step, on the ray in the shape's
   // frame: a hit before what the ray met so far is what the ray now holds.
   void meet(Triangle& t, const btVector3& from, const btVector3& to, RayHitCallback& ray);
