@@ -147,9 +147,9 @@ void WheelGround::into_ground(const btVector3& v, btVector3& local, btVector3& c
                         _mm_mul_ps(_mm_set1_ps(v.y()), _mm_load_ps(to_local_[1].data())));
   l = _mm_add_ps(l, _mm_mul_ps(_mm_set1_ps(v.z()), _mm_load_ps(to_local_[2].data())));
   l = _mm_add_ps(l, _mm_load_ps(local_origin_.data()));
-  _mm_store_ps(local.m_floats, l);
-  _mm_store_ps(cells.m_floats, _mm_add_ps(_mm_div_ps(l, _mm_load_ps(cell_scaling_.data())),
-                                          _mm_load_ps(cell_origin_.data())));
+  _mm_storeu_ps(local.m_floats, l);
+  _mm_storeu_ps(cells.m_floats, _mm_add_ps(_mm_div_ps(l, _mm_load_ps(cell_scaling_.data())),
+                                           _mm_load_ps(cell_origin_.data())));
 #else
   for (size_t i = 0; i < 4; ++i) {
     local.m_floats[i] = v.x() * to_local_[0][i] + v.y() * to_local_[1][i] + v.z() * to_local_[2][i];
@@ -191,7 +191,7 @@ bool WheelGround::one_cell(const btVector3& begin, const btVector3& end, int& x,
 #if defined(__x86_64__)
   // begin x, begin z, end x, end z side by side, each lane as the one-by-one way has it.
   const __m128 at =
-      _mm_shuffle_ps(_mm_load_ps(begin.m_floats), _mm_load_ps(end.m_floats), _MM_SHUFFLE(2, 0, 2, 0));
+      _mm_shuffle_ps(_mm_loadu_ps(begin.m_floats), _mm_loadu_ps(end.m_floats), _MM_SHUFFLE(2, 0, 2, 0));
   const __m128 near = _mm_and_ps(_mm_cmpgt_ps(at, _mm_set1_ps(-1e9f)), _mm_cmplt_ps(at, _mm_set1_ps(1e9f)));
   if (_mm_movemask_ps(near) != 15) return false;
   __m128i cells = _mm_cvttps_epi32(at);

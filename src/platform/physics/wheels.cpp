@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
@@ -123,8 +126,13 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     b.grounded_wheels = 0;
     // The box round the rays, as btVector3's setMin and setMax grow it, without a branch per
     // side of every ray: which end lies lower is anyone's guess.
+#if defined(__x86_64__)
+    // By lanes: minps(v, low) takes v only where v < low, as setMin does; maxps alike.
+    __m128 low = _mm_set1_ps(BT_LARGE_FLOAT), high = _mm_set1_ps(-BT_LARGE_FLOAT);
+#else
     std::array<btScalar, 3> low{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT}, high{};
     for (btScalar& h : high) h = -BT_LARGE_FLOAT;
+#endif
     const Pose body_pose = world_pose(*b.obj);
     // The wheels of a body mostly sit on it turned alike: their axes are worked out once.
     Quat on_body_q{}, rot{};
@@ -164,12 +172,25 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       w->from = bt(w->mount);
       w->to = bt(w->mount - w->up * reach);
       w->ray_valid = true;
+#if defined(__x86_64__)
+      const __m128 from = _mm_loadu_ps(w->from.m_floats), to = _mm_loadu_ps(w->to.m_floats);
+      low = _mm_min_ps(to, _mm_min_ps(from, low));
+      high = _mm_max_ps(to, _mm_max_ps(from, high));
+#else
       for (size_t i = 0; i < 3; ++i) {
         low[i] = std::min(std::min(low[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
         high[i] = std::max(std::max(high[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
       }
+#endif
     }
+#if defined(__x86_64__)
+    alignas(16) std::array<btScalar, 4> lows{}, highs{};
+    _mm_store_ps(lows.data(), low);
+    _mm_store_ps(highs.data(), high);
+    const btVector3 lo(lows[0], lows[1], lows[2]), hi(highs[0], highs[1], highs[2]);
+#else
     const btVector3 lo(low[0], low[1], low[2]), hi(high[0], high[1], high[2]);
+#endif
     bool same_rays = b.rays_kept && b.rays_layers == world.layer_version() && same_bits(lo, b.rays_lo) &&
                      same_bits(hi, b.rays_hi);
     for (const WheelRec* w : b.wheels)
