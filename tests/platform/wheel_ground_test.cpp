@@ -133,6 +133,31 @@ TEST(WheelGround, KeepsItsTrianglesOnlyWhileTheGroundStaysAsItWas) {
   cast_as_bullet(hill);
 }
 
+// A cell's heights changed in place, under the cell the last ray came down in: the next
+// ray there meets the ground as it now is, not the triangles kept from before.
+TEST(WheelGround, MeetsACellAgainOnceItsHeightsChange) {
+  Ground g(11, 11, {4, 1, 4}, btTransform::getIdentity());
+  WheelGround wheels;
+  RayHitCallback wanted;
+  ASSERT_TRUE(wheels.start(g.object, *g.shape, wanted));
+  // Over cell (5, 5), near the middle of its first triangle.
+  const btVector3 from(0.6f, 12, 0.9f), to(0.61f, -12, 0.92f);
+  for (float lift : {0.f, -0.2f, 0.2f}) {
+    for (int x : {5, 6})
+      for (int z : {5, 6}) g.heights[static_cast<size_t>(z * 11 + x)] += lift;
+    g.shape->buildAccelerator();
+    btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
+                                    btTransform(btMatrix3x3::getIdentity(), to), &g.object, g.shape.get(),
+                                    g.object.getWorldTransform(), bullet);
+    RayHitCallback ours;
+    ASSERT_NE(wheels.cast(from, to, ours), nullptr) << "lift " << lift;
+    ASSERT_TRUE(bullet.hasHit());
+    EXPECT_EQ(bullet.m_closestHitFraction, ours.m_closestHitFraction) << "lift " << lift;
+    EXPECT_TRUE(same_bits(bullet.m_hitNormalWorld, ours.normal)) << "lift " << lift;
+  }
+}
+
 TEST(WheelGround, LeavesTheRayAsItWasWhereTheGroundIsNotToBeMet) {
   Ground g(11, 11, {4, 1, 4}, btTransform::getIdentity());
   const btVector3 from(0, 8, 0), to(0, -8, 0);

@@ -116,11 +116,13 @@ inline bool unturned(const btMatrix3x3& m) {
 // Bullet's test of a ray against one triangle (btTriangleRaycastCallback's), step for step
 // so that the answers are the same bit for bit: the fraction along from -> to of a hit
 // closer than `closest`, and whether the ray came from behind the triangle's face. The
-// triangle's normal (across it, not unit) and its plane's place along it come worked out.
-inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const btVector3& v2,
-                               const btVector3& normal, btScalar plane, const btVector3& from,
+// triangle's normal (across it, not unit) and its plane's place along it come worked out;
+// inside(point) says whether the point where the ray crosses the plane lies within the
+// triangle, as inside_triangle does.
+template <class Inside>
+inline bool ray_meets_triangle(const btVector3& normal, btScalar plane, const btVector3& from,
                                const btVector3& to, bool filter_backfaces, btScalar closest,
-                               btScalar& distance, bool& behind) {
+                               btScalar& distance, bool& behind, const Inside& inside) {
   btScalar dist_a = normal.dot(from);
   dist_a -= plane;
   btScalar dist_b = normal.dot(to);
@@ -131,16 +133,32 @@ inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const b
   const btScalar proj_length = dist_a - dist_b;
   distance = dist_a / proj_length;
   if (!(distance < closest)) return false;
-  // Inside the triangle, with a tolerance for a ray just on an edge scaled to its size.
-  btScalar edge_tolerance = normal.length2();
-  edge_tolerance *= btScalar(-0.0001);
   btVector3 point;
   point.setInterpolate3(from, to, distance);
+  return inside(point);
+}
+// Inside the triangle, with a tolerance for a ray just on an edge scaled to its size.
+inline btScalar edge_tolerance_of(const btVector3& normal) {
+  btScalar edge_tolerance = normal.length2();
+  edge_tolerance *= btScalar(-0.0001);
+  return edge_tolerance;
+}
+inline bool inside_triangle(const btVector3& v0, const btVector3& v1, const btVector3& v2,
+                            const btVector3& normal, const btVector3& point) {
+  const btScalar edge_tolerance = edge_tolerance_of(normal);
   const btVector3 v0p = v0 - point, v1p = v1 - point;
   if (!(v0p.cross(v1p).dot(normal) >= edge_tolerance)) return false;
   const btVector3 v2p = v2 - point;
   if (!(v1p.cross(v2p).dot(normal) >= edge_tolerance)) return false;
   return v2p.cross(v0p).dot(normal) >= edge_tolerance;
+}
+inline bool ray_meets_triangle(const btVector3& v0, const btVector3& v1, const btVector3& v2,
+                               const btVector3& normal, btScalar plane, const btVector3& from,
+                               const btVector3& to, bool filter_backfaces, btScalar closest,
+                               btScalar& distance, bool& behind) {
+  return ray_meets_triangle(
+      normal, plane, from, to, filter_backfaces, closest, distance, behind,
+      [&](const btVector3& point) { return inside_triangle(v0, v1, v2, normal, point); });
 }
 
 struct BodyRec;
@@ -301,6 +319,7 @@ struct WheelRec {
   const btCollisionObject* ground = nullptr;
   ColliderRec* ground_collider = nullptr;
   Vec3 mount{}, up{}, forward{}, right{};
+  float reach = 0;                       // the ray's length, travel and radius
   btVector3 from, to;                    // the suspension ray
   bool ray_valid = false;                // from and to worked out at the body's last step awake
   const BodyRec* cast_by = nullptr;      // the body whose rays found hit, point... last

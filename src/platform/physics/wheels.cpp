@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/object.h"
 #include "platform/physics/bullet_scene.h"
@@ -123,17 +126,28 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     b.grounded_wheels = 0;
     // The box round the rays, as btVector3's setMin and setMax grow it, without a branch per
     // side of every ray: which end lies lower is anyone's guess.
+#if defined(__x86_64__)
+    // By lanes: minps(v, low) takes v only where v < low, as setMin does; maxps alike.
+    __m128 low = _mm_set1_ps(BT_LARGE_FLOAT), high = _mm_set1_ps(-BT_LARGE_FLOAT);
+#else
     std::array<btScalar, 3> low{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT}, high{};
     for (btScalar& h : high) h = -BT_LARGE_FLOAT;
+#endif
     const Pose body_pose = world_pose(*b.obj);
     // The wheels of a body mostly sit on it turned alike: their axes are worked out once.
     Quat on_body_q{}, rot{};
     Vec3 up{}, forward{}, right{};
     bool axes = false;
+    // place_stamp's parts that are the body's, the same for all its wheels.
+    PlaceStamp body_stamp;
+    body_stamp.hierarchy = b.obj->world().hierarchy_version();
+    body_stamp.scale = b.obj->lossy_scale();
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const Object& o = wc.object();
-      const PlaceStamp stamp_now = place_stamp(o, *b.obj);
+      PlaceStamp stamp_now = body_stamp;
+      for (const Object* cur = &o; cur && cur != b.obj; cur = cur->parent())
+        stamp_now.locals += cur->local_version();
       if (!w->on_body_valid || !(stamp_now == w->on_body_stamp) || !(wc.center == w->center_seen)) {
         w->on_body = relative_pose(o, *b.obj) * Pose{scale(wc.center, o.lossy_scale()), Quat{}};
         w->on_body_stamp = stamp_now;
@@ -154,15 +168,29 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
       w->forward = forward;
       w->right = right;
       const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+      w->reach = reach;
       w->from = bt(w->mount);
       w->to = bt(w->mount - w->up * reach);
       w->ray_valid = true;
+#if defined(__x86_64__)
+      const __m128 from = _mm_loadu_ps(w->from.m_floats), to = _mm_loadu_ps(w->to.m_floats);
+      low = _mm_min_ps(to, _mm_min_ps(from, low));
+      high = _mm_max_ps(to, _mm_max_ps(from, high));
+#else
       for (size_t i = 0; i < 3; ++i) {
         low[i] = std::min(std::min(low[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
         high[i] = std::max(std::max(high[i], w->from[static_cast<int>(i)]), w->to[static_cast<int>(i)]);
       }
+#endif
     }
+#if defined(__x86_64__)
+    alignas(16) std::array<btScalar, 4> lows{}, highs{};
+    _mm_store_ps(lows.data(), low);
+    _mm_store_ps(highs.data(), high);
+    const btVector3 lo(lows[0], lows[1], lows[2]), hi(highs[0], highs[1], highs[2]);
+#else
     const btVector3 lo(low[0], low[1], low[2]), hi(high[0], high[1], high[2]);
+#endif
     bool same_rays = b.rays_kept && b.rays_layers == world.layer_version() && same_bits(lo, b.rays_lo) &&
                      same_bits(hi, b.rays_hi);
     for (const WheelRec* w : b.wheels)
@@ -238,7 +266,7 @@ void PhysicsSystem::Impl::cast_wheel_rays(BodyRec& b, const btVector3& lo, const
   }
   for (WheelRec* w : b.wheels) {
     const btVector3 &from = w->from, &to = w->to;
-    const float reach = std::max(w->w->suspension_distance, 0.f) + std::max(w->w->radius, 0.f);
+    const float reach = w->reach;
     RayHitCallback ray;
     ray.skip_body = &b;
     const btVector3* ground_normal = nullptr;
@@ -283,7 +311,7 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
   const float m_eff = b.grounded_wheels > 0 ? b.mass / static_cast<float>(b.grounded_wheels) : 0.f;
   for (WheelRec* w : b.wheels) {
     WheelCollider& wc = *w->w;
-    const float reach = std::max(wc.suspension_distance, 0.f) + std::max(wc.radius, 0.f);
+    const float reach = w->reach;
     wc.grounded_ = w->hit;
     Collider* on = w->hit && w->ground_collider ? w->ground_collider->c : nullptr;
     if (wc.hit_collider_.get() != on) wc.hit_collider_ = Ref<Collider>(on);
@@ -318,7 +346,10 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
     }
     const btRigidBody* ground = btRigidBody::upcast(w->ground);
     const bool ground_moves = ground && !ground->isStaticObject();
-    Vec3 v = velocity_at(*b.body, w->point);
+    // Where the wheel meets the ground, from the body's centre of mass: for its speed
+    // there and the force's turn alike.
+    const btVector3 on_body = w->point - b.body->getCenterOfMassPosition();
+    Vec3 v = vec(b.body->getVelocityInLocalPoint(on_body));
     if (ground_moves) v -= velocity_at(*ground, w->point);
     const float v_long = dot(v, f), v_lat = dot(v, s);
     const float r = std::max(wc.radius, 0.01f);
@@ -360,7 +391,7 @@ void PhysicsSystem::Impl::apply_wheel_forces(BodyRec& b, float dt) {
       }
       tread = f * fx + s * fy;
       const Vec3 force = w->up * load + tread;
-      b.body->applyForce(bt(force), w->point - b.body->getCenterOfMassPosition());
+      b.body->applyForce(bt(force), on_body);
       if (ground_moves) {
         auto* other = const_cast<btRigidBody*>(ground);
         if (!other->isKinematicObject())
