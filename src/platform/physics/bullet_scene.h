@@ -215,6 +215,9 @@ struct PlaceStamp {
   bool operator==(const PlaceStamp&) const = default;
 };
 PlaceStamp place_stamp(const Object& o, const Object& top);
+// The same from top's own part (its hierarchy and scale), for many objects below one top.
+PlaceStamp top_stamp(const Object& top);
+PlaceStamp place_stamp(const Object& o, const Object& top, PlaceStamp top_part);
 // Pose of o's frame in top's frame, built from local values so that it stays the same
 // number for number while nothing in between moves.
 Pose relative_pose(const Object& o, const Object& top);

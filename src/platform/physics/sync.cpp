@@ -23,13 +23,19 @@ Pose relative_pose(const Object& o, const Object& top) {
   return rel;
 }
 
-PlaceStamp place_stamp(const Object& o, const Object& top) {
+PlaceStamp top_stamp(const Object& top) {
   PlaceStamp stamp;
-  stamp.hierarchy = o.world().hierarchy_version();
-  for (const Object* cur = &o; cur && cur != &top; cur = cur->parent()) stamp.locals += cur->local_version();
+  stamp.hierarchy = top.world().hierarchy_version();
   stamp.scale = top.lossy_scale();
   return stamp;
 }
+
+PlaceStamp place_stamp(const Object& o, const Object& top, PlaceStamp stamp) {
+  for (const Object* cur = &o; cur && cur != &top; cur = cur->parent()) stamp.locals += cur->local_version();
+  return stamp;
+}
+
+PlaceStamp place_stamp(const Object& o, const Object& top) { return place_stamp(o, top, top_stamp(top)); }
 
 }  // namespace physics_detail
 

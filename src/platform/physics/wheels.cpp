@@ -138,16 +138,12 @@ void PhysicsSystem::Impl::apply_wheels(double step) {
     Quat on_body_q{}, rot{};
     Vec3 up{}, forward{}, right{};
     bool axes = false;
-    // place_stamp's parts that are the body's, the same for all its wheels.
-    PlaceStamp body_stamp;
-    body_stamp.hierarchy = b.obj->world().hierarchy_version();
-    body_stamp.scale = b.obj->lossy_scale();
+    // The place stamp's part that is the body's, the same for all its wheels.
+    const PlaceStamp body_stamp = top_stamp(*b.obj);
     for (WheelRec* w : b.wheels) {
       WheelCollider& wc = *w->w;
       const Object& o = wc.object();
-      PlaceStamp stamp_now = body_stamp;
-      for (const Object* cur = &o; cur && cur != b.obj; cur = cur->parent())
-        stamp_now.locals += cur->local_version();
+      const PlaceStamp stamp_now = place_stamp(o, *b.obj, body_stamp);
       if (!w->on_body_valid || !(stamp_now == w->on_body_stamp) || !(wc.center == w->center_seen)) {
         w->on_body = relative_pose(o, *b.obj) * Pose{scale(wc.center, o.lossy_scale()), Quat{}};
         w->on_body_stamp = stamp_now;
