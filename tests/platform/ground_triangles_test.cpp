@@ -4,6 +4,7 @@
 // box's contacts with the ground against those of Bullet's own convex-concave test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -98,44 +99,89 @@ std::vector<uint32_t> point_bits(const btPersistentManifold& m) {
   return out;
 }
 
+// Bumpy ground of 33 x 33 heights up to 1.5 m on 2 m cells, one of them raised to `hill`
+// if given, laid at (3, 0.75, -2) and turned by `tilt`.
+struct BumpyGround {
+  std::vector<float> heights;
+  GroundShape shape;
+  btCollisionObject object;
+  BumpyGround(std::mt19937& rng, float hill, const btQuaternion& tilt)
+      : heights(bumps(rng, hill)), shape(33, 33, heights.data(), 0.f, std::max(1.5f, hill), 1, false) {
+    shape.setLocalScaling({2, 1, 2});
+    object.setCollisionShape(&shape);
+    object.setWorldTransform(btTransform(tilt, {3, 0.75f, -2}));
+  }
+  static std::vector<float> bumps(std::mt19937& rng, float hill) {
+    std::uniform_real_distribution<float> bumpy(0.f, 1.5f);
+    std::vector<float> h(33 * 33);
+    for (float& v : h) v = bumpy(rng);
+    if (hill > 0) h[30 * 33 + 30] = hill;
+    return h;
+  }
+};
+
+// Bullet's own algorithm for a pair with the ground and ours, in either order of the pair,
+// run side by side over the same passes.
+struct SideBySide {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDispatcherInfo info;
+  btCollisionObjectWrapper body_wrap, ground_wrap;
+  const btCollisionObjectWrapper *first, *second;
+  btCollisionAlgorithm *bullet = nullptr, *ours = nullptr;
+
+  template <class Ours>
+  SideBySide(btCollisionObject& body, btCollisionObject& ground, bool swapped, Ours&& make_ours)
+      : body_wrap(nullptr, body.getCollisionShape(), &body, body.getWorldTransform(), -1, -1),
+        ground_wrap(nullptr, ground.getCollisionShape(), &ground, ground.getWorldTransform(), -1, -1),
+        first(swapped ? &ground_wrap : &body_wrap),
+        second(swapped ? &body_wrap : &ground_wrap) {
+    btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+    bullet = config
+                 .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
+                                                  second->getCollisionShape()->getShapeType())
+                 ->CreateCollisionAlgorithm(ci, first, second);
+    ours = make_ours(ci, *this);
+  }
+  ~SideBySide() {
+    for (btCollisionAlgorithm* algo : {bullet, ours}) {
+      if (!algo) continue;
+      algo->~btCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(algo);
+    }
+  }
+  // One pass of both; their manifolds after it.
+  void pass(btManifoldArray& theirs, btManifoldArray& mine) {
+    for (btCollisionAlgorithm* algo : {bullet, ours}) {
+      btManifoldResult result(first, second);
+      algo->processCollision(first, second, info, &result);
+    }
+    bullet->getAllContactManifolds(theirs);
+    ours->getAllContactManifolds(mine);
+  }
+};
+
+const btQuaternion kTilts[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(1, 0, 0.5f), 0.15f)};
+
 // A tank hull's box sinking onto bumpy ground, turning and sliding as it goes, in both
 // orders of the pair: the persistent manifold holds the same points, bit for bit, after
 // every pass as Bullet's own test leaves in its manifold, from well clear to deep in; on
 // level ground as the game places it and on ground tilted as a whole.
 TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
-  const int columns = 33, rows = 33;
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> bumpy(0.f, 1.5f);
-  std::vector<float> heights(static_cast<size_t>(columns * rows));
-  for (float& h : heights) h = bumpy(rng);
-  GroundShape ground_shape(columns, rows, heights.data(), 0.f, 1.5f, 1, false);
-  ground_shape.setLocalScaling({2, 1, 2});
   btBoxShape box_shape({1.6f, 0.5f, 2.8f});
-  btCollisionObject ground, box;
-  ground.setCollisionShape(&ground_shape);
+  btCollisionObject box;
   box.setCollisionShape(&box_shape);
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDispatcherInfo info;
   std::uniform_real_distribution<float> turn(-0.3f, 0.3f), drift(-0.4f, 0.4f);
-  const btQuaternion tilts[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(1, 0, 0.5f), 0.15f)};
-  for (const btQuaternion& tilt : tilts)
+  for (const btQuaternion& tilt : kTilts)
     for (const bool swapped : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "tilted " << (&tilt != tilts) << ", swapped " << swapped);
-      ground.setWorldTransform(btTransform(tilt, {3, 0.75f, -2}));
-      btCollisionObjectWrapper box_wrap(nullptr, &box_shape, &box, box.getWorldTransform(), -1, -1);
-      btCollisionObjectWrapper ground_wrap(nullptr, &ground_shape, &ground, ground.getWorldTransform(), -1,
-                                           -1);
-      const btCollisionObjectWrapper* first = swapped ? &ground_wrap : &box_wrap;
-      const btCollisionObjectWrapper* second = swapped ? &box_wrap : &ground_wrap;
-      btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
-      btCollisionAlgorithm* bullet =
-          config
-              .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
-                                               second->getCollisionShape()->getShapeType())
-              ->CreateCollisionAlgorithm(ci, first, second);
-      btCollisionAlgorithm* ours = box_on_ground(ci, &box_wrap, &ground_wrap, swapped);
-      ASSERT_NE(ours, nullptr);
+      SCOPED_TRACE(testing::Message() << "tilted " << (&tilt != kTilts) << ", swapped " << swapped);
+      BumpyGround ground(rng, 0, tilt);
+      SideBySide pair(box, ground.object, swapped,
+                      [&](btCollisionAlgorithmConstructionInfo& ci, SideBySide& p) {
+                        return box_on_ground(ci, &p.body_wrap, &p.ground_wrap, swapped);
+                      });
+      ASSERT_NE(pair.ours, nullptr);
       btVector3 at(4, 4, 1);
       btQuaternion q = btQuaternion::getIdentity();
       int touching = 0;
@@ -143,21 +189,14 @@ TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
         at += btVector3(drift(rng), pass < 200 ? -0.03f : 0.f, drift(rng));
         q = btQuaternion(turn(rng) * 0.2f, turn(rng), turn(rng)) * q;
         box.setWorldTransform(btTransform(q.normalized(), at));
-        btManifoldArray manifolds;
-        for (btCollisionAlgorithm* algo : {bullet, ours}) {
-          btManifoldResult result(first, second);
-          algo->processCollision(first, second, info, &result);
-          algo->getAllContactManifolds(manifolds);
-        }
-        ASSERT_EQ(manifolds.size(), 2);
-        ASSERT_EQ(point_bits(*manifolds[0]), point_bits(*manifolds[1])) << "pass " << pass;
-        touching += manifolds[0]->getNumContacts() > 0 ? 1 : 0;
+        btManifoldArray theirs, mine;
+        pair.pass(theirs, mine);
+        ASSERT_EQ(theirs.size(), 1);
+        ASSERT_EQ(mine.size(), 1);
+        ASSERT_EQ(point_bits(*theirs[0]), point_bits(*mine[0])) << "pass " << pass;
+        touching += theirs[0]->getNumContacts() > 0 ? 1 : 0;
       }
       EXPECT_GT(touching, 100) << "the box should spend a good part of its fall on the ground";
-      for (btCollisionAlgorithm* algo : {bullet, ours}) {
-        algo->~btCollisionAlgorithm();
-        dispatcher.freeCollisionAlgorithm(algo);
-      }
     }
 }
 
@@ -166,46 +205,26 @@ TEST(GroundTriangles, BoxContactsAreBulletsOwn) {
 // both orders of the pair, on level and on tilted ground: every part's manifold holds the
 // same points, bit for bit, after every pass as under Bullet's own compound test.
 TEST(GroundTriangles, BodyContactsAreBulletsOwn) {
-  const int columns = 33, rows = 33;
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> bumpy(0.f, 1.5f);
-  std::vector<float> heights(static_cast<size_t>(columns * rows));
-  for (float& h : heights) h = bumpy(rng);
-  heights[static_cast<size_t>(30 * columns + 30)] = 6.f;
-  GroundShape ground_shape(columns, rows, heights.data(), 0.f, 6.f, 1, false);
-  ground_shape.setLocalScaling({2, 1, 2});
   btBoxShape hull({1.6f, 0.5f, 2.8f}), turret({0.9f, 0.4f, 1.1f});
   btSphereShape wheel(0.45f);
   btCompoundShape body;
   body.addChildShape(btTransform::getIdentity(), &hull);
   body.addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.6f), {0, 0.9f, -0.3f}), &turret);
   body.addChildShape(btTransform(btQuaternion::getIdentity(), {1.7f, -0.5f, 2.f}), &wheel);
-  btCollisionObject ground, tank;
-  ground.setCollisionShape(&ground_shape);
+  btCollisionObject tank;
   tank.setCollisionShape(&body);
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDispatcherInfo info;
   std::uniform_real_distribution<float> turn(-0.3f, 0.3f), drift(-0.3f, 0.3f);
-  const btQuaternion tilts[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(1, 0, 0.5f), 0.15f)};
-  for (const btQuaternion& tilt : tilts)
+  for (const btQuaternion& tilt : kTilts)
     for (const bool swapped : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "tilted " << (&tilt != tilts) << ", swapped " << swapped);
-      ground.setWorldTransform(btTransform(tilt, {3, 0.75f, -2}));
-      btCollisionObjectWrapper tank_wrap(nullptr, &body, &tank, tank.getWorldTransform(), -1, -1);
-      btCollisionObjectWrapper ground_wrap(nullptr, &ground_shape, &ground, ground.getWorldTransform(), -1,
-                                           -1);
-      const btCollisionObjectWrapper* first = swapped ? &ground_wrap : &tank_wrap;
-      const btCollisionObjectWrapper* second = swapped ? &tank_wrap : &ground_wrap;
-      btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
-      btCollisionAlgorithm* bullet =
-          config
-              .getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
-                                               second->getCollisionShape()->getShapeType())
-              ->CreateCollisionAlgorithm(ci, first, second);
+      SCOPED_TRACE(testing::Message() << "tilted " << (&tilt != kTilts) << ", swapped " << swapped);
+      BumpyGround ground(rng, 6.f, tilt);
       CompoundPairs pairs;
       pairs.m_swapped = swapped;
-      btCollisionAlgorithm* ours = pairs.CreateCollisionAlgorithm(ci, first, second);
+      SideBySide pair(tank, ground.object, swapped,
+                      [&](btCollisionAlgorithmConstructionInfo& ci, SideBySide& p) {
+                        return pairs.CreateCollisionAlgorithm(ci, p.first, p.second);
+                      });
       btVector3 at(20, 6, 20);
       btQuaternion q = btQuaternion::getIdentity();
       int touching = 0;
@@ -214,12 +233,7 @@ TEST(GroundTriangles, BodyContactsAreBulletsOwn) {
         q = btQuaternion(turn(rng) * 0.2f, turn(rng) * 0.3f, turn(rng) * 0.3f) * q;
         tank.setWorldTransform(btTransform(q.normalized(), at));
         btManifoldArray theirs, mine;
-        for (btCollisionAlgorithm* algo : {bullet, ours}) {
-          btManifoldResult result(first, second);
-          algo->processCollision(first, second, info, &result);
-        }
-        bullet->getAllContactManifolds(theirs);
-        ours->getAllContactManifolds(mine);
+        pair.pass(theirs, mine);
         ASSERT_EQ(theirs.size(), mine.size()) << "pass " << pass;
         bool touched = false;
         for (int m = 0; m < theirs.size(); ++m) {
@@ -229,10 +243,6 @@ TEST(GroundTriangles, BodyContactsAreBulletsOwn) {
         touching += touched ? 1 : 0;
       }
       EXPECT_GT(touching, 80) << "the body should spend a good part of its fall on the ground";
-      for (btCollisionAlgorithm* algo : {bullet, ours}) {
-        algo->~btCollisionAlgorithm();
-        dispatcher.freeCollisionAlgorithm(algo);
-      }
     }
 }
 
