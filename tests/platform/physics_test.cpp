@@ -499,9 +499,9 @@ TEST_F(PhysicsScene, RaycastHonoursLayerMaskTriggersAndLength) {
   EXPECT_EQ(hit.collider->object().name(), "Zone");
 
   EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 1, 0}, hit)) << "nothing above";
-  // Long rays are cast a stretch at a time (64 m, then 4 times as far, and so on): a face
+  // Long rays are cast a stretch at a time (128 m, then 4 times as far, and so on): a face
   // just at the end of a stretch is met, and so is one far beyond the first.
-  for (const float face : {63.99f, 64.f, 64.01f, 319.95f, 1000.f}) {
+  for (const float face : {127.99f, 128.f, 128.01f, 639.95f, 1000.f, 3000.f}) {
     auto w = World::fresh_run();
     w->build([&] { w->create("Ground").add<Collider>().set_box({4, 4, 1}, {0, 0, face + 0.5f}); });
     RaycastHit far;
@@ -598,13 +598,13 @@ TEST_F(PhysicsScene, TheSameRayCastAgainSeesEveryMoveAroundIt) {
   const Move moves[] = {
       {nullptr, {}, 29.5f, -1},             // the wall
       {crate, {0, 0, 10}, 9.5f, -1},        // in front of the wall
-      {crate, {0, 0, 100}, 29.5f, -1},      // the box met goes behind the wall
-      {wall, {0, 0, 200}, 99.5f, -1},       // the wall goes: the box, a stretch further
+      {crate, {0, 0, 160}, 29.5f, -1},      // the box met goes behind the wall
+      {wall, {0, 0, 200}, 159.5f, -1},      // the wall goes: the box, a stretch further
       {far, {0, 0, 80}, 79.5f, -1},         // another comes in front of it from far off
       {edge, {5000, 0, 0}, 79.5f, -1},      // the world grows at its edge
       {edge, {0, 0, -700}, 79.5f, 699.5f},  // out there, behind the ray's start
       {edge, {0, 0, -40}, 79.5f, 39.5f},    // and back again: the world shrinks
-      {far, {0, 5, 80}, 99.5f, 39.5f},      // off the ray: the box behind it again
+      {far, {0, 5, 80}, 159.5f, 39.5f},     // off the ray: the box behind it again
   };
   for (const Move& m : moves) {
     if (m.what) m.what->set_position(m.to);
@@ -747,7 +747,7 @@ TEST_F(PhysicsScene, RaysAcrossAFieldOfBoxesMeetTheNearestOne) {
     ASSERT_EQ(got, !want.empty()) << "ray " << i;
     if (!got) continue;
     ++met;
-    far += best > 64 ? 1 : 0;
+    far += best > 128 ? 1 : 0;
     ASSERT_EQ(hit.collider->object().name(), want) << "ray " << i << " at " << best;
     EXPECT_NEAR(hit.distance, best, 1e-3f + 1e-5f * best) << "ray " << i;
   }

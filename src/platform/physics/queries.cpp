@@ -124,7 +124,7 @@ namespace {
 // stretch at a time, each four times the last, and stops at the first stretch that meets
 // something, which is then the closest. Stretches overlap a little, so that nothing that
 // begins just at the end of one is missed by both.
-constexpr float kFirstStretch = 64, kOverlap = 0.05f;
+constexpr float kFirstStretch = 128, kOverlap = 0.05f;
 
 template <class Visit>
 void for_each_stretch(float length, Visit&& visit) {
